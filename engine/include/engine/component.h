@@ -1,0 +1,126 @@
+// Components: behaviour attached to an object, called back by the engine.
+//
+// Callback order for one component: Awake (creation) -> OnEnable -> Start (before its first
+// Update) -> FixedUpdate / Update / LateUpdate every frame -> OnDisable -> OnDestroy. The
+// frame's phase order is in docs/ARCHITECTURE.md.
+#pragma once
+#include "engine/lifetime.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace eng {
+
+struct Collision;
+struct Collision2D;
+class Collider;
+class Collider2D;
+
+class Component : public Lifetime {
+ public:
+  ~Component() override = default;
+
+  Object& gameObject() const { return *object_; }
+  Transform& transform() const { return object_->transform(); }
+  Engine& engine() const { return object_->engine(); }
+  const std::string& name() const { return object_->name(); }
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool e);
+  bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy() && IsAlive(); }
+
+  template <class T>
+  T* GetComponent() const { return object_->GetComponent<T>(); }
+
+  // Start a routine owned by this component; it runs to its first wait right now.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopAllRoutines();
+
+  // --- engine callbacks ---
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationFocus(bool /*focused*/) {}
+  // Contacts of the colliders on this object (board plane and 2D worlds).
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+  virtual void OnCollisionEnter2D(const Collision2D&) {}
+  virtual void OnCollisionStay2D(const Collision2D&) {}
+  virtual void OnCollisionExit2D(const Collision2D&) {}
+  virtual void OnTriggerEnter2D(Collider2D&) {}
+  virtual void OnTriggerStay2D(Collider2D&) {}
+  virtual void OnTriggerExit2D(Collider2D&) {}
+
+ private:
+  friend class Engine;
+  friend class Object;
+  Object* object_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enabledState_ = false;  // OnEnable delivered and OnDisable not yet
+  bool started_ = false;
+  bool destroyCalled_ = false;
+  unsigned long long order_ = 0;  // creation order, the order of per-frame callbacks
+};
+
+// --- Object's component templates (need the complete Component) ---
+
+template <class T, class... A>
+T* Object::AddComponent(A&&... args) {
+  auto c = std::make_unique<T>(std::forward<A>(args)...);
+  T* raw = c.get();
+  Attach(std::move(c));
+  return raw;
+}
+template <class T>
+T* Object::GetComponent() const {
+  for (auto& c : components_)
+    if (c->IsAlive())
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+template <class T>
+std::vector<T*> Object::GetComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (c->IsAlive())
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+template <class T>
+T* Object::GetComponentInParent() const {
+  for (const Object* o = this; o; o = o->parent_)
+    if (auto* t = o->GetComponent<T>()) return t;
+  return nullptr;
+}
+template <class T>
+std::vector<T*> Object::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  CollectInChildren<T>(out, includeInactive);
+  return out;
+}
+template <class T>
+T* Object::GetComponentInChildren(bool includeInactive) const {
+  auto all = GetComponentsInChildren<T>(includeInactive);
+  return all.empty() ? nullptr : all.front();
+}
+template <class T>
+void Object::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  if (!IsAlive()) return;
+  for (auto& c : components_)
+    if (c->IsAlive())
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  for (auto* ch : children_) ch->CollectInChildren<T>(out, includeInactive);
+}
+
+}  // namespace eng

@@ -1,0 +1,52 @@
+// Input state of one frame: the primary pointer, the touch list and the keyboard.
+//
+// The front-end (the window, the script driver, a test) writes the state before a frame and the
+// engine clears the "this frame" flags after it.
+#pragma once
+#include <set>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace eng {
+
+enum class KeyCode { A, D, M, Space, Escape, Return, F1, F11, F12, BackQuote, Left, Right, Up, Down };
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  Vec2 position;  // pixels, origin bottom-left
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class InputState {
+ public:
+  // --- written by the front-end ---
+  void PointerDown(Vec2 pixels);  // primary button / first finger went down this frame
+  void PointerUp(Vec2 pixels);
+  void PointerMove(Vec2 pixels);
+  void KeyDown(KeyCode k);
+  void KeyUp(KeyCode k);
+  void SetTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+  void EndFrame();  // clears the per-frame flags, advances touch phases
+
+  // --- read by the game ---
+  bool GetMouseButtonDown(int button) const { return button == 0 && pointerDownThisFrame_; }
+  bool GetMouseButton(int button) const { return button == 0 && pointerHeld_; }
+  Vec2 mousePosition() const { return pointer_; }
+  bool GetKeyDown(KeyCode k) const { return keysDown_.count(k) > 0; }
+  bool GetKey(KeyCode k) const { return keysHeld_.count(k) > 0; }
+  int touchCount() const { return static_cast<int>(touches_.size()); }
+  const Touch& GetTouch(int i) const { return touches_.at(i); }
+  const std::vector<Touch>& touches() const { return touches_; }
+
+ private:
+  Vec2 pointer_;
+  bool pointerDownThisFrame_ = false;
+  bool pointerHeld_ = false;
+  std::set<KeyCode> keysDown_, keysHeld_;
+  std::vector<Touch> touches_;
+};
+
+}  // namespace eng

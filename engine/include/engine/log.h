@@ -1,0 +1,34 @@
+// Engine log: informational, warning and error lines.
+//
+// Lines go to stderr (unless silenced), to an optional log file, and to an in-memory list that
+// tests read back. Process-wide; safe to use before any engine exists.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+class Log {
+ public:
+  static void Info(std::string_view text);     // informational line
+  static void Warning(std::string_view text);  // something odd, play goes on
+  static void Error(std::string_view text);    // a fault the system survives
+  static void Write(LogLevel level, std::string_view text);
+
+  static void SetEchoToStderr(bool echo);          // default: true
+  static void SetFile(const std::string& path);    // append every line to this file ("" closes)
+  static const std::vector<LogLine>& Lines();      // everything logged since the last Clear
+  static void Clear();
+  static bool Contains(std::string_view fragment, LogLevel level);  // any line of that level holding fragment
+  static size_t Count(LogLevel level);
+};
+
+}  // namespace eng

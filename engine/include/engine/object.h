@@ -1,0 +1,124 @@
+// Scene graph: objects, their transforms and their components.
+//
+// An Object is a named node with an active flag, a parent, ordered children, a Transform and
+// an ordered list of components. Objects and components are owned by the Engine; user code holds
+// plain pointers (valid until the end of the frame in which the target is destroyed) or Ref<T>
+// (null from the moment the target is destroyed).
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/lifetime.h"
+#include "engine/math.h"
+
+namespace eng {
+
+class Object;
+class Component;
+class Engine;
+
+// Position, rotation and scale of an object relative to its parent.
+class Transform {
+ public:
+  explicit Transform(Object& owner) : owner_(owner) {}
+
+  Object& gameObject() const { return owner_; }
+  Transform* parent() const;
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+  void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
+
+  Vec3 position() const;  // world
+  Quat rotation() const;  // world
+  Vec3 lossyScale() const;
+  void SetPosition(Vec3 world);
+  void SetRotation(Quat world);
+  Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+  void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+
+  Vec3 forward() const { return rotation() * Vec3::Forward(); }
+  Vec3 up() const { return rotation() * Vec3::Up(); }
+  Vec3 right() const { return rotation() * Vec3::Right(); }
+
+  Vec3 TransformPoint(Vec3 local) const;         // local -> world
+  Vec3 InverseTransformPoint(Vec3 world) const;  // world -> local
+  Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+
+  void Translate(Vec3 delta, bool worldSpace = false);
+  void Rotate(Vec3 axis, float degrees, bool worldSpace = false);
+  void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+
+ private:
+  Object& owner_;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_ = Vec3::One();
+};
+
+class Object : public Lifetime {
+ public:
+  const std::string& name() const { return name_; }
+  void SetName(std::string n) { name_ = std::move(n); }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Engine& engine() const { return engine_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+  bool persistent() const;  // kept across scene loads (itself or an ancestor marked)
+
+  Object* parent() const { return parent_; }
+  const std::vector<Object*>& children() const { return children_; }
+  Object* Find(const std::string& childName) const;  // direct child by name
+  Object* FindDeep(const std::string& name) const;   // any descendant by name, depth first
+  void SetParent(Object* parent, bool worldPositionStays = true);
+
+  // Add a component; its creation callback runs now when the object is active (or is deferred
+  // to the object's first activation, or to the end of a template build).
+  template <class T, class... A>
+  T* AddComponent(A&&... args);
+  template <class T>
+  T* GetComponent() const;  // first live one of type T on this object
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  // This object first, then its ancestors.
+  template <class T>
+  T* GetComponentInParent() const;
+  // This object and its descendants: depth first, parents before children, siblings in order.
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class Engine;
+  friend class Transform;
+  Object(Engine& engine, std::string name);
+
+  void Attach(std::unique_ptr<Component> c);
+  void RefreshActiveInHierarchy(bool parentActive);
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
+
+  Engine& engine_;
+  std::string name_;
+  Transform transform_{*this};
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool dontDestroyOnLoad_ = false;
+  Object* parent_ = nullptr;
+  std::vector<Object*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace eng

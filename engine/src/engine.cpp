@@ -1,0 +1,508 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "engine/log.h"
+#include "engine/resources.h"
+
+namespace eng {
+
+// ---------------------------------------------------------------------------------------------
+// Routine state
+// ---------------------------------------------------------------------------------------------
+
+enum class WaitKind { None, Frames, Seconds, Realtime, Until, Signal, Routine };
+
+struct RoutineState {
+  Routine::Handle handle;
+  Component* owner = nullptr;
+  std::weak_ptr<LifeToken> ownerToken;
+  WaitKind kind = WaitKind::None;
+  long long targetFrame = 0;
+  long long suspendFrame = 0;
+  float secondsLeft = 0;
+  std::function<bool()> pred;
+  Signal signal;
+  std::weak_ptr<RoutineState> waitOn;
+  bool running = false;
+  bool done = false;
+  bool stopped = false;
+
+  void Free() {
+    if (handle) {
+      handle.destroy();
+      handle = {};
+    }
+    done = true;
+  }
+};
+
+bool RoutineHandle::Running() const {
+  auto s = state_.lock();
+  return s && !s->done && !s->stopped;
+}
+
+void RoutineHandle::Stop() {
+  auto s = state_.lock();
+  if (!s || s->done) return;
+  s->stopped = true;
+  if (!s->running) s->Free();
+}
+
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error(std::string("A routine failed: ") + e.what());
+  } catch (...) {
+    Log::Error("A routine failed");
+  }
+}
+
+namespace {
+long long CurrentFrame() { return Engine::Current().time().frameCount; }
+}  // namespace
+
+std::suspend_always Routine::promise_type::await_transform(WaitFrames w) {
+  state->kind = WaitKind::Frames;
+  state->targetFrame = CurrentFrame() + std::max(1, w.frames);
+  return {};
+}
+std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
+  state->kind = WaitKind::Seconds;
+  state->secondsLeft = w.seconds;
+  state->suspendFrame = CurrentFrame();
+  return {};
+}
+std::suspend_always Routine::promise_type::await_transform(WaitSecondsRealtime w) {
+  state->kind = WaitKind::Realtime;
+  state->secondsLeft = w.seconds;
+  state->suspendFrame = CurrentFrame();
+  return {};
+}
+std::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
+  state->kind = WaitKind::Until;
+  state->pred = std::move(w.pred);
+  return {};
+}
+std::suspend_always Routine::promise_type::await_transform(Signal s) {
+  state->kind = WaitKind::Signal;
+  state->signal = s;
+  return {};
+}
+std::suspend_always Routine::promise_type::await_transform(RoutineHandle h) {
+  state->kind = WaitKind::Routine;
+  state->waitOn = h.state();
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engine
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine() {
+  previous_ = g_current;
+  g_current = this;
+}
+
+Engine::~Engine() {
+  // Tear everything down with the usual callbacks so that handlers leave the static notices.
+  sceneLoadPending_ = false;
+  for (auto* r : std::vector<Object*>(roots_)) MarkDestroyed(*r);
+  FlushDestroyed();
+  tweens_.KillAll(false);
+  for (auto& r : routines_) r->Free();
+  routines_.clear();
+  services_.clear();
+  g_current = previous_;
+}
+
+Engine& Engine::Current() {
+  if (!g_current) {
+    std::fputs("fatal: no engine is running\n", stderr);
+    std::abort();
+  }
+  return *g_current;
+}
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+Object* Engine::CreateObject(std::string name, Object* parent) {
+  auto obj = std::unique_ptr<Object>(new Object(*this, std::move(name)));
+  Object* raw = obj.get();
+  objects_.push_back(std::move(obj));
+  if (parent) {
+    raw->parent_ = parent;
+    parent->children_.push_back(raw);
+    raw->activeInHierarchy_ = parent->activeInHierarchy_;
+  } else {
+    roots_.push_back(raw);
+  }
+  return raw;
+}
+
+Object* Engine::Instantiate(const Prefab& prefab, Object* parent) {
+  BeginConstruct();
+  Object* root = CreateObject(prefab.name, parent);
+  root->activeSelf_ = prefab.startActive;
+  root->RefreshActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
+  if (prefab.build) prefab.build(*root);
+  EndConstruct(root);
+  return root;
+}
+
+Object* Engine::Instantiate(const Prefab& prefab, Object* parent, Vec3 worldPos, Quat worldRot) {
+  BeginConstruct();
+  Object* root = CreateObject(prefab.name, parent);
+  root->activeSelf_ = prefab.startActive;
+  root->RefreshActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
+  if (prefab.build) prefab.build(*root);
+  root->transform().SetPosition(worldPos);
+  root->transform().SetRotation(worldRot);
+  EndConstruct(root);
+  return root;
+}
+
+void Engine::EndConstruct(Object* root) {
+  assert(constructDepth_ > 0);
+  if (--constructDepth_ > 0) return;
+  if (root) {
+    if (root->IsAlive() && root->activeInHierarchy_) Activate(*root);
+  } else {
+    for (auto* r : std::vector<Object*>(roots_))
+      if (r->IsAlive() && r->activeInHierarchy_) Activate(*r);
+  }
+}
+
+void Engine::Register(Component* c) {
+  c->order_ = nextOrder_++;
+  components_.push_back(c);
+}
+
+void Engine::Activate(Object& obj) {
+  if (constructDepth_ > 0) return;  // the build's end activates the tree
+  if (!obj.IsAlive() || !obj.activeInHierarchy_) return;
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
+    Component* c = obj.components_[i].get();
+    if (!c->IsAlive()) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    if (c->IsAlive() && c->enabled_ && obj.activeInHierarchy_ && !c->enabledState_) {
+      c->enabledState_ = true;
+      c->OnEnable();
+    }
+    if (!obj.activeInHierarchy_) return;  // a callback switched the object off again
+  }
+  for (auto* ch : std::vector<Object*>(obj.children_))
+    if (ch->parent_ == &obj && ch->activeInHierarchy_) Activate(*ch);
+}
+
+void Engine::Deactivate(Object& obj) {
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
+    Component* c = obj.components_[i].get();
+    if (c->enabledState_) {
+      c->enabledState_ = false;
+      c->OnDisable();
+    }
+  }
+  StopRoutinesOf(obj);
+  for (auto* ch : std::vector<Object*>(obj.children_))
+    if (ch->parent_ == &obj && !ch->activeInHierarchy_) Deactivate(*ch);
+}
+
+void Engine::Destroy(Object* obj) {
+  if (!obj || !obj->IsAlive()) return;
+  MarkDestroyed(*obj);
+}
+
+void Engine::MarkDestroyed(Object& obj) {
+  std::function<void(Object&)> mark = [&](Object& o) {
+    o.MarkDead();
+    for (auto& c : o.components_) c->MarkDead();
+    for (auto* ch : o.children_) mark(*ch);
+  };
+  mark(obj);
+  pendingFree_.push_back(&obj);
+}
+
+void Engine::Destroy(Component* comp) {
+  if (!comp || !comp->IsAlive()) return;
+  comp->MarkDead();
+  pendingFreeComponents_.push_back(comp);
+}
+
+void Engine::DontDestroyOnLoad(Object* obj) {
+  if (!obj) return;
+  while (obj->parent_) obj = obj->parent_;
+  obj->dontDestroyOnLoad_ = true;
+}
+
+Object* Engine::Find(const std::string& name) const {
+  for (auto& o : objects_)
+    if (o->IsAlive() && o->name_ == name) return o.get();
+  return nullptr;
+}
+
+void Engine::Teardown(Component& c) {
+  if (c.destroyCalled_) return;
+  c.destroyCalled_ = true;
+  if (c.enabledState_) {
+    c.enabledState_ = false;
+    c.OnDisable();
+  }
+  if (c.awoken_) c.OnDestroy();
+}
+
+void Engine::FlushDestroyed() {
+  while (!pendingFree_.empty() || !pendingFreeComponents_.empty()) {
+    auto comps = std::move(pendingFreeComponents_);
+    pendingFreeComponents_.clear();
+    auto objs = std::move(pendingFree_);
+    pendingFree_.clear();
+
+    std::unordered_set<Component*> freedComps;
+    for (Component* c : comps) {
+      if (!c->object_->IsAlive()) continue;  // its object goes anyway
+      StopRoutines(*c);
+      Teardown(*c);
+      freedComps.insert(c);
+    }
+
+    // Objects: callbacks children first, then the memory of each whole subtree.
+    std::vector<Object*> subtree;
+    std::function<void(Object&)> collect = [&](Object& o) {
+      for (auto* ch : o.children_) collect(*ch);
+      subtree.push_back(&o);
+    };
+    std::unordered_set<Object*> seen;
+    std::vector<Object*> toFree;
+    for (Object* o : objs) {
+      // skip an object whose ancestor is in this batch (it goes with that subtree)
+      bool underOther = false;
+      for (Object* p = o->parent_; p; p = p->parent_)
+        if (std::find(objs.begin(), objs.end(), p) != objs.end()) underOther = true;
+      if (underOther || seen.count(o)) continue;
+      seen.insert(o);
+      toFree.push_back(o);
+    }
+    for (Object* o : toFree) {
+      subtree.clear();
+      collect(*o);
+      for (Object* s : subtree) {
+        StopRoutinesOf(*s);
+        for (size_t i = 0; i < s->components_.size(); ++i) Teardown(*s->components_[i]);
+      }
+    }
+    std::unordered_set<Object*> freedObjs;
+    for (Object* o : toFree) {
+      subtree.clear();
+      collect(*o);
+      for (Object* s : subtree) {
+        for (auto* svc : serviceOrder_) svc->OnObjectFreed(*s);
+        for (auto& c : s->components_) freedComps.insert(c.get());
+        freedObjs.insert(s);
+      }
+      if (o->parent_)
+        std::erase(o->parent_->children_, o);
+      else
+        std::erase(roots_, o);
+    }
+    if (freedComps.empty() && freedObjs.empty()) continue;
+    std::erase_if(components_, [&](Component* c) { return freedComps.count(c) > 0; });
+    for (Component* c : comps) {
+      if (freedObjs.count(c->object_)) continue;
+      auto& list = c->object_->components_;
+      std::erase_if(list, [&](const std::unique_ptr<Component>& u) { return u.get() == c; });
+    }
+    std::erase_if(objects_, [&](const std::unique_ptr<Object>& u) { return freedObjs.count(u.get()) > 0; });
+  }
+}
+
+void Engine::LoadScene(int buildIndex) {
+  if (buildIndex != 0) {
+    Log::Error("Scene with build index " + std::to_string(buildIndex) + " does not exist");
+    return;
+  }
+  sceneLoadPending_ = true;
+}
+
+void Engine::LoadSceneNow() {
+  sceneLoadPending_ = true;
+  DoSceneLoad();
+}
+
+void Engine::DoSceneLoad() {
+  sceneLoadPending_ = false;
+  if (sceneLoads_ > 0) {
+    onSceneUnloaded.Raise();
+    for (auto* r : std::vector<Object*>(roots_))
+      if (!r->dontDestroyOnLoad_ && r->IsAlive()) MarkDestroyed(*r);
+    FlushDestroyed();
+  }
+  ++sceneLoads_;
+  BeginConstruct();
+  if (sceneBuilder_) sceneBuilder_(*this);
+  EndConstruct(nullptr);
+}
+
+void Engine::ForEachLive(const std::function<void(Component&)>& fn) {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->IsAlive() && c->started_ && c->enabled_ && c->object_->activeInHierarchy_) fn(*c);
+  }
+}
+
+void Engine::RunStarts() {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ || !c->awoken_ || !c->IsAlive() || !c->enabled_ || !c->object_->activeInHierarchy_) continue;
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+void Engine::Step(float unscaledDt) {
+  assert(g_current == this);
+  if (unscaledDt < 0) unscaledDt = 0;
+  auto& t = time_;
+  ++t.frameCount;
+  t.unscaledDeltaTime = unscaledDt;
+  t.deltaTime = unscaledDt * t.timeScale;
+  t.time += t.deltaTime;
+  t.unscaledTime += unscaledDt;
+  const float frameDt = t.deltaTime;
+
+  RunStarts();
+
+  fixedAccumulator_ += std::min(frameDt, t.maximumDeltaTime);
+  while (t.fixedDeltaTime > 0 && fixedAccumulator_ + 1e-6f >= t.fixedDeltaTime) {
+    fixedAccumulator_ -= t.fixedDeltaTime;
+    t.inFixedStep = true;
+    t.deltaTime = t.fixedDeltaTime;
+    ForEachLive([](Component& c) { c.FixedUpdate(); });
+    for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->FixedStep(t.fixedDeltaTime);
+    t.deltaTime = frameDt;
+    t.inFixedStep = false;
+  }
+  if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+
+  ForEachLive([](Component& c) { c.Update(); });
+  RunRoutines();
+  tweens_.Update(frameDt, unscaledDt);
+  ForEachLive([](Component& c) { c.LateUpdate(); });
+
+  input_.EndFrame();
+  FlushDestroyed();
+  if (sceneLoadPending_) DoSceneLoad();
+}
+
+void Engine::SendApplicationPause(bool paused) {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->IsAlive() && c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_) c->OnApplicationPause(paused);
+  }
+}
+
+void Engine::SendApplicationFocus(bool focused) {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->IsAlive() && c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_) c->OnApplicationFocus(focused);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+void ResumeOnce(RoutineState& s) {
+  s.kind = WaitKind::None;
+  s.running = true;
+  s.handle.resume();
+  s.running = false;
+  if (s.stopped || s.handle.done()) s.Free();
+}
+}  // namespace
+
+RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
+  auto h = routine.Release();
+  if (!h) return {};
+  if (!owner.IsAlive() || !owner.gameObject().activeInHierarchy()) {
+    Log::Error("Routine couldn't be started because the object '" + owner.name() + "' is inactive or destroyed");
+    h.destroy();
+    return {};
+  }
+  auto s = std::make_shared<RoutineState>();
+  s->handle = h;
+  s->owner = &owner;
+  s->ownerToken = owner.Token();
+  h.promise().state = s.get();
+  routines_.push_back(s);
+  ResumeOnce(*s);
+  return RoutineHandle(s);
+}
+
+void Engine::StopRoutines(const Component& owner) {
+  for (auto& s : routines_)
+    if (s->owner == &owner && !s->done) {
+      s->stopped = true;
+      if (!s->running) s->Free();
+    }
+}
+
+void Engine::StopRoutinesOf(const Object& obj) {
+  for (auto& s : routines_)
+    if (!s->done && !s->ownerToken.expired() && &s->owner->gameObject() == &obj) {
+      s->stopped = true;
+      if (!s->running) s->Free();
+    }
+}
+
+void Engine::RunRoutines() {
+  const size_t n = routines_.size();
+  const long long frame = time_.frameCount;
+  for (size_t i = 0; i < n; ++i) {
+    auto s = routines_[i];  // keep alive while it runs
+    if (s->done) continue;
+    auto tok = s->ownerToken.lock();
+    if (!tok || !tok->alive || !s->owner->gameObject().activeInHierarchy()) {
+      s->stopped = true;
+      s->Free();
+      continue;
+    }
+    bool ready = false;
+    switch (s->kind) {
+      case WaitKind::None: ready = true; break;
+      case WaitKind::Frames: ready = frame >= s->targetFrame; break;
+      case WaitKind::Seconds:
+      case WaitKind::Realtime:
+        if (frame > s->suspendFrame)
+          s->secondsLeft -= s->kind == WaitKind::Seconds ? time_.deltaTime : time_.unscaledDeltaTime;
+        ready = s->secondsLeft <= 1e-6f;
+        break;
+      case WaitKind::Until: ready = !s->pred || s->pred(); break;
+      case WaitKind::Signal: ready = s->signal.Done(); break;
+      case WaitKind::Routine: {
+        auto w = s->waitOn.lock();
+        ready = !w || w->done;
+        break;
+      }
+    }
+    if (ready && s->handle) ResumeOnce(*s);
+  }
+  std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) { return s->done; });
+}
+
+}  // namespace eng

@@ -1,0 +1,195 @@
+#include "engine/object.h"
+
+#include <algorithm>
+
+#include "engine/component.h"
+#include "engine/engine.h"
+
+namespace eng {
+
+// ---------------------------------------------------------------------------------------------
+// Transform
+// ---------------------------------------------------------------------------------------------
+
+Transform* Transform::parent() const {
+  Object* p = owner_.parent();
+  return p ? &p->transform() : nullptr;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+  Vec3 inParent = localPosition_ + localRotation_ * Vec3::Scale(localScale_, local);
+  const Transform* p = parent();
+  return p ? p->TransformPoint(inParent) : inParent;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  const Transform* p = parent();
+  Vec3 inParent = p ? p->InverseTransformPoint(world) : world;
+  Vec3 v = localRotation_.Inverse() * (inParent - localPosition_);
+  auto safe = [](float s) { return std::fabs(s) < 1e-8f ? 1e-8f : s; };
+  return {v.x / safe(localScale_.x), v.y / safe(localScale_.y), v.z / safe(localScale_.z)};
+}
+
+Vec3 Transform::position() const {
+  const Transform* p = parent();
+  return p ? p->TransformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? (p->rotation() * localRotation_).Normalized() : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+  const Transform* p = parent();
+  return p ? Vec3::Scale(p->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::SetPosition(Vec3 world) {
+  const Transform* p = parent();
+  localPosition_ = p ? p->InverseTransformPoint(world) : world;
+}
+
+void Transform::SetRotation(Quat world) {
+  const Transform* p = parent();
+  localRotation_ = (p ? p->rotation().Inverse() * world : world).Normalized();
+}
+
+void Transform::Translate(Vec3 delta, bool worldSpace) {
+  SetPosition(position() + (worldSpace ? delta : rotation() * delta));
+}
+
+void Transform::Rotate(Vec3 axis, float degrees, bool worldSpace) {
+  Quat r = Quat::AngleAxis(degrees, axis);
+  if (worldSpace)
+    SetRotation(r * rotation());
+  else
+    localRotation_ = (localRotation_ * r).Normalized();
+}
+
+void Transform::LookAt(Vec3 target, Vec3 up) {
+  Vec3 d = target - position();
+  if (d.Length() < 1e-6f) return;
+  SetRotation(Quat::LookRotation(d, up));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  owner_.SetParent(parent ? &parent->gameObject() : nullptr, worldPositionStays);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Object
+// ---------------------------------------------------------------------------------------------
+
+Object::Object(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+
+bool Object::persistent() const {
+  const Object* o = this;
+  while (o->parent_) o = o->parent_;
+  return o->dontDestroyOnLoad_;
+}
+
+Object* Object::Find(const std::string& n) const {
+  for (auto* c : children_)
+    if (c->IsAlive() && c->name_ == n) return c;
+  return nullptr;
+}
+
+Object* Object::FindDeep(const std::string& n) const {
+  for (auto* c : children_) {
+    if (!c->IsAlive()) continue;
+    if (c->name_ == n) return c;
+    if (auto* f = c->FindDeep(n)) return f;
+  }
+  return nullptr;
+}
+
+void Object::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool was = activeInHierarchy_;
+  activeSelf_ = active;
+  RefreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+  if (!IsAlive()) return;
+  if (!was && activeInHierarchy_)
+    engine_.Activate(*this);
+  else if (was && !activeInHierarchy_)
+    engine_.Deactivate(*this);
+}
+
+void Object::RefreshActiveInHierarchy(bool parentActive) {
+  activeInHierarchy_ = activeSelf_ && parentActive;
+  for (auto* c : children_) c->RefreshActiveInHierarchy(activeInHierarchy_);
+}
+
+void Object::SetParent(Object* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  for (Object* p = parent; p; p = p->parent_)
+    if (p == this) return;  // cannot parent under its own descendant
+  Vec3 wp = transform_.position();
+  Quat wr = transform_.rotation();
+  Vec3 ws = transform_.lossyScale();
+  if (parent_)
+    std::erase(parent_->children_, this);
+  else
+    std::erase(engine_.roots_, this);
+  parent_ = parent;
+  if (parent_)
+    parent_->children_.push_back(this);
+  else
+    engine_.roots_.push_back(this);
+  if (worldPositionStays) {
+    transform_.SetPosition(wp);
+    transform_.SetRotation(wr);
+    Vec3 ps = parent_ ? parent_->transform_.lossyScale() : Vec3::One();
+    auto safe = [](float s) { return std::fabs(s) < 1e-8f ? 1e-8f : s; };
+    transform_.SetLocalScale({ws.x / safe(ps.x), ws.y / safe(ps.y), ws.z / safe(ps.z)});
+  }
+  bool was = activeInHierarchy_;
+  RefreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+  if (!IsAlive()) return;
+  if (!was && activeInHierarchy_)
+    engine_.Activate(*this);
+  else if (was && !activeInHierarchy_)
+    engine_.Deactivate(*this);
+}
+
+void Object::Attach(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->object_ = this;
+  components_.push_back(std::move(c));
+  engine_.Register(raw);
+  if (!IsAlive()) {
+    raw->MarkDead();
+    return;
+  }
+  if (engine_.constructDepth_ == 0 && activeInHierarchy_) {
+    raw->awoken_ = true;
+    raw->Awake();
+    if (raw->IsAlive() && raw->enabled_ && activeInHierarchy_ && !raw->enabledState_) {
+      raw->enabledState_ = true;
+      raw->OnEnable();
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component
+// ---------------------------------------------------------------------------------------------
+
+void Component::SetEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  if (!IsAlive() || !awoken_ || !object_->activeInHierarchy()) return;
+  if (e && !enabledState_) {
+    enabledState_ = true;
+    OnEnable();
+  } else if (!e && enabledState_) {
+    enabledState_ = false;
+    OnDisable();
+  }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) { return engine().StartRoutine(*this, std::move(routine)); }
+void Component::StopAllRoutines() { engine().StopRoutines(*this); }
+
+}  // namespace eng

@@ -1,0 +1,33 @@
+#include "support/test_support.h"
+
+#include <cmath>
+#include <random>
+#include <unistd.h>
+
+namespace testing_support {
+
+std::filesystem::path MakeTempDir(const std::string& tag) {
+  auto base = std::filesystem::temp_directory_path() /
+              ("ringmerge-test-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(base);
+  return base;
+}
+
+EngineFixture::EngineFixture() : engine_(std::make_unique<eng::Engine>()), dir_(MakeTempDir("engine")) {
+  eng::Log::SetEchoToStderr(false);
+  eng::Log::Clear();
+}
+
+EngineFixture::~EngineFixture() {
+  engine_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void EngineFixture::Frames(int n, float dt) {
+  for (int i = 0; i < n; ++i) engine_->Step(dt);
+}
+
+void EngineFixture::Seconds(float s, float dt) { Frames(static_cast<int>(std::ceil(s / dt - 1e-4)), dt); }
+
+}  // namespace testing_support

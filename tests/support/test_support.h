@@ -1,0 +1,28 @@
+// Shared fixtures for the test suites.
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace testing_support {
+
+// A fresh engine with a fixed 60 Hz frame, and a private temporary folder.
+class EngineFixture {
+ public:
+  EngineFixture();
+  ~EngineFixture();
+  eng::Engine& engine() { return *engine_; }
+  void Frames(int n, float dt = 1.f / 60.f);
+  void Seconds(float s, float dt = 1.f / 60.f);  // frames until s seconds have passed
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::unique_ptr<eng::Engine> engine_;
+  std::filesystem::path dir_;
+};
+
+std::filesystem::path MakeTempDir(const std::string& tag);
+
+}  // namespace testing_support
