@@ -1,0 +1,51 @@
+// One running game: the engine, the bootstrap, the game scene and the frame loop, shared by
+// the headless runner, the script driver, autoplay and the desktop window.
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace ringmerge::app {
+
+struct AppOptions {
+  std::string dataDir;                 // empty: the default data folder
+  std::string resourcesDir;            // empty: the built-in resource folder
+  unsigned long long seed = 1;
+  bool seedGiven = false;
+  float fixedDt = 1.f / 60.f;          // frame duration of the fixed-step clock
+  long long frames = -1;               // headless: frames to run, -1 until stopped
+  bool analyticsDebug = false;
+  int screenWidth = 1080, screenHeight = 1920;
+  std::vector<std::string> consoleActions;                 // labels, in the order given
+  std::vector<std::pair<std::string, int>> consoleSets;    // name=value, in the order given
+  std::vector<std::pair<bool, size_t>> consoleOrder;       // (isAction, index) as given
+};
+
+class GameApp {
+ public:
+  explicit GameApp(AppOptions options);
+  ~GameApp();
+
+  // Sets up the data folder, resources, random seed, templates, runs the bootstrap and loads the
+  // game scene. Returns false (with a message on stderr) when the game cannot start.
+  bool Boot();
+  void ApplyConsoleCommands();  // the --console-action / --console-set list, in order
+  void Frame(float dt);         // one frame
+  // Leaving from outside (end of a headless run, window closed, a signal): the application is
+  // paused first, as a phone pauses an app before it is killed, so every saver runs.
+  void LeaveFromOutside();
+  bool QuitRequested() const;   // the program asked to quit (leave at once, no pause)
+
+  eng::Engine& engine() { return *engine_; }
+  const AppOptions& options() const { return options_; }
+
+ private:
+  AppOptions options_;
+  std::unique_ptr<eng::Engine> engine_;
+  bool left_ = false;
+};
+
+}  // namespace ringmerge::app

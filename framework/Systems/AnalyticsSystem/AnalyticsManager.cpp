@@ -1,0 +1,5 @@
+#include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
+
+namespace Orvane {
+void AnalyticsManager::Initialize() {}
+}  // namespace Orvane

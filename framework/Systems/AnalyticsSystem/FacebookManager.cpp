@@ -1,0 +1,5 @@
+#include "framework/Systems/AnalyticsSystem/FacebookManager.h"
+
+namespace Orvane {
+void FacebookManager::Initialize() {}
+}  // namespace Orvane

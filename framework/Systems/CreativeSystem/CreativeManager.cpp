@@ -1,0 +1,5 @@
+#include "framework/Systems/CreativeSystem/CreativeManager.h"
+
+namespace Orvane {
+void CreativeManager::Initialize() {}
+}  // namespace Orvane

@@ -1,0 +1,60 @@
+// The soft-currency balance: earned in play, spent in the shop, saved at every go-offline
+// notice, shown in short form with unit suffixes.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/event.h"
+#include "engine/resources.h"
+#include "framework/Systems/OfflineSystem/OfflineManager.h"
+#include "framework/Systems/PubSubSystem/PubSubManager.h"
+#include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
+
+namespace Orvane {
+
+// One abbreviation unit: numbers from `amount` on show as multiples of it with `suffix`.
+struct CurrencyDisplaySettings {
+  std::string suffix;
+  float amount = 1;
+  const std::string& Suffix() const { return suffix; }
+  float Amount() const { return amount; }
+};
+
+// Settings asset "Game Currency System/Settings".
+struct GameCurrencySettings {
+  std::vector<CurrencyDisplaySettings> currencyDisplaySettings;  // ascending by amount
+  const std::vector<CurrencyDisplaySettings>& DisplaySettings() const { return currencyDisplaySettings; }
+  static bool Read(eng::AssetReader& r, GameCurrencySettings& s);
+};
+
+class GameCurrencyManager {
+ public:
+  static void Initialize();
+  static inline const InvokeOnAppLaunch Launch{Deps<PubSubManager, OfflineManager>()};
+
+  static float CurrencyAmount() { return currencyAmount; }
+  // Gains (scaled by the multiplier) and spending; never below 0; always announces.
+  static void SetCurrencyAmount(float value);
+  static float CurrencyMultiplier() { return currencyMultiplier; }
+  static void SetCurrencyMultiplier(float m) { currencyMultiplier = m; }
+  static float SessionCurrencyAmount() { return sessionCurrencyAmount; }
+  static void ResetSessionCurrencyAmount() { sessionCurrencyAmount = 0; }
+
+  static void SubscribeOnOffline();           // adds the saver to the go-offline notice again
+  static std::string GetDisplayString(float number);
+  static const std::string& DisplayString() { return displayString; }
+
+  // (amount, deltaAmount); created holding one do-nothing handler.
+  static inline eng::StaticEvent<float, float> OnGameCurrencyChange;
+
+ private:
+  static void SaveCurrencyAmount();
+  static inline std::shared_ptr<GameCurrencySettings> settings;
+  static inline float currencyAmount = 0;
+  static inline float currencyMultiplier = 0;
+  static inline float sessionCurrencyAmount = 0;
+  static inline std::string displayString;
+};
+
+}  // namespace Orvane

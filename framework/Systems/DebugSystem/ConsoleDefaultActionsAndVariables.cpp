@@ -1,0 +1,5 @@
+#include "framework/Systems/DebugSystem/ConsoleDefaultActionsAndVariables.h"
+
+namespace Orvane {
+void ConsoleDefaultActionsAndVariables::Initialize() {}
+}  // namespace Orvane

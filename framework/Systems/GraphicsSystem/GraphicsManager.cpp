@@ -1,0 +1,5 @@
+#include "framework/Systems/GraphicsSystem/GraphicsManager.h"
+
+namespace Orvane {
+void GraphicsManager::Initialize() {}
+}  // namespace Orvane

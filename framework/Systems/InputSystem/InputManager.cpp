@@ -1,0 +1,5 @@
+#include "framework/Systems/InputSystem/InputManager.h"
+
+namespace Orvane {
+void InputManager::Initialize() {}
+}  // namespace Orvane

@@ -1,0 +1,66 @@
+// Leaving and returning to the application: the go-offline notice (the moment everything is
+// saved), the time away, and the offline threshold.
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/resources.h"
+#include "framework/Systems/PubSubSystem/PubSubManager.h"
+#include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
+
+namespace Orvane {
+
+// Settings asset "Offline System/Settings".
+struct OfflineSettings {
+  int minDeltaSeconds = 0;  // "Minimum amount of seconds": shortest absence that passes the threshold
+  int maxDeltaSeconds = 0;  // "Maximum amount of seconds": absence at which the rate reaches 1
+  int MinDeltaSeconds() const { return minDeltaSeconds; }
+  int MaxDeltaSeconds() const { return maxDeltaSeconds; }
+  static bool Read(eng::AssetReader& r, OfflineSettings& s) {
+    return r.Field("minDeltaSeconds", s.minDeltaSeconds) && r.Field("maxDeltaSeconds", s.maxDeltaSeconds);
+  }
+};
+
+// Forwards the engine's pause and focus callbacks to the manager.
+class OfflineManagerBehaviour : public eng::Component {
+ public:
+  std::function<void()> goToOfflineAction = [] {};
+  std::function<void()> returnToOnlineAction = [] {};
+  void OnApplicationFocus(bool focused) override { focused ? returnToOnlineAction() : goToOfflineAction(); }
+  void OnApplicationPause(bool paused) override { paused ? goToOfflineAction() : returnToOnlineAction(); }
+};
+
+class OfflineManager {
+ public:
+  static void Initialize();
+  static inline const InvokeOnAppLaunch Launch{Deps<PubSubManager>()};
+
+  static void CheckOfflineThreshold();
+  static void ProcessGoToOfflineAction();
+  static void ResetLastTimeOnline();
+
+  static bool IsOfflineThresholdPassed() { return isOfflineThresholdPassed; }
+  static float OfflineTimeRate() { return offlineTimeRate; }
+  static float OfflineTime() { return offlineTime; }
+
+  // Local time in seconds since 0001-01-01 00:00 (tick count / 10^7). Replaceable for tests.
+  static double Now();
+  static void SetClock(std::function<double()> clock);
+
+  static inline eng::StaticEvent<> OnGoToOffline;
+  static inline eng::StaticEvent<> OnOfflineThresholdPassed;
+  static inline eng::StaticEvent<> OnReturnToOnline;
+
+  static const OfflineSettings* Settings() { return settings.get(); }
+
+ private:
+  static inline std::shared_ptr<OfflineSettings> settings;
+  static inline double lastTimeOnline = 0;
+  static inline bool isOfflineThresholdPassed = false;
+  static inline float offlineTimeRate = 0;
+  static inline float offlineTime = 0;
+};
+
+}  // namespace Orvane

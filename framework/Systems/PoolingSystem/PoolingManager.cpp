@@ -1,0 +1,5 @@
+#include "framework/Systems/PoolingSystem/PoolingManager.h"
+
+namespace Orvane {
+void PoolingManager::Initialize() {}
+}  // namespace Orvane

@@ -1,0 +1,5 @@
+#include "framework/Systems/UpgradesSystem/UpgradesManager.h"
+
+namespace Orvane {
+void UpgradesManager::Initialize() {}
+}  // namespace Orvane

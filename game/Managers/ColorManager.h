@@ -1,0 +1,28 @@
+// The colour packs, loaded once at launch from the "ColorList" asset.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
+#include "game/Packs/Colors.h"
+
+namespace ringmerge {
+
+class ColorManager {
+ public:
+  static void Initialize();
+  static inline const Orvane::InvokeOnAppLaunch Launch{};
+
+  // The packs in shop order; a pack's position is its index under "ColorPack".
+  static const std::vector<Colors>& Packs();
+  // The pack at index, or pack 0 when the index is outside the list (a shortened list).
+  static const Colors& PackOrDefault(int index);
+  // The colour of value exponent v in the selected pack.
+  static eng::Color PieceColor(int v);
+  static int SelectedPack();  // "ColorPack", clamped to the list
+
+ private:
+  static inline std::shared_ptr<ColorList> list;
+};
+
+}  // namespace ringmerge

@@ -1,0 +1,27 @@
+// The level number: one more for every new game started from the main menu.
+#pragma once
+#include <functional>
+
+#include "framework/Systems/PubSubSystem/PubSubManager.h"
+
+namespace ringmerge {
+
+class LevelManager {
+ public:
+  static void Initialize();
+  static inline const Orvane::InvokeOnAppLaunch Launch{Orvane::Deps<Orvane::PubSubManager>()};
+
+  static int CurrentLevel() { return currentLevel; }
+  static void SetCurrentLevel(int level) { currentLevel = level; }  // saves nothing
+  static void UpdateLevel(int level);                               // saves, then sets
+  static void IncreaceLevel() { UpdateLevel(currentLevel + 1); }
+  static void UpdateLevelFromCheat(Orvane::LevelSetEvent level) { UpdateLevel(level.Level); }
+
+  // Invoked by the main menu for a new game; assigned (not added to) at launch.
+  static inline std::function<void()> OnIncreaseLevel;
+
+ private:
+  static inline int currentLevel = 0;
+};
+
+}  // namespace ringmerge

@@ -1,0 +1,33 @@
+#include "game/Managers/ScoreManager.h"
+
+#include <algorithm>
+
+#include "framework/Systems/OfflineSystem/OfflineManager.h"
+#include "framework/Systems/SaveSystem/SaveManager.h"
+#include "game/Managers/SaveKeys.h"
+
+namespace ringmerge {
+
+void ScoreManager::Initialize() {
+  bestScore = Orvane::SaveManager::Load(SaveKeys::BestScore, 0);
+  if (!Orvane::SaveManager::Load(SaveKeys::NewGame, true)) currentScore = Orvane::SaveManager::Load(SaveKeys::Score, 0);
+  SubscribeOnOffline();
+}
+
+void ScoreManager::SetCurrentScore(int points) {
+  currentScore += points;
+  if (bestScore < currentScore) bestScore = currentScore;
+  if (!OnScoreChange.Empty()) OnScoreChange.Raise();
+}
+
+void ScoreManager::SaveGame() { Orvane::SaveManager::Save(SaveKeys::Score, currentScore); }
+void ScoreManager::SubscribeOnOffline() { Orvane::OfflineManager::OnGoToOffline.Add(&SaveGame); }
+
+void ScoreManager::ResetCurrentScore() {
+  currentScore = 0;
+  Orvane::SaveManager::Save(SaveKeys::Score, 0);
+}
+
+void ScoreManager::SaveBestScore() { Orvane::SaveManager::Save(SaveKeys::BestScore, std::max(bestScore, currentScore)); }
+
+}  // namespace ringmerge

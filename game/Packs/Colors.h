@@ -1,0 +1,37 @@
+// Colour-pack asset types: one pack (Colors) and the list of every pack (ColorList).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/resources.h"
+
+namespace ringmerge {
+
+// One colour pack. Pictures and the background are image ids that the renderer draws (gradients
+// and swatches generated from the pack's own colours).
+struct Colors {
+  std::vector<eng::Color> colors;  // by value exponent modulo 14; at least 14
+  int price = 0;                   // soft currency; 0 is free
+  std::string colorsName;          // shown on the shop button; key of the owned flag
+  std::string sprite;              // shop button picture
+  std::string purchased;           // picture once owned
+  std::string back;                // background texture
+  eng::Color backTop, backBottom;  // the background gradient the texture stands for
+
+  const std::vector<eng::Color>& Arr() const { return colors; }
+  int Price() const { return price; }
+  const std::string& ColorsName() const { return colorsName; }
+  const std::string& Sprite() const { return sprite; }
+  const std::string& Purchased() const { return purchased; }
+  const std::string& Back() const { return back; }
+};
+
+// The "ColorList" asset.
+struct ColorList {
+  std::vector<Colors> colorArray;
+  const std::vector<Colors>& ColorArray() const { return colorArray; }
+  static bool Read(eng::AssetReader& r, ColorList& out);
+};
+
+}  // namespace ringmerge
