@@ -5,8 +5,9 @@
 //   removing a handler that is not there changes nothing.
 // - Raise calls the list as it stood when the raise began; additions and removals made by a
 //   handler take effect from the next raise.
-// - A handler bound to an engine object (anything derived from Lifetime) is skipped once that
-//   object's memory is freed, and dropped from the list: no handler can outlive its target.
+// - A handler bound to an engine object (anything derived from Lifetime) is skipped from the
+//   moment that object is destroyed, and dropped from the list once its memory is freed: no
+//   handler can outlive its target.
 #pragma once
 #include <cstring>
 #include <functional>
@@ -81,9 +82,10 @@ class Event {
     auto snapshot = entries_;  // the list as it stood when the raise began
     bool pruned = false;
     for (auto& e : snapshot) {
-      if (e.bound && e.token.expired()) {
-        pruned = true;
-        continue;
+      if (e.bound) {
+        auto t = e.token.lock();
+        if (!t) pruned = true;
+        if (!t || !t->alive) continue;  // destroyed targets read as gone at once
       }
       e.fn(args...);
     }
@@ -94,7 +96,10 @@ class Event {
   void Clear() { entries_.clear(); }  // removes every handler, the do-nothing one included
   size_t Count() const {             // handlers whose targets still exist
     size_t n = 0;
-    for (auto& e : entries_) n += (!e.bound || !e.token.expired());
+    for (auto& e : entries_) {
+      auto t = e.token.lock();
+      n += (!e.bound || (t && t->alive));
+    }
     return n;
   }
   bool Empty() const { return Count() == 0; }

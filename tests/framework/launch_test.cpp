@@ -1,0 +1,102 @@
+// The launch registry's ordering pass and the bootstrap's holder and behaviours.
+#include <gtest/gtest.h>
+
+#include "app/launch.h"
+#include "engine/kvstore.h"
+#include "engine/resources.h"
+#include "framework/OrvaneCore.h"
+#include "support/test_support.h"
+
+using namespace Orvane;
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<LaunchInitializer>& l) {
+  std::vector<std::string> n;
+  for (auto& e : l) n.push_back(e.shortName);
+  return n;
+}
+
+// Entries with made-up owners: the owner is identified by a small distinct type per index.
+template <int N>
+struct Owner {};
+template <int N>
+LaunchInitializer Entry(std::string name, std::vector<std::type_index> deps = {}) {
+  return {ClassId<Owner<N>>(), std::move(name), nullptr, std::move(deps)};
+}
+
+TEST(LaunchOrder, TheSystemsRegistryRunsInItsInvocationOrder) {
+  const std::vector<std::string> expected = {
+      "ColorManager", "PubSubManager", "ScoreManager", "VibrationManager", "UpgradesManager", "StoreReviewManager",
+      "ScoreManager", "RankingManager", "LevelManager", "PoolingManager", "OfflineManager", "InputManager",
+      "GraphicsManager", "FadeGameManager", "GameCurrencyManager", "CreativeManager",
+      "ConsoleDefaultActionsAndVariables", "AudioManager", "AnalyticsManager", "AppMetricaManager",
+      "AppsFlyerManager", "FacebookManager", "AdvertisingManager"};
+  EXPECT_EQ(Names(OrvaneCore::OrderInitializers(ringmerge::app::LaunchRegistry())), expected);
+}
+
+TEST(LaunchOrder, ExchangesMoveADependentToItsDependencysPlace) {
+  struct Case {
+    const char* what;
+    std::vector<LaunchInitializer> in;
+    std::vector<std::string> out;
+  };
+  std::vector<Case> cases = {
+      {"empty", {}, {}},
+      {"one", {Entry<0>("A", Deps<Owner<9>>())}, {"A"}},
+      {"dependency registered later", {Entry<0>("A", Deps<Owner<2>>()), Entry<1>("B"), Entry<2>("C")}, {"C", "B", "A"}},
+      {"dependency already earlier", {Entry<0>("A"), Entry<1>("B", Deps<Owner<0>>())}, {"A", "B"}},
+      {"dependency without initializer", {Entry<0>("A", Deps<Owner<7>>()), Entry<1>("B")}, {"A", "B"}},
+      {"chain", {Entry<0>("A", Deps<Owner<1>>()), Entry<1>("B", Deps<Owner<2>>()), Entry<2>("C")}, {"C", "B", "A"}},
+  };
+  for (auto& c : cases) EXPECT_EQ(Names(OrvaneCore::OrderInitializers(c.in)), c.out) << c.what;
+}
+
+TEST(LaunchOrder, ReciprocalPairsAreReportedAndKeepTheirOrder) {
+  eng::Log::SetEchoToStderr(false);
+  eng::Log::Clear();
+  auto out = OrvaneCore::OrderInitializers({Entry<0>("Alpha", Deps<Owner<1>>()), Entry<1>("Beta", Deps<Owner<0>>())});
+  EXPECT_EQ(Names(out), (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_TRUE(eng::Log::Contains("Reciprocal Interdependence between Alpha and Beta", eng::LogLevel::Error));
+}
+
+TEST(LaunchOrder, ACycleOfThreeEndsWithAnErrorInsteadOfLoopingForever) {
+  eng::Log::SetEchoToStderr(false);
+  auto out = OrvaneCore::OrderInitializers(
+      {Entry<0>("A", Deps<Owner<1>>()), Entry<1>("B", Deps<Owner<2>>()), Entry<2>("C", Deps<Owner<0>>())});
+  EXPECT_EQ(out.size(), 3u);
+  EXPECT_TRUE(eng::Log::Contains("Dependency cycle", eng::LogLevel::Error));
+}
+
+TEST(LaunchOrder, BehaviourNamesGetASpaceBeforeInnerCapitals) {
+  EXPECT_EQ(OrvaneCore::BehaviourObjectName("PubSubManagerBehaviour"), "Pub Sub Manager Behaviour");
+  EXPECT_EQ(OrvaneCore::BehaviourObjectName("Audio2DBehaviour"), "Audio2 D Behaviour");
+  EXPECT_EQ(OrvaneCore::BehaviourObjectName("my_Class"), "my_ Class");
+}
+
+TEST(Bootstrap, BuildsTheHolderAndTheBehavioursUnderIt) {
+  testing_support::EngineFixture fx;
+  eng::KvStore::SetDataDir(fx.dir().string());
+  ringmerge::app::RegisterTemplates();
+  OrvaneCore::SetRegistry(ringmerge::app::LaunchRegistry());
+  OrvaneCore::Initialize();
+  eng::Object* holder = fx.engine().Find("Systems Managers Behaviours");
+  ASSERT_NE(holder, nullptr);
+  EXPECT_TRUE(holder->persistent());
+  for (const char* n : {"Pub Sub Manager Behaviour", "Offline Manager Behaviour"})
+    EXPECT_NE(holder->Find(n), nullptr) << n;
+  fx.engine().LoadSceneNow();
+  fx.engine().LoadScene(0);
+  fx.Frames(1);
+  EXPECT_NE(holder->Find("Pub Sub Manager Behaviour"), nullptr) << "the holder survives scene loads";
+}
+
+TEST(Bootstrap, MissingOverlayTemplatesStopItBeforeTheHolder) {
+  testing_support::EngineFixture fx;
+  OrvaneCore::SetRegistry(ringmerge::app::LaunchRegistry());
+  OrvaneCore::Initialize();  // no templates registered in this process
+  EXPECT_EQ(fx.engine().Find("Systems Managers Behaviours"), nullptr);
+  EXPECT_TRUE(eng::Log::Contains("debugging overlays are missing", eng::LogLevel::Error));
+}
+
+}  // namespace
