@@ -1,0 +1,111 @@
+#include "game/Game/BlendSlice.h"
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "framework/Systems/GameStateSystem/GameStateManager.h"
+#include "game/Game/SlicesSpawner.h"
+
+namespace ringmerge {
+
+using Orvane::GameState;
+using Orvane::GameStateManager;
+
+void BlendSlice::Start() { StartRoutine(FirstFrame()); }
+
+eng::Routine BlendSlice::FirstFrame() {
+  co_await eng::WaitFrames{1};
+  if (!isSingle && GameStateManager::CurrentState() != GameState::Menu && slices[0]) {
+    slices[0]->SetEnabled(true);
+    CreateMesh(0);
+  }
+}
+
+int BlendSlice::ShapeIndex(int idx) {
+  if (idx < 0) return 0;
+  if (idx > 3) {
+    eng::Log::Error("A slice shape index of " + std::to_string(idx) + " is outside the four ring shapes; using ring 3");
+    return 3;
+  }
+  return idx;
+}
+
+void BlendSlice::CreateMesh(int idx) {
+  idx = ShapeIndex(idx);
+  if (!slices[idx] || !meshCollider) return;
+  if (tempMesh) tempMesh->Clear();
+  tempMesh = std::make_shared<eng::Mesh>();
+  slices[idx]->BakeMesh(*tempMesh);
+  meshCollider->SetMesh(tempMesh);
+  auto& from = slices[idx]->transform();
+  meshCollider->transform().SetRotation(from.rotation());
+  meshCollider->transform().SetPosition(from.position());
+}
+
+void BlendSlice::SetColor(eng::Color color, bool immediatly) {
+  for (auto& t : colorTweens_) t.Kill(false);  // the newest colour wins
+  colorTweens_.clear();
+  auto apply = [&](eng::Renderer* r) {
+    if (!r) return;
+    if (immediatly)
+      r->material().color = color;
+    else
+      colorTweens_.push_back(eng::tweens::DoColor(r->material(), color, 0.5f));
+  };
+  if (isSingle) {
+    apply(slicesSingle);
+  } else {
+    for (auto* s : slices) apply(s);
+  }
+}
+
+void BlendSlice::PlaceRays(int idx) {
+  if (!leftRay || !rightRay || !positions[2 * idx] || !positions[2 * idx + 1]) return;
+  leftRay->SetPosition(positions[2 * idx]->position());
+  rightRay->SetPosition(positions[2 * idx + 1]->position());
+  leftRay->SetRotation(positions[2 * idx]->rotation());
+  rightRay->SetRotation(positions[2 * idx + 1]->rotation());
+}
+
+void BlendSlice::SetShapeValue(int idx) {
+  for (auto* s : slices)
+    if (s) s->SetEnabled(false);
+  idx = ShapeIndex(idx);
+  eng::SkinnedMeshRenderer* shape = slices[idx];
+  if (!shape) return;
+  shape->SetEnabled(true);
+  tweenAnimation.Kill(false);
+  tweenAnimation = eng::tweens::ToInt([] { return 0; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
+                                      100, 0.1f);
+  tweenAnimation.SetLink(this).OnComplete([this, idx, shape] {
+    shape->SetBlendShapeWeight(0, 100);
+    shape->transform().SetLocalScale(eng::Vec3::One());
+    CreateMesh(idx);
+    PlaceRays(idx);
+    if (!SlicesSpawner::OnRecalculateSlices.Empty()) SlicesSpawner::OnRecalculateSlices.Raise();
+  });
+}
+
+void BlendSlice::SetShapeValueImmediatly(int idx) {
+  for (auto* s : slices)
+    if (s) s->SetEnabled(false);
+  idx = ShapeIndex(idx);
+  eng::SkinnedMeshRenderer* shape = slices[idx];
+  if (!shape) return;
+  shape->SetEnabled(true);
+  shape->SetBlendShapeWeight(0, 100);
+  shape->transform().SetLocalScale(eng::Vec3::One());
+  CreateMesh(idx);
+  PlaceRays(idx);
+}
+
+void BlendSlice::MakeTriangle() {
+  eng::SkinnedMeshRenderer* shape = slices[0];
+  if (!shape) return;
+  shape->SetEnabled(true);
+  CreateMesh(0);
+  tweenAnimation = eng::tweens::ToInt([] { return 100; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
+                                      0, 0.1f);
+  tweenAnimation.SetLink(this).OnComplete([shape] { shape->SetBlendShapeWeight(0, 0); });
+}
+
+}  // namespace ringmerge

@@ -1,0 +1,26 @@
+// The central cylinder: the player's progress. Its value only rises, one step per slice that
+// falls into it, and caps the values of new slices.
+#pragma once
+#include "engine/lifetime.h"
+#include "game/Game/UpgradableObject.h"
+
+namespace ringmerge {
+
+class Cylinder : public UpgradableObject {
+ public:
+  static inline eng::Ref<Cylinder> cylinder;  // the loaded scene's cylinder
+  static inline float time = 0;               // seconds of play since the cylinder last rose
+
+  // The value exponent of the scene's cylinder (1, logged, when there is none).
+  static int cylinderValue();
+
+  void CreationHandler() override;
+  void DestructionHandler() override;
+  void Update() override;
+  bool Upgrade(int value) override;
+  void LevelProgression();
+  void SaveGame();  // go-offline handler
+  const std::string& Name() const override { return gameObject().name(); }
+};
+
+}  // namespace ringmerge

@@ -1,0 +1,18 @@
+#include "game/Game/CylinderRotation/RotationCylinder.h"
+
+#include "engine/engine.h"
+#include "framework/Systems/GameStateSystem/GameStateManager.h"
+#include "game/Game/CylinderRotation/SliceHolder.h"
+
+namespace ringmerge {
+
+void RotationCylinder::Awake() { sliceHolders = gameObject().GetComponentsInChildren<SliceHolder>(false); }
+
+void RotationCylinder::LateUpdate() {
+  const float dt = eng::Time::deltaTime();
+  rand = eng::mathf::Lerp(rand, newValue, dt * lerpSpeed);
+  if (rotate && Orvane::GameStateManager::CurrentState() == Orvane::GameState::Game)
+    transform().Rotate(eng::Vec3::Up(), speed * rand * dt, false);
+}
+
+}  // namespace ringmerge

@@ -1,0 +1,63 @@
+// A slice: created at the spawn point, launched by a tap, flying straight until its first
+// contact, then landed in a slot, merged, or the run is lost.
+#pragma once
+#include <vector>
+
+#include "engine/physics.h"
+#include "engine/render.h"
+#include "engine/tween.h"
+#include "game/Game/UpgradableObject.h"
+
+namespace ringmerge {
+
+class SlicesSpawner;
+class CollisionCallback;
+
+class Slice : public UpgradableObject {
+ public:
+  std::vector<eng::Transform*> rayCastPositions;  // probe origins, each probing along its forward
+  float maxDistance = 0.5f;                       // probe length
+  float speed = 12;                               // flight speed, units per second
+  CollisionCallback* collision = nullptr;
+  std::vector<eng::ParticleSystem*> particleSystemsArray;
+  eng::TrailRenderer* trail = nullptr;
+  eng::TextMesh* count = nullptr;  // the rising "+ {0}"
+  bool isOnPosition = false;
+  bool isFirstTime = true;
+  bool isMoving = false;
+  SlicesSpawner* slicesSpawner = nullptr;
+  bool wasShown = false;
+
+  float Distance() const;  // to the board centre
+  const std::string& Name() const override { return gameObject().name(); }
+
+  void CreationHandler() override;
+  void DestructionHandler() override;
+  void FixedUpdate() override;
+  bool Upgrade(int value) override;
+
+  void CollisionHandle(const eng::Collision& collision);
+  void PutOnPosition();
+  void OnLevelFailed();
+  void SetForcedValue(int val);
+  void ShowPopUp(bool obj);
+  void UpdateShape(int idx);
+
+  bool MakeRayCasts();  // the inward probe; true when it started a merge
+  void Merge();         // starts the absorption of this slice
+  void PlayParticle();
+
+ private:
+  eng::Tween popIn_;
+};
+
+// Destroys its object once the particle effect on it has finished (detached merge bursts).
+class DestroyWhenParticlesEnd : public eng::Component {
+ public:
+  void Update() override;
+
+ private:
+  int frames_ = 0;
+};
+
+}  // namespace ringmerge

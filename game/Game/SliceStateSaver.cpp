@@ -1,0 +1,69 @@
+#include "game/Game/SliceStateSaver.h"
+
+#include "engine/log.h"
+#include "framework/Systems/OfflineSystem/OfflineManager.h"
+#include "framework/Systems/SaveSystem/SaveManager.h"
+#include "game/Game/CylinderRotation/SliceHolder.h"
+#include "game/Game/Slice.h"
+#include "game/Managers/SaveKeys.h"
+
+namespace ringmerge {
+
+using Orvane::GameState;
+using Orvane::GameStateManager;
+using Orvane::SaveManager;
+
+namespace {
+constexpr int kHighestValue = 30;  // 2^30 still fits the label's 32-bit number
+}
+
+void SliceStateSaver::Start() {
+  newGame = SaveManager::Load(SaveKeys::NewGame, true);
+  sliceHolderValuses = SaveManager::Load(SaveKeys::Slice, std::vector<int>(sliceHolders.size(), 0));
+  // A saved list of another length (an older board, or an edited store) keeps what fits and
+  // leaves the rest of the slots empty instead of reading past the list.
+  if (sliceHolderValuses.size() != sliceHolders.size()) {
+    eng::Log::Warning("The saved board has " + std::to_string(sliceHolderValuses.size()) + " slots, the board " +
+                      std::to_string(sliceHolders.size()) + "; the missing ones start empty");
+    sliceHolderValuses.resize(sliceHolders.size(), -1);
+  }
+  Initialize();
+  Orvane::OfflineManager::OnGoToOffline.Add(this, &SliceStateSaver::SaveGame);
+  GameStateManager::OnGameStateChange.Add(this, &SliceStateSaver::OnUnubscribe);
+}
+
+void SliceStateSaver::Initialize() {
+  if (newGame) return;
+  for (size_t i = 0; i < sliceHolders.size(); ++i) {
+    int v = sliceHolderValuses[i];
+    if (v < 1) continue;
+    if (v > kHighestValue) {
+      eng::Log::Error("A saved slice value of " + std::to_string(v) + " is out of range; it is restored as " +
+                      std::to_string(kHighestValue));
+      v = kHighestValue;
+    }
+    sliceHolders[i]->Initialize(v);
+  }
+}
+
+void SliceStateSaver::SaveGame() {
+  if (GameStateManager::CurrentState() == GameState::Game) SaveManager::Save(SaveKeys::NewGame, false);
+  for (size_t i = 0; i < sliceHolders.size(); ++i) {
+    Slice* s = sliceHolders[i]->HaveSlice() ? sliceHolders[i]->CurrentSlice() : nullptr;
+    sliceHolderValuses[i] = s ? s->Value() : -1;
+  }
+  SaveManager::Save(SaveKeys::Slice, sliceHolderValuses);
+}
+
+void SliceStateSaver::OnUnubscribe(GameState gamestate) {
+  if (gamestate == GameState::LevelFailed) Orvane::OfflineManager::OnGoToOffline.Remove(this, &SliceStateSaver::SaveGame);
+}
+
+void SliceStateSaver::OnDestroy() {
+  GameStateManager::OnGameStateChange.Remove(this, &SliceStateSaver::OnUnubscribe);
+  Orvane::OfflineManager::OnGoToOffline.Remove(this, &SliceStateSaver::SaveGame);
+}
+
+void SliceStateSaver::DeleteSave() { SaveManager::Save(SaveKeys::NewGame, true); }
+
+}  // namespace ringmerge

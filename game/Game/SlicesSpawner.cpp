@@ -1,0 +1,107 @@
+#include "game/Game/SlicesSpawner.h"
+
+#include "engine/engine.h"
+#include "framework/Systems/OfflineSystem/OfflineManager.h"
+#include "framework/Systems/SaveSystem/SaveManager.h"
+#include "framework/UI/UIManager.h"
+#include "game/Game/CylinderRotation/RingsHolder.h"
+#include "game/Game/Slice.h"
+#include "game/Managers/SaveKeys.h"
+
+namespace ringmerge {
+
+using Orvane::GameState;
+using Orvane::GameStateManager;
+
+Slice* SlicesSpawner::CurrentSlice() const { return currentSlice_.get(); }
+
+float SlicesSpawner::Distance() const {
+  if (!ringsHolder) return 0;
+  return eng::Vec3::Distance(ringsHolder->transform().position(), transform().position());
+}
+
+void SlicesSpawner::Awake() {
+  Orvane::OfflineManager::OnGoToOffline.Add(this, &SlicesSpawner::Save);
+  time = Orvane::SaveManager::Load(SaveKeys::GamePlayTime, 0.f);
+  OnInstantiateSlice.Add(this, &SlicesSpawner::InstantiateSlice);
+  OnRecalculateSlices.Add(this, &SlicesSpawner::RecalculateSlices);
+  OnDestroySlices.Add(this, &SlicesSpawner::RemoveSlice);
+  GameStateManager::OnGameStateChange.Add(this, &SlicesSpawner::Handle);
+}
+
+void SlicesSpawner::OnDestroy() {
+  Orvane::OfflineManager::OnGoToOffline.Remove(this, &SlicesSpawner::Save);
+  OnInstantiateSlice.Remove(this, &SlicesSpawner::InstantiateSlice);
+  OnRecalculateSlices.Remove(this, &SlicesSpawner::RecalculateSlices);
+  OnDestroySlices.Remove(this, &SlicesSpawner::RemoveSlice);
+  GameStateManager::OnGameStateChange.Remove(this, &SlicesSpawner::Handle);
+}
+
+void SlicesSpawner::Handle(GameState gamestate) {
+  if (gamestate == GameState::LevelFailed) {
+    Orvane::SaveManager::Save(SaveKeys::GamePlayTime, 0.f);
+  } else if (gamestate == GameState::Game) {
+    if (!update1_.Running() && gameObject().activeInHierarchy()) update1_ = StartRoutine(Update1());
+  }
+}
+
+eng::Routine SlicesSpawner::Update1() {
+  co_await eng::WaitFrames{2};
+  for (;;) {
+    const bool playing = GameStateManager::CurrentState() == GameState::Game;
+    const float dt = eng::Time::deltaTime();
+    if (playing) time += dt;
+    if (eng::Input().GetKeyDown(eng::KeyCode::D)) GetOtherSlice();
+    coolDown -= dt;
+    if (playing && eng::Input().GetMouseButtonDown(0) && !Orvane::UIManager::IsPointerOverUIObject() && coolDown <= 0) {
+      coolDown = 0.1f;
+      if (Slice* s = CurrentSlice()) s->isMoving = true;
+    }
+    co_await eng::WaitFrames{1};
+  }
+}
+
+void SlicesSpawner::InstantiateSlice(bool isFirsTime) {
+  if (CurrentSlice() || !isFirsTime || !sliceTemplate) return;
+  coolDown = 0.1f;
+  eng::Object* obj = engine().Instantiate(*sliceTemplate, nullptr, transform().position(), eng::Quat::Identity());
+  Slice* slice = obj->GetComponent<Slice>();
+  currentSlice_ = slice;
+  obj->SetName(std::to_string(i));
+  ++i;
+}
+
+void SlicesSpawner::GetOtherSlice() {
+  if (Slice* s = CurrentSlice()) {
+    RemoveSlice(s);
+    eng::Destroy(&s->gameObject());
+  }
+  currentSlice_.reset();
+  InstantiateSlice(true);
+}
+
+void SlicesSpawner::AddToList(Slice* slice) { slices_.push_back(slice); }
+
+void SlicesSpawner::RemoveSlice(Slice* slice) {
+  for (auto it = slices_.begin(); it != slices_.end(); ++it)
+    if (it->Raw() == slice) {
+      slices_.erase(it);
+      return;
+    }
+}
+
+void SlicesSpawner::RecalculateSlices() {
+  auto snapshot = slices_;
+  for (auto& ref : snapshot) {
+    Slice* s = ref.get();
+    if (s && s->MakeRayCasts()) return;
+  }
+  if (ringsHolder && ringsHolder->RefreshCircles()) return;
+  if (!OnInstantiateSlice.Empty()) OnInstantiateSlice.Raise(true);
+}
+
+void SlicesSpawner::Save() {
+  if (GameStateManager::CurrentState() != GameState::LevelFailed) Orvane::SaveManager::Save(SaveKeys::GamePlayTime, time);
+}
+
+}  // namespace ringmerge

@@ -1,0 +1,56 @@
+// The board's conductor: creates the next slice once the board has settled, launches it on a
+// tap, keeps the live slices, runs the merge pass and counts the run's play time. Owns the
+// three board notices.
+#pragma once
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/prefab.h"
+#include "framework/Systems/GameStateSystem/GameStateManager.h"
+
+namespace ringmerge {
+
+class Slice;
+class RingsHolder;
+class SliceHolder;
+
+class SlicesSpawner : public eng::Component {
+ public:
+  // --- board notices (process-wide; each raised only when it has handlers) ---
+  static inline eng::Event<bool> OnInstantiateSlice;  // the next slice, and every slice's popup check
+  static inline eng::Event<> OnRecalculateSlices;     // the board changed: run a merge pass
+  static inline eng::Event<Slice*> OnDestroySlices;   // a merged slice is about to be destroyed
+
+  const eng::Prefab* sliceTemplate = nullptr;  // what a new slice is made from
+  RingsHolder* ringsHolder = nullptr;
+  float time = 0;       // seconds of Game during the current run
+  float coolDown = 1;   // seconds until a tap is accepted again
+  int i = 0;            // name of the next slice
+
+  RingsHolder* GetRingsHolder() const { return ringsHolder; }  // the board
+  Slice* CurrentSlice() const;
+  const std::vector<eng::Ref<Slice>>& slices() const { return slices_; }
+  float Distance() const;  // spawn point to board centre
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  void Handle(Orvane::GameState gamestate);
+  void InstantiateSlice(bool isFirsTime);
+  void GetOtherSlice();
+  void AddToList(Slice* slice);
+  void RemoveSlice(Slice* slice);
+  void SetCurrentSliceNull() { currentSlice_.reset(); }
+  void RecalculateSlices();  // one merge pass
+  void Save();               // go-offline handler
+  bool InputRoutineRunning() const { return update1_.Running(); }
+
+ private:
+  eng::Routine Update1();
+  std::vector<eng::Ref<Slice>> slices_;
+  eng::Ref<Slice> currentSlice_;
+  eng::RoutineHandle update1_;
+};
+
+}  // namespace ringmerge
