@@ -1,11 +1,18 @@
 // The key-value save library: a durable typed store in one SQLite file.
 //
-// Value types: bool, 32-bit int, float, double and int array. Keys and values always go through
-// bound parameters. Every Save is its own transaction and is durable once it returns (WAL
-// journal; see the README for the synchronous mode). Bad input never crashes: a value read with
+// Value types: bool, 32-bit int, float, double and int array. Keys are exact, case-sensitive
+// byte strings; keys and values always go through bound parameters. Every Save is its own
+// transaction and is durable once it returns (WAL journal, synchronous FULL; docs/save-store.md
+// says what that guarantees). Bad input never crashes and nothing here throws: a value read with
 // another type than it was stored with yields the caller's default (and an error line); an
-// unreadable or corrupt file is moved aside next to itself (its new name logged) and a fresh
-// store is started.
+// unreadable or corrupt file (not a database, damaged pages, another schema) is moved aside next
+// to itself as "<file>.corrupt-YYYYMMDD-HHMMSS" together with its -wal/-shm files (the new name
+// logged) and a fresh store is started. A file that cannot be opened at all (folder missing and
+// not creatable, I/O error) leaves a store that lives in memory for this run (persistent() false).
+// A failing write (disk full, read-only, locked) logs an error line and returns false.
+//
+// Main thread only; one KvStore object per file and process is the normal case, but several
+// objects (or processes) on one file see each other's committed writes.
 #pragma once
 #include <memory>
 #include <optional>
@@ -15,12 +22,16 @@
 
 namespace eng {
 
+// The type a value was stored with; each key keeps its type until it is saved with another.
 enum class KvType { Bool, Int, Float, Double, IntArray };
-const char* KvTypeName(KvType t);                       // "bool", "int", "float", "double", "int[]"
-std::optional<KvType> KvTypeFromName(const std::string& name);
+const char* KvTypeName(KvType t);                               // "bool", "int", "float", "double", "int[]"
+std::optional<KvType> KvTypeFromName(const std::string& name);  // inverse of KvTypeName; nullopt otherwise
 
+// One stored value; the alternative's index matches KvType.
 using KvValue = std::variant<bool, int, float, double, std::vector<int>>;
+KvType KvTypeOf(const KvValue& v);  // the KvType of the held alternative
 
+// One row of the store, as listed by KvStore::All.
 struct KvEntry {
   std::string key;
   KvType type;
@@ -29,35 +40,45 @@ struct KvEntry {
 
 class KvStore {
  public:
-  // Opens (or creates) the store at path; recovers from a corrupt file as described above.
+  // Opens (or creates, with its folder) the store at path; recovers from a corrupt file as
+  // described above. Never fails: see persistent().
   explicit KvStore(std::string path);
-  ~KvStore();
+  ~KvStore();  // closes the file; every saved value is already on disk
   KvStore(const KvStore&) = delete;
   KvStore& operator=(const KvStore&) = delete;
 
-  void SaveBool(const std::string& key, bool v);
-  void SaveInt(const std::string& key, int v);
-  void SaveFloat(const std::string& key, float v);
-  void SaveDouble(const std::string& key, double v);
-  void SaveIntArray(const std::string& key, const std::vector<int>& v);
+  // Stores v under key, replacing any earlier value of any type. True once the value is
+  // durable; false (and an error line) when the write failed, the earlier value then stays.
+  bool SaveBool(const std::string& key, bool v);
+  bool SaveInt(const std::string& key, int v);
+  bool SaveFloat(const std::string& key, float v);  // NaN is kept as a quiet NaN
+  bool SaveDouble(const std::string& key, double v);
+  bool SaveIntArray(const std::string& key, const std::vector<int>& v);
+  bool Save(const std::string& key, const KvValue& v);  // the typed Save for v's alternative
 
+  // The value stored under key, or def when the key is absent (silently) or holds another type
+  // or an unreadable value (with an error line). Loading never stores anything.
   bool LoadBool(const std::string& key, bool def) const;
   int LoadInt(const std::string& key, int def) const;
   float LoadFloat(const std::string& key, float def) const;
   double LoadDouble(const std::string& key, double def) const;
   std::vector<int> LoadIntArray(const std::string& key, const std::vector<int>& def) const;
 
-  bool Exists(const std::string& key) const;
-  void Delete(const std::string& key);
-  void DeleteAll();
-  std::vector<KvEntry> All() const;  // every entry, ordered by key
-  const std::string& path() const { return path_; }
+  bool Exists(const std::string& key) const;            // true when key holds a value of any type
+  std::optional<KvType> TypeOf(const std::string& key) const;  // the stored type; nullopt when absent
+  bool Delete(const std::string& key);                  // removes key (absent: nothing to do); false on a failed write
+  bool DeleteAll();                                     // removes every key; false on a failed write
+  std::vector<KvEntry> All() const;                     // every readable entry, ordered by key bytes
+  const std::string& path() const { return path_; }     // the file this store was opened on
+  bool persistent() const;  // false when the file could not be opened: values then last for this run only
 
   // --- the process's store (data folder / save.db) ---
-  static void SetDataDir(std::string dir);  // before first use; default from XDG_DATA_HOME or HOME
-  static const std::string& DataDir();      // created on demand
-  static KvStore& Default();                // opened on first use
-  static void CloseDefault();               // closes it (the next Default() reopens)
+  // Sets the data folder ("" returns to the default: $XDG_DATA_HOME/ringmerge, else
+  // ~/.local/share/ringmerge). Meant for start-up; an open Default() store is closed first.
+  static void SetDataDir(std::string dir);
+  static const std::string& DataDir();  // the data folder, created on demand; valid until the next call
+  static KvStore& Default();            // DataDir()/save.db, opened on first use; valid until CloseDefault
+  static void CloseDefault();           // closes it (the next Default() reopens)
 
  private:
   struct Impl;
