@@ -1,10 +1,270 @@
 #include "game/Scene/SceneUI.h"
 
 #include "engine/engine.h"
+#include "engine/render.h"
+#include "engine/resources.h"
+#include "engine/ui.h"
+#include "framework/UI/UIManager.h"
+#include "game/Scene/BoardMeshes.h"
+#include "game/UI/ButtonElement.h"
+#include "game/UI/CurrencyAnimation.h"
+#include "game/UI/Effects.h"
+#include "game/UI/GridLayout.h"
+#include "game/UI/HUD.h"
+#include "game/UI/MainMenu.h"
+#include "game/UI/NewMerge.h"
+#include "game/UI/ResultScreens.h"
 
 namespace ringmerge {
 
-void RegisterUITemplates() {}
-void BuildSceneUI(eng::Engine&) {}
+using eng::Color;
+using eng::Object;
+using eng::RectTransform;
+using eng::Vec2;
+using Orvane::GameState;
+
+namespace {
+
+constexpr const char* kButtonElementTemplate = "UI/Color Pack Button";
+const Color kInk{1, 1, 1, 1};
+const Color kAccent{1.f, 0.78f, 0.25f, 1};
+const Color kPanel{0.09f, 0.1f, 0.16f, 0.94f};
+const Color kButton{0.98f, 0.45f, 0.36f, 1};
+const Color kButtonAlt{0.33f, 0.62f, 0.98f, 1};
+
+// --- small builders ---
+
+RectTransform* Rect(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
+  RectTransform* rt = eng::NewUiObject(parent->engine(), name, parent);
+  rt->SetAnchors(anchor, anchor);
+  rt->SetAnchoredPosition(pos);
+  rt->SetSizeDelta(size);
+  return rt;
+}
+
+RectTransform* Stretch(Object* parent, const std::string& name) {
+  RectTransform* rt = eng::NewUiObject(parent->engine(), name, parent);
+  rt->SetAnchors({0, 0}, {1, 1});
+  rt->SetSizeDelta({0, 0});
+  return rt;
+}
+
+eng::Text* Label(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, const std::string& text,
+                 int fontSize, Color color = kInk, bool blocksPointer = false) {
+  RectTransform* rt = Rect(parent, name, anchor, pos, size);
+  auto* t = rt->gameObject().AddComponent<eng::Text>();
+  t->text = text;
+  t->fontSize = fontSize;
+  t->color = color;
+  t->raycastTarget = blocksPointer;
+  return t;
+}
+
+eng::Image* Picture(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, const std::string& sprite,
+                    Color color = kInk, bool blocksPointer = true) {
+  RectTransform* rt = Rect(parent, name, anchor, pos, size);
+  auto* img = rt->gameObject().AddComponent<eng::Image>();
+  img->sprite = sprite;
+  img->color = color;
+  img->raycastTarget = blocksPointer;
+  return img;
+}
+
+// A button: a rounded picture with a caption; pulses when pressed unless told otherwise.
+eng::Button* MakeButton(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, const std::string& caption,
+                        Color color, int fontSize = 64, const std::string& sprite = "button", bool pulse = true) {
+  eng::Image* img = Picture(parent, name, anchor, pos, size, sprite, color);
+  Object& obj = img->gameObject();
+  auto* b = obj.AddComponent<eng::Button>();
+  b->targetGraphic = img;
+  if (!caption.empty()) Label(&obj, "Caption", {0.5f, 0.5f}, {0, 0}, size, caption, fontSize);
+  if (pulse) obj.AddComponent<ButtonAnimation>();
+  return b;
+}
+
+eng::Text* CurrencyLabel(Object* parent, Vec2 anchor, Vec2 pos) {
+  RectTransform* box = Rect(parent, "Currency", anchor, pos, {300, 90});
+  Picture(&box->gameObject(), "Coin", {0, 0.5f}, {45, 0}, {70, 70}, "coin", kAccent, false);
+  eng::Text* t = Label(&box->gameObject(), "Amount", {0, 0.5f}, {190, 0}, {200, 90}, "0", 56, kAccent);
+  t->alignment = eng::TextAnchor::MiddleLeft;
+  box->gameObject().AddComponent<CurrencyAnimation>()->text = t;
+  return t;
+}
+
+// --- the colour-pack button template ---
+
+void BuildColorPackButton(Object& root) {
+  auto* rt = root.AddComponent<RectTransform>();
+  rt->SetSizeDelta({300, 300});
+  auto* skin = root.AddComponent<eng::Image>();
+  skin->sprite = "pack";
+  root.AddComponent<eng::Button>()->targetGraphic = skin;
+  auto* el = root.AddComponent<ButtonElement>();
+  el->skin = skin;
+  el->purchased = Picture(&root, "Purchased", {0.5f, 0.5f}, {0, 10}, {250, 250}, "pack-owned", kInk, false);
+  el->purchased->gameObject().SetActive(false);
+  el->selected = Picture(&root, "Selected", {0.5f, 0.5f}, {0, 0}, {300, 300}, "selected", kAccent, false);
+  el->selected->gameObject().SetActive(false);
+  el->name = Label(&root, "Name", {0.5f, 0}, {0, 40}, {280, 60}, "", 40);
+  el->index = Label(&root, "Index", {0, 1}, {40, -35}, {60, 50}, "", 30, {1, 1, 1, 0.6f});
+  RectTransform* badge = Rect(&root, "Price", {0.5f, 0.5f}, {0, 10}, {200, 80});
+  badge->gameObject().AddComponent<eng::Image>()->sprite = "badge";
+  badge->gameObject().GetComponent<eng::Image>()->color = {0, 0, 0, 0.55f};
+  badge->gameObject().GetComponent<eng::Image>()->raycastTarget = false;
+  Picture(&badge->gameObject(), "Coin", {0, 0.5f}, {35, 0}, {46, 46}, "coin", kAccent, false);
+  el->priceText = Label(&badge->gameObject(), "Amount", {0.5f, 0.5f}, {20, 0}, {140, 80}, "", 44, kAccent);
+  el->price = &badge->gameObject();
+  el->blockText = Picture(&root, "Block", {0.5f, 0.5f}, {0, 0}, {300, 300}, "block", {1, 1, 1, 0}, false);
+  el->locked = Picture(&root, "Locked", {0.5f, 0.5f}, {0, 0}, {300, 300}, "locked", kInk, false);
+  el->locked->gameObject().SetActive(false);
+  Object* burst = eng::NewUiObject(root.engine(), "Burst", &root)->gameObject().engine().CreateObject("Particles", &root);
+  auto* ps = burst->AddComponent<eng::ParticleSystem>();
+  ps->burstCount = 24;
+  ps->speed = 400;
+  ps->lifetime = 0.7f;
+  ps->color = kAccent;
+  el->ps = ps;
+}
+
+// --- screens ---
+
+template <class S>
+S* Screen(Object* canvas, const std::string& name, GameState state) {
+  RectTransform* rt = Stretch(canvas, name);
+  S* s = rt->gameObject().template AddComponent<S>();
+  s->state = state;
+  return s;
+}
+
+void BuildMainMenu(Object* canvas) {
+  auto* menu = Screen<MainMenu>(canvas, "Main Menu", GameState::Menu);
+  Object* root = &menu->gameObject();
+  Label(root, "Title", {0.5f, 1}, {0, -300}, {1000, 180}, "RINGMERGE", 120, kAccent);
+  Label(root, "Best Caption", {0.5f, 1}, {0, -470}, {600, 70}, "BEST", 48, {1, 1, 1, 0.7f});
+  menu->bestScore = Label(root, "Best Score", {0.5f, 1}, {0, -560}, {600, 110}, "0", 96);
+  auto* level = root->AddComponent<Level>();
+  level->level = Label(root, "Level", {0.5f, 1}, {0, -680}, {600, 70}, "", 48, {1, 1, 1, 0.8f});
+  CurrencyLabel(root, {0, 1}, {190, -90});
+  menu->play = MakeButton(root, "Play", {0.5f, 0}, {0, 470}, {560, 210}, "PLAY", kButton, 96, "button-play", false);
+  menu->openShop = MakeButton(root, "Colors", {0.5f, 0}, {0, 230}, {440, 140}, "COLORS", kButtonAlt, 60);
+
+  RectTransform* shop = Stretch(root, "Shop Panel");
+  menu->shop = shop;
+  auto* bg = shop->gameObject().AddComponent<eng::Image>();
+  bg->sprite = "panel";
+  bg->color = kPanel;
+  Label(&shop->gameObject(), "Title", {0.5f, 1}, {0, -140}, {800, 120}, "COLORS", 96, kAccent);
+  CurrencyLabel(&shop->gameObject(), {0, 1}, {190, -90});
+  RectTransform* grid = Rect(&shop->gameObject(), "Buttons", {0.5f, 1}, {0, -250}, {1000, 1400});
+  grid->SetPivot({0.5f, 1});
+  auto* layout = grid->gameObject().AddComponent<GridLayout>();
+  layout->columns = 3;
+  layout->cell = {290, 290};
+  layout->spacing = {30, 30};
+  auto* holder = grid->gameObject().AddComponent<ButtonsHolder>();
+  holder->buttonElementTemplate = eng::Resources::LoadTemplate(kButtonElementTemplate);
+  menu->closeShop = MakeButton(&shop->gameObject(), "Back", {0.5f, 0}, {0, 150}, {440, 140}, "BACK", kButtonAlt, 60);
+}
+
+void BuildHud(Object* canvas) {
+  auto* hud = Screen<HUD>(canvas, "HUD", GameState::Game);
+  Object* root = &hud->gameObject();
+  hud->score = Label(root, "Score", {0.5f, 1}, {0, -200}, {800, 150}, "0", 120);
+  Label(root, "Score Caption", {0.5f, 1}, {0, -95}, {600, 60}, "SCORE", 44, {1, 1, 1, 0.6f});
+  CurrencyLabel(root, {0, 1}, {190, -90});
+  auto* level = root->AddComponent<Level>();
+  level->level = Label(root, "Level", {0.5f, 1}, {0, -300}, {600, 60}, "", 44, {1, 1, 1, 0.7f});
+
+  // The drawer below the settings button: its buttons rest hidden behind the button and slide
+  // down into view.
+  RectTransform* drawer = Rect(root, "Settings Drawer", {1, 1}, {-110, -210}, {260, 130});
+  auto* mask = drawer->gameObject().AddComponent<eng::SoftMask>();
+  mask->shape = eng::MaskShape::Rectangle;
+  RectTransform* vibroBox = Rect(&drawer->gameObject(), "Vibration", {0.5f, 1}, {-62, 0}, {110, 110});
+  auto* vibroImg = vibroBox->gameObject().AddComponent<eng::Image>();
+  vibroImg->sprite = "icon-vibration";
+  vibroImg->color = kButtonAlt;
+  vibroBox->gameObject().AddComponent<eng::Button>()->targetGraphic = vibroImg;
+  auto* vb = vibroBox->gameObject().AddComponent<VibrationButton>();
+  vb->turnedOffVibrationIcon = Picture(&vibroBox->gameObject(), "Off", {0.5f, 0.5f}, {0, 0}, {110, 110}, "icon-cross", kButton, false);
+  vibroBox->SetPivot({0.5f, 0});
+  hud->vibro = vibroBox;
+  hud->home = MakeButton(&drawer->gameObject(), "Home", {0.5f, 1}, {62, 0}, {110, 110}, "", kButtonAlt, 40, "icon-home");
+  hud->home->GetComponent<RectTransform>()->SetPivot({0.5f, 0});
+  hud->settings = MakeButton(root, "Settings", {1, 1}, {-110, -110}, {130, 130}, "", {0.25f, 0.27f, 0.36f, 1}, 40, "icon-settings", false);
+  hud->settingsUp = hud->settings->GetComponent<eng::Image>();
+}
+
+void BuildNewMerge(Object* canvas, eng::Engine& e) {
+  auto* popup = Screen<NewMerge>(canvas, "New Merge", GameState::NewMatch);
+  Object* root = &popup->gameObject();
+  Object* dim = e.CreateObject("New Merge Dim");
+  dim->transform().SetPosition({0, 4, -1.5f});
+  auto* dimRenderer = dim->AddComponent<eng::MeshRenderer>();
+  dimRenderer->mesh = meshes::Quad(60, 60);
+  dimRenderer->material().color = {0, 0, 0, 0};
+  popup->bg = dimRenderer;
+  RectTransform* body = Rect(root, "Popup", {0.5f, 0.5f}, {0, 60}, {860, 900});
+  body->gameObject().AddComponent<eng::Image>()->sprite = "panel";
+  body->gameObject().GetComponent<eng::Image>()->color = kPanel;
+  popup->popUp = &body->transform();
+  popup->NewMatch = Label(root, "Title", {0.5f, 0.5f}, {0, 620}, {900, 160}, "NEW MERGE!", 104, kAccent);
+  popup->NewMatchAmount = Label(&body->gameObject(), "Value", {0.5f, 0.5f}, {0, 170}, {760, 260}, "", 200);
+  Label(&body->gameObject(), "Earned", {0.5f, 0.5f}, {0, -40}, {700, 70}, "YOU EARNED", 48, {1, 1, 1, 0.7f});
+  popup->amount = Label(&body->gameObject(), "Amount", {0.5f, 0.5f}, {0, -140}, {700, 120}, "", 96, kAccent);
+  popup->next = MakeButton(&body->gameObject(), "Next", {0.5f, 0.5f}, {0, -330}, {520, 160}, "CONTINUE", kButton, 64, "button", false);
+
+  Object* confetti = Rect(canvas, "Confetti", {0.5f, 1}, {0, -300}, {10, 10})->gameObject().engine().CreateObject("Confetti Burst", canvas);
+  auto* ps = confetti->AddComponent<eng::ParticleSystem>();
+  ps->burstCount = 60;
+  ps->speed = 900;
+  ps->lifetime = 1.4f;
+  ps->color = kAccent;
+  confetti->AddComponent<NewMergeConfetti>()->ps = ps;
+}
+
+void BuildLevelFailed(Object* canvas) {
+  auto* s = Screen<LevelFailed>(canvas, "Level Failed", GameState::LevelFailed);
+  Object* root = &s->gameObject();
+  s->back = Picture(root, "Dim", {0.5f, 0.5f}, {0, 0}, {4000, 4000}, "", {0, 0, 0, 0});
+  s->lose = Label(root, "Title", {0.5f, 0.5f}, {0, 300}, {1000, 180}, "GAME OVER", 120, kButton);
+  s->tryAgain = Label(root, "Try Again", {0.5f, 0.5f}, {0, 120}, {900, 90}, "Try again?", 64);
+  s->retry = MakeButton(root, "Retry", {0.5f, 0.5f}, {0, -200}, {520, 180}, "RETRY", kButton, 80);
+}
+
+void BuildLevelComplete(Object* canvas) {
+  auto* s = Screen<LevelComplete>(canvas, "Level Complete", GameState::LevelComplete);
+  Object* root = &s->gameObject();
+  s->backGround = Picture(root, "Dim", {0.5f, 0.5f}, {0, 0}, {4000, 4000}, "", {0, 0, 0, 0});
+  s->win = Label(root, "Title", {0.5f, 0.5f}, {0, 320}, {1000, 180}, "LEVEL COMPLETE", 96, kAccent);
+  s->score = Label(root, "Score Caption", {0.5f, 0.5f}, {0, 160}, {800, 80}, "SCORE", 56);
+  s->scoreAmount = Label(root, "Score", {0.5f, 0.5f}, {0, 40}, {800, 140}, "", 110);
+  s->nextLevel = MakeButton(root, "Next Level", {0.5f, 0.5f}, {0, -220}, {560, 180}, "NEXT LEVEL", kButton, 72);
+}
+
+void BuildSpareScreens(Object* canvas) {
+  auto* shop = Screen<Shop>(canvas, "Shop Screen", GameState::Shop);
+  shop->back = MakeButton(&shop->gameObject(), "Back", {0.5f, 0}, {0, 150}, {440, 140}, "BACK", kButtonAlt, 60);
+  Screen<NoneState>(canvas, "Empty Screen", GameState::Settings);
+}
+
+}  // namespace
+
+void RegisterUITemplates() {
+  eng::Resources::RegisterTemplate(kButtonElementTemplate, {"Color Pack Button", &BuildColorPackButton});
+}
+
+void BuildSceneUI(eng::Engine& e) {
+  Object* canvasObj = e.CreateObject("Canvas");
+  canvasObj->AddComponent<eng::Canvas>();
+  BuildMainMenu(canvasObj);
+  BuildHud(canvasObj);
+  BuildNewMerge(canvasObj, e);
+  BuildLevelFailed(canvasObj);
+  BuildLevelComplete(canvasObj);
+  BuildSpareScreens(canvasObj);
+  // The switcher last: its creation collects the screens and writes Menu.
+  canvasObj->AddComponent<Orvane::UIManager>();
+}
 
 }  // namespace ringmerge

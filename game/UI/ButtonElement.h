@@ -1,14 +1,85 @@
-// One colour-pack button of the shop.
+// The colour-pack shop: one button per pack followed by ten locked placeholders. Choosing an
+// owned pack selects it; choosing an affordable one buys it, then selects it.
 #pragma once
-#include "engine/component.h"
-#include "engine/event.h"
+#include <string>
+#include <vector>
+
+#include "engine/prefab.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+#include "framework/UI/UIScreen.h"
 
 namespace ringmerge {
 
+// One button's data (copied into the element).
+struct ButtonSettings {
+  int Index = 0;
+  int Price = 0;  // set to 0 once the pack is owned
+  std::string Name;
+  std::string Skin;
+  std::string SkinPurchased;
+  bool IsLocked = false;  // a placeholder without a pack
+};
+
 class ButtonElement : public eng::Component {
  public:
-  // Raised whenever the player chooses or buys a colour pack.
+  // Raised whenever the player chooses or buys a colour pack (process-wide).
   static inline eng::Event<> OnClickAction;
+
+  eng::Text* name = nullptr;
+  eng::Text* index = nullptr;
+  eng::Text* priceText = nullptr;
+  eng::Object* price = nullptr;  // the price badge
+  eng::Image* skin = nullptr;
+  eng::Image* selected = nullptr;
+  eng::Image* purchased = nullptr;
+  eng::Image* blockText = nullptr;  // covers a pack the player cannot afford
+  eng::Image* locked = nullptr;     // covers a placeholder
+  eng::ParticleSystem* ps = nullptr;
+
+  ButtonSettings buttonSettings;
+  std::string identifier;  // "ColorPack"; empty for placeholders
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Initialize(const ButtonSettings& settings, const std::string& identifier);
+  void UpdateBlock(float amount, float deltaamount);
+  void OnClick();
+  bool IsSelected() const;
+  void Select();
+  void SetMeDeselected();
+  void OnUnlockSkin();
+};
+
+class ButtonsHolder : public eng::Component {
+ public:
+  static inline eng::Event<> Deselect;  // every holder clears its selection markers
+
+  const eng::Prefab* buttonElementTemplate = nullptr;
+  std::vector<ButtonElement*> buttonElements;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void CreateButton(int i);
+  void SetAllDeselect();
+};
+
+// The shop's own screen: a back button that returns to the menu.
+class Shop : public Orvane::UIScreen {
+ public:
+  eng::Button* back = nullptr;
+  void Awake() override;
+
+ protected:
+  void ResetAll() override {}
+  void Animation() override {}
+};
+
+// An empty screen for states that show nothing of their own.
+class NoneState : public Orvane::UIScreen {
+ protected:
+  void ResetAll() override {}
+  void Animation() override {}
 };
 
 }  // namespace ringmerge

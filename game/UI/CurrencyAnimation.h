@@ -1,13 +1,21 @@
-// Soft-currency label; owns the pending currency that merges feed and the popup pays out.
+// A soft-currency label. Also owns the pending currency: the balance plus what merges earned
+// and the new-merge popup has not paid out yet.
 #pragma once
 #include "engine/component.h"
+#include "engine/ui.h"
 
 namespace ringmerge {
 
 class CurrencyAnimation : public eng::Component {
  public:
-  // The balance plus what merges earned and the new-merge popup has not paid out yet.
-  static inline float lastShownValue = 0;
+  static inline float lastShownValue = 0;  // process-wide
+
+  eng::Text* text = nullptr;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void OnEnable() override;
+  void UpdateCurrency(float amount, float deltaamount);
 };
 
 }  // namespace ringmerge

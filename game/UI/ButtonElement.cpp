@@ -1,0 +1,141 @@
+#include "game/UI/ButtonElement.h"
+
+#include "engine/engine.h"
+#include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
+#include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/SaveSystem/SaveManager.h"
+#include "game/AnalyticsEvents/SkinUnlockEvent.h"
+#include "game/Managers/ColorManager.h"
+#include "game/Managers/SaveKeys.h"
+
+namespace ringmerge {
+
+using Orvane::GameCurrencyManager;
+using Orvane::SaveManager;
+
+void ButtonElement::Awake() {
+  GameCurrencyManager::OnGameCurrencyChange.Add(this, &ButtonElement::UpdateBlock);
+  if (auto* b = GetComponent<eng::Button>()) b->onClick.Add(this, &ButtonElement::OnClick);
+}
+
+void ButtonElement::OnDestroy() {
+  if (auto* b = GetComponent<eng::Button>()) b->onClick.Clear();
+  GameCurrencyManager::OnGameCurrencyChange.Remove(this, &ButtonElement::UpdateBlock);
+}
+
+void ButtonElement::Initialize(const ButtonSettings& s, const std::string& id) {
+  if (s.IsLocked) {
+    if (locked) locked->gameObject().SetActive(true);
+    return;
+  }
+  buttonSettings = s;
+  if (name) name->text = s.Name;
+  if (skin) skin->sprite = s.Skin;
+  if (purchased) purchased->sprite = s.SkinPurchased;
+  if (index) index->text = std::to_string(s.Index);
+  identifier = id;
+  const bool owned = SaveManager::Load(s.Name, false);
+  if (IsSelected()) {
+    if (selected) selected->gameObject().SetActive(true);
+    if (purchased) eng::tweens::DoScale(purchased->transform(), 1.1f, 0.1f);
+  }
+  if (owned) {
+    buttonSettings.Price = 0;
+    if (purchased) purchased->gameObject().SetActive(true);
+    if (price) price->SetActive(false);
+  }
+  if (GameCurrencyManager::CurrencyAmount() < static_cast<float>(buttonSettings.Price) && blockText)
+    blockText->color = {1, 1, 1, 1};
+  if (priceText) priceText->text = std::to_string(s.Price);
+}
+
+void ButtonElement::UpdateBlock(float, float) {
+  if (!blockText) return;
+  if (GameCurrencyManager::CurrencyAmount() < static_cast<float>(buttonSettings.Price))
+    eng::tweens::DoFade(*blockText, 1.f, 0.5f).SetEase(eng::Ease::OutQuart);
+  else
+    eng::tweens::DoFade(*blockText, 0.f, 0.2f).SetEase(eng::Ease::InQuart);
+}
+
+bool ButtonElement::IsSelected() const { return SaveManager::Load(SaveKeys::ColorPack, 0) == buttonSettings.Index; }
+
+void ButtonElement::OnClick() {
+  if (identifier.empty()) return;
+  if (GameCurrencyManager::CurrencyAmount() < static_cast<float>(buttonSettings.Price)) return;
+  const bool wasSelected = IsSelected();
+  ButtonsHolder::Deselect.Raise();
+  SaveManager::Save(identifier, buttonSettings.Index);
+  SaveManager::Save(buttonSettings.Name, true);
+  OnClickAction.Raise();
+  GameCurrencyManager::SetCurrencyAmount(GameCurrencyManager::CurrencyAmount() - static_cast<float>(buttonSettings.Price));
+  if (wasSelected || buttonSettings.Price == 0) {
+    Select();
+    return;
+  }
+  eng::Ref<ButtonElement> self = this;
+  eng::tweens::DoScale(transform(), eng::Vec3{0, 1, 0}, 0.2f).SetEase(eng::Ease::InSine).OnComplete([self] {
+    if (!self) return;
+    self->OnUnlockSkin();
+    if (self->ps) self->ps->Play(true);
+    eng::tweens::DoScale(self->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutSine);
+    self->Select();
+  });
+}
+
+void ButtonElement::Select() {
+  if (purchased) purchased->gameObject().SetActive(true);
+  if (price) price->SetActive(false);
+  buttonSettings.Price = 0;
+  if (priceText) priceText->text = "0";
+  if (selected) selected->gameObject().SetActive(true);
+  if (purchased) eng::tweens::DoScale(purchased->transform(), 1.1f, 0.1f);
+}
+
+void ButtonElement::SetMeDeselected() {
+  if (selected) selected->gameObject().SetActive(false);
+  if (purchased) eng::tweens::DoScale(purchased->transform(), 1.f, 0.1f);
+}
+
+void ButtonElement::OnUnlockSkin() {
+  SkinUnlockEvent ev;
+  ev.SkinType = "color_theme";
+  ev.SkinName = buttonSettings.Name;
+  ev.UnlockType = "shop";
+  Orvane::AnalyticsManager::SendEvent(ev);
+}
+
+void ButtonsHolder::Awake() {
+  Deselect.Add(this, &ButtonsHolder::SetAllDeselect);
+  buttonElements.clear();
+  const int packs = static_cast<int>(ColorManager::Packs().size());
+  for (int i = 0; i < packs + 10; ++i) CreateButton(i);
+}
+
+void ButtonsHolder::OnDestroy() { Deselect.Remove(this, &ButtonsHolder::SetAllDeselect); }
+
+void ButtonsHolder::CreateButton(int i) {
+  if (!buttonElementTemplate) return;
+  eng::Object* obj = engine().Instantiate(*buttonElementTemplate, &gameObject());
+  auto* element = obj->GetComponent<ButtonElement>();
+  if (!element) return;
+  buttonElements.push_back(element);
+  ButtonSettings s;
+  const auto& packs = ColorManager::Packs();
+  if (i < static_cast<int>(packs.size())) {
+    const Colors& p = packs[static_cast<size_t>(i)];
+    s = {i, p.price, p.colorsName, p.sprite, p.purchased, false};
+  } else {
+    s.IsLocked = true;
+  }
+  element->Initialize(s, "ColorPack");
+}
+
+void ButtonsHolder::SetAllDeselect() {
+  for (auto* e : buttonElements) e->SetMeDeselected();
+}
+
+void Shop::Awake() {
+  if (back) back->onClick.AddTagged(this, nullptr, [] { Orvane::GameStateManager::SetCurrentState(Orvane::GameState::Menu); });
+}
+
+}  // namespace ringmerge

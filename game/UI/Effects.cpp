@@ -1,0 +1,50 @@
+#include "game/UI/Effects.h"
+
+#include "engine/camera.h"
+#include "engine/random.h"
+
+namespace ringmerge {
+
+void ButtonAnimation::Awake() {
+  if (auto* b = GetComponent<eng::Button>()) b->onClick.Add(this, &ButtonAnimation::Animation);
+}
+
+void ButtonAnimation::Animation() {
+  tween.Kill(false);
+  eng::Transform* t = &transform();
+  tween = eng::tweens::DoScale(*t, 0.9f, 0.1f).SetEase(eng::Ease::OutBack).OnComplete([t] {
+    eng::tweens::DoScale(*t, 1.f, 0.1f).SetEase(eng::Ease::InBack);
+  });
+}
+
+void ShuffleEffect::Shake() {
+  auto seq = eng::tweens::NewSequence();
+  seq.SetLink(this);
+  seq.Append(eng::tweens::DoRotate(transform(), {0, 0, range}, duration));
+  seq.Append(eng::tweens::DoRotate(transform(), {0, 0, -range}, duration));
+  seq.Append(eng::tweens::DoRotate(transform(), {0, 0, range}, duration));
+  seq.Append(eng::tweens::DoRotate(transform(), {0, 0, 0}, 0.2f));
+  seq.SetEase(eng::Ease::InSine);
+  seq.PrependInterval(eng::Random::Range(3.f, 5.f));
+  eng::Ref<ShuffleEffect> self = this;
+  seq.OnComplete([self] {
+    if (self) self->Shake();
+  });
+}
+
+void RectTransformConstraint::Awake() {
+  if (!thisRectTransform) thisRectTransform = GetComponent<eng::RectTransform>();
+}
+
+void RectTransformConstraint::Update() {
+  eng::RectTransform* src = source.get();
+  if (!src || !thisRectTransform) return;
+  thisRectTransform->SetSizeDelta(src->size() + padding);
+  transform().SetPosition(src->transform().position());
+}
+
+void LookAtCamera::Update() {
+  if (eng::Camera* cam = eng::Camera::main()) transform().LookAt(cam->transform().position(), eng::Vec3::Up());
+}
+
+}  // namespace ringmerge

@@ -1,0 +1,77 @@
+#include "game/UI/HUD.h"
+
+#include "engine/engine.h"
+#include "framework/Systems/OfflineSystem/OfflineManager.h"
+#include "framework/Systems/VibrationSystem/VibrationManager.h"
+#include "game/Managers/LevelManager.h"
+#include "game/Managers/ScoreManager.h"
+
+namespace ringmerge {
+
+void HUD::Awake() {
+  ScoreManager::OnScoreChange.Add(this, &HUD::UpdateScore);
+  UpdateScore();
+  if (settings) settings->onClick.Add(this, &HUD::Open);
+  if (home) home->onClick.Add(this, &HUD::Home);
+}
+
+void HUD::OnDestroy() {
+  ScoreManager::OnScoreChange.Remove(this, &HUD::UpdateScore);
+  eng::tweens::KillAll(false);
+}
+
+void HUD::UpdateScore() {
+  if (score) score->text = std::to_string(ScoreManager::CurrentScore());
+}
+
+void HUD::Home() {
+  engine().LoadScene(0);
+  Orvane::OfflineManager::OnGoToOffline.Raise();
+}
+
+void HUD::Open() {
+  tween1.Kill(false);
+  tween2.Kill(false);
+  const float end = isOpen ? 0.f : -115.f;
+  const eng::Ease ease = isOpen ? eng::Ease::InBack : eng::Ease::OutBack;
+  const float vibroDelay = isOpen ? 0.3f : 0.f;
+  const float homeDelay = isOpen ? 0.f : 0.2f;
+  if (vibro) tween1 = eng::tweens::DoAnchorPosY(*vibro, end, 0.25f).SetEase(ease).SetDelay(vibroDelay);
+  if (home)
+    if (auto* rt = home->GetComponent<eng::RectTransform>())
+      tween2 = eng::tweens::DoAnchorPosY(*rt, end, 0.25f).SetEase(ease).SetDelay(homeDelay);
+  if (settingsUp) {
+    eng::Transform* t = &settingsUp->transform();
+    tween3 = eng::tweens::DoScale(*t, 1.1f, 0.1f).SetEase(eng::Ease::OutBack).OnComplete([t] {
+      eng::tweens::DoScale(*t, 1.f, 0.1f).SetEase(eng::Ease::InBack);
+    });
+  }
+  isOpen = !isOpen;
+}
+
+void Level::OnUpdateLevel() {
+  if (level) level->text = "Level " + std::to_string(LevelManager::CurrentLevel());
+}
+
+void VibrationButton::Awake() {
+  if (auto* b = GetComponent<eng::Button>()) b->onClick.Add(this, &VibrationButton::Toggle);
+}
+
+void VibrationButton::Toggle() {
+  Orvane::VibrationManager::SetCanVibrate(!Orvane::VibrationManager::CanVibrate());
+  HandleVibrationStateChange(false);
+}
+
+void VibrationButton::HandleVibrationStateChange(bool immediately) {
+  if (!turnedOffVibrationIcon) return;
+  const bool on = Orvane::VibrationManager::CanVibrate();
+  auto& t = turnedOffVibrationIcon->transform();
+  const float end = on ? 0.f : 1.f;
+  if (immediately) {
+    t.SetLocalScale({end, end, end});
+    return;
+  }
+  eng::tweens::DoScale(t, end, 0.3f).SetEase(on ? eng::Ease::InBack : eng::Ease::OutBack);
+}
+
+}  // namespace ringmerge

@@ -1,0 +1,66 @@
+#include "game/UI/MainMenu.h"
+
+#include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
+#include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/SaveSystem/SaveManager.h"
+#include "game/AnalyticsEvents/LevelStartEvent.h"
+#include "game/Game/SliceStateSaver.h"
+#include "game/Game/SlicesSpawner.h"
+#include "game/Managers/LevelManager.h"
+#include "game/Managers/SaveKeys.h"
+
+namespace ringmerge {
+
+using Orvane::GameState;
+using Orvane::GameStateManager;
+
+void MainMenu::Start() {
+  if (play) play->onClick.Add(this, &MainMenu::PlayPressed);
+  if (openShop) openShop->onClick.Add(this, &MainMenu::OpenShop);
+  if (closeShop) closeShop->onClick.Add(this, &MainMenu::CloseShop);
+  if (shop) {
+    startShopPosition = {shop->size().x, 0};
+    shop->SetAnchoredPosition(startShopPosition);
+  }
+}
+
+void MainMenu::Animation() {
+  if (bestScore) bestScore->text = std::to_string(Orvane::SaveManager::Load(SaveKeys::BestScore, 0));
+}
+
+void MainMenu::OpenShop() {
+  if (shop) eng::tweens::DoAnchorPos(*shop, {0, 0}, 0.5f).SetEase(eng::Ease::OutSine);
+}
+
+void MainMenu::CloseShop() {
+  if (shop) eng::tweens::DoAnchorPos(*shop, startShopPosition, 0.5f).SetEase(eng::Ease::OutSine);
+}
+
+void MainMenu::LevelStart() {
+  LevelStartEvent ev;
+  ev.LevelCount = LevelManager::CurrentLevel();
+  Orvane::AnalyticsManager::SendEvent(ev);
+}
+
+void MainMenu::PlayPressed() {
+  if (!play) return;
+  eng::Transform* t = &play->transform();
+  eng::Ref<MainMenu> self = this;
+  tween = eng::tweens::DoScale(*t, 0.9f, 0.1f).SetEase(eng::Ease::OutBack).OnComplete([t, self] {
+    eng::tweens::DoScale(*t, 1.f, 0.1f).SetEase(eng::Ease::InBack).OnComplete([self] {
+      if (self) self->StartRun();
+    });
+  });
+}
+
+void MainMenu::StartRun() {
+  GameStateManager::SetCurrentState(GameState::Game);
+  if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
+  Orvane::GameCurrencyManager::ResetSessionCurrencyAmount();
+  if (SliceStateSaver::newGame) {
+    if (LevelManager::OnIncreaseLevel) LevelManager::OnIncreaseLevel();
+    LevelStart();
+  }
+}
+
+}  // namespace ringmerge

@@ -1,0 +1,35 @@
+// The menu screen: best score, the colour-pack shop panel, and the play button that starts or
+// resumes a run.
+#pragma once
+#include "engine/tween.h"
+#include "engine/ui.h"
+#include "framework/UI/UIScreen.h"
+
+namespace ringmerge {
+
+class MainMenu : public Orvane::UIScreen {
+ public:
+  eng::Button* play = nullptr;
+  eng::Button* openShop = nullptr;
+  eng::Button* closeShop = nullptr;
+  eng::Button* settings = nullptr;  // no behaviour of its own
+  eng::RectTransform* shop = nullptr;
+  eng::Text* bestScore = nullptr;
+  eng::Vec2 startShopPosition;  // the panel's hidden anchored position
+  eng::Tween tween;             // the play button's press
+
+  void Start() override;
+  void OpenShop();
+  void CloseShop();
+  void LevelStart();
+  void PlayPressed();
+
+ protected:
+  void ResetAll() override {}
+  void Animation() override;
+
+ private:
+  void StartRun();
+};
+
+}  // namespace ringmerge

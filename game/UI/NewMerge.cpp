@@ -1,0 +1,106 @@
+#include "game/UI/NewMerge.h"
+
+#include <cmath>
+
+#include "engine/log.h"
+#include "framework/Systems/AdvertisingSystem/AdvertisingManager.h"
+#include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Utilities/Text/NumberText.h"
+#include "game/UI/CurrencyAnimation.h"
+
+namespace ringmerge {
+
+using Orvane::GameCurrencyManager;
+using Orvane::GameState;
+using Orvane::GameStateManager;
+
+namespace {
+constexpr eng::Vec3 kFlat{0, 1, 0};
+
+eng::Tween BgAlpha(eng::MeshRenderer* bg, float alpha, float duration) {
+  return eng::tweens::ToFloat([bg] { return bg->material().color.a; }, [bg](float a) { bg->material().color.a = a; }, alpha,
+                              duration)
+      .SetLink(bg);
+}
+}  // namespace
+
+void NewMerge::Awake() {
+  if (next) next->onClick.Add(this, &NewMerge::Next);
+}
+
+void NewMerge::ResetAll() {
+  for (eng::Component* c : {static_cast<eng::Component*>(NewMatch), static_cast<eng::Component*>(NewMatchAmount),
+                            static_cast<eng::Component*>(amount)})
+    if (c) c->transform().SetLocalScale(kFlat);
+  if (popUp) popUp->SetLocalScale(kFlat);
+  if (next) next->transform().SetLocalScale({0, 0, 0});
+  if (bg) bg->material().color = {0, 0, 0, 0};
+  if (NewMatchAmount) NewMatchAmount->text = Orvane::NumberText::General(static_cast<float>(std::pow(2.0, value)));
+}
+
+void NewMerge::Animation() {
+  auto seq = eng::tweens::NewSequence();
+  seq.SetLink(this);
+  if (bg) seq.Append(BgAlpha(bg, 0.75f, 0.3f));
+  if (NewMatch) seq.Insert(0, eng::tweens::DoScale(NewMatch->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
+  if (popUp) seq.Insert(0, eng::tweens::DoScale(*popUp, 1.f, 0.25f).SetEase(eng::Ease::OutBack));
+  if (NewMatchAmount) seq.Append(eng::tweens::DoScale(NewMatchAmount->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
+  if (amount) seq.Append(eng::tweens::DoScale(amount->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
+  // The payout, at once while the sequence is built.
+  const float pending = CurrencyAnimation::lastShownValue;
+  if (amount) amount->text = GameCurrencyManager::GetDisplayString(pending - GameCurrencyManager::CurrencyAmount());
+  eng::Log::Info("update value");
+  GameCurrencyManager::SetCurrencyAmount(pending);
+  if (next) seq.Append(eng::tweens::DoScale(next->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
+}
+
+void NewMerge::Next() {
+  if (next) {
+    eng::Ref<NewMerge> self = this;
+    eng::tweens::DoScale(next->transform(), 0.f, 0.25f).SetEase(eng::Ease::OutCubic).OnComplete([self] {
+      if (self) self->AfterNextShrunk();
+    });
+  }
+  GameCurrencyManager::ResetSessionCurrencyAmount();
+}
+
+void NewMerge::AfterNextShrunk() {
+  if (value < 9) {
+    OtherAnimation();
+    return;
+  }
+  eng::Ref<NewMerge> self = this;
+  Orvane::AdvertisingManager::ShowInterstitial("new_merge_popup", [self] {
+    if (self) {
+      self->OtherAnimation();
+    } else {
+      GameStateManager::SetCurrentState(GameState::Game);  // the popup is gone: play goes on
+    }
+  });
+}
+
+void NewMerge::OtherAnimation() {
+  auto seq = eng::tweens::NewSequence();
+  seq.SetLink(this);
+  if (NewMatchAmount) seq.Insert(0, eng::tweens::DoScale(NewMatchAmount->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
+  if (amount) seq.Insert(0, eng::tweens::DoScale(amount->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
+  if (NewMatch) seq.Append(eng::tweens::DoScale(NewMatch->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
+  if (popUp) seq.Append(eng::tweens::DoScale(*popUp, kFlat, 0.25f).SetEase(eng::Ease::InBack));
+  if (bg) seq.Append(BgAlpha(bg, 0.f, 0.3f));
+  seq.OnComplete([] { GameStateManager::SetCurrentState(GameState::Game); });
+}
+
+void NewMergeConfetti::Awake() {
+  if (!ps) ps = GetComponent<eng::ParticleSystem>();
+  GameStateManager::OnGameStateChange.Add(this, &NewMergeConfetti::GameStateChangeHandle);
+}
+
+void NewMergeConfetti::OnDestroy() {
+  GameStateManager::OnGameStateChange.Remove(this, &NewMergeConfetti::GameStateChangeHandle);
+}
+
+void NewMergeConfetti::GameStateChangeHandle(GameState state) {
+  if (state == GameState::NewMatch && ps) ps->Play(true);
+}
+
+}  // namespace ringmerge
