@@ -1,12 +1,16 @@
 #include "app/cli.h"
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <charconv>
 #include <csignal>
 #include <iostream>
 #include <optional>
 
+#include "app/autoplay.h"
 #include "app/game_app.h"
+#include "app/script.h"
 #include "app/launch.h"
 #include "app/store_tools.h"
 #include "engine/kvstore.h"
@@ -139,10 +143,41 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
   return std::nullopt;
 }
 
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
 int RunHeadless(const Parsed& p) {
   eng::Log::SetEchoToStderr(true);
+  std::vector<ScriptLine> script;
+  if (!p.script.empty()) {
+    std::string text, error;
+    if (!ReadFile(p.script, text)) {
+      std::cerr << "ringmerge: cannot read the script " << p.script << "\n";
+      return 2;
+    }
+    if (!ParseScript(text, script, error)) {
+      std::cerr << p.script << ":" << error << "\n";
+      return 2;
+    }
+  }
   GameApp app(p.app);
   if (!app.Boot()) return 1;
+  if (p.autoplay) {
+    AutoplayReport report = RunAutoplay(app, p.games);
+    std::cout << report.ToJson().dump() << "\n";
+    if (!app.QuitRequested()) app.LeaveFromOutside();
+    return report.failure.empty() ? 0 : 1;
+  }
+  if (!p.script.empty()) {
+    app.ApplyConsoleCommands();
+    return RunScript(app, script, std::cout, std::cerr, p.script);
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   app.ApplyConsoleCommands();

@@ -1,0 +1,175 @@
+#include "app/autoplay.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "app/game_app.h"
+#include "app/game_view.h"
+#include "engine/ui.h"
+#include "framework/Systems/GameStateSystem/GameStateManager.h"
+#include "game/Game/BoardGeometry.h"
+#include "game/Game/Cylinder.h"
+#include "game/Game/CylinderRotation/RingsHolder.h"
+#include "game/Game/CylinderRotation/RotationCylinder.h"
+#include "game/Game/CylinderRotation/SliceHolder.h"
+#include "game/Game/Slice.h"
+#include "game/Game/SlicesSpawner.h"
+#include "game/Managers/ScoreManager.h"
+
+namespace ringmerge::app {
+
+using Orvane::GameState;
+using Orvane::GameStateManager;
+
+nlohmann::json AutoplayReport::ToJson() const {
+  nlohmann::json j;
+  j["games"] = games;
+  j["launches"] = launches;
+  j["merges"] = merges;
+  j["meanScore"] = meanScore;
+  j["bestScore"] = bestScore;
+  j["highestValue"] = highestValue;
+  j["frames"] = frames;
+  j["simulatedSeconds"] = simulatedSeconds;
+  j["wallSeconds"] = wallSeconds;
+  if (!failure.empty()) j["failure"] = failure;
+  return j;
+}
+
+namespace {
+
+// The column facing the spawn lane and how far off centre it is, in degrees.
+struct Aim {
+  int column = 0;
+  float offset = 180;
+};
+
+float AngleOf(eng::Vec3 p) { return std::atan2(p.x, p.z) * eng::kRad2Deg; }
+
+Aim CurrentAim(RingsHolder& rings) {
+  Aim best;
+  auto& slots = rings.rotationCylinders.front()->SliceHolders();
+  for (size_t i = 0; i < slots.size(); ++i) {
+    float a = AngleOf(slots[i]->transform().position());
+    float d = std::fabs(std::remainder(a - 180.f, 360.f));
+    if (d < std::fabs(best.offset)) best = {static_cast<int>(i), d};
+  }
+  return best;
+}
+
+// The value of the outermost piece in a column (the cylinder when empty) and whether it is on
+// the outer ring.
+int OutermostValue(RingsHolder& rings, int column, bool* onOuterRing) {
+  for (int k = static_cast<int>(rings.rotationCylinders.size()) - 1; k >= 0; --k) {
+    SliceHolder* h = rings.rotationCylinders[static_cast<size_t>(k)]->SliceHolders()[static_cast<size_t>(column)];
+    if (h->HaveSlice()) {
+      *onOuterRing = k == static_cast<int>(rings.rotationCylinders.size()) - 1;
+      return h->CurrentSlice()->Value();
+    }
+  }
+  *onOuterRing = false;
+  return Cylinder::cylinderValue();
+}
+
+struct Counters {
+  long long merges = 0;
+  int highest = 0;
+};
+Counters g_counters;
+const char kTag = 0;
+
+}  // namespace
+
+AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames) {
+  AutoplayReport r;
+  auto& e = app.engine();
+  const float dt = app.options().fixedDt;
+  const auto wallStart = std::chrono::steady_clock::now();
+  g_counters = {};
+  ScoreManager::OnScoreChange.AddTagged<const char>(&kTag, &kTag, [] { ++g_counters.merges; });
+  long long totalScore = 0;
+  int scoreAtFail = 0;
+  bool failedSeen = false;
+  GameStateManager::OnGameStateChange.AddTagged<const char>(&kTag, &kTag, [&](GameState s) {
+    if (s == GameState::LevelFailed) {
+      scoreAtFail = ScoreManager::CurrentScore();
+      failedSeen = true;
+    }
+  });
+
+  long long launchesThisRun = 0;
+  float waited = 0, stuck = 0;
+  while (r.games < games && r.frames < maxFrames && !app.QuitRequested()) {
+    const GameState state = GameStateManager::CurrentState();
+    bool acted = false;
+    if (state == GameState::Menu) {
+      if (eng::Button* b = FindPressable(e, "Play")) {
+        b->Click();
+        acted = true;
+      }
+    } else if (state == GameState::NewMatch) {
+      if (eng::Button* b = FindPressable(e, "Next")) {
+        b->Click();
+        acted = true;
+      }
+    } else if (state == GameState::LevelFailed) {
+      if (eng::Button* b = FindPressable(e, "Retry")) {
+        b->Click();
+        acted = true;
+      }
+    } else if (state == GameState::Game) {
+      auto* spawner = e.FindObjectOfType<SlicesSpawner>();
+      Slice* waiting = spawner ? spawner->CurrentSlice() : nullptr;
+      RingsHolder* rings = spawner ? spawner->GetRingsHolder() : nullptr;
+      if (waiting && rings && !waiting->isMoving && spawner->coolDown <= 0) {
+        waited += dt;
+        Aim aim = CurrentAim(*rings);
+        bool outer = false;
+        const int target = OutermostValue(*rings, aim.column, &outer);
+        const float half = 180.f / board::kSlotsPerRing;
+        const bool centred = aim.offset < half * 0.45f;
+        const bool safe = !outer || target == waiting->Value();
+        const bool good = target == waiting->Value();
+        const bool giveUp = launchesThisRun > 250 || waited > 6.f;
+        if ((centred && safe && (good || waited > 1.5f)) || giveUp) {
+          e.input().PointerDown(OffInterfacePoint(e));
+          ++r.launches;
+          ++launchesThisRun;
+          waited = 0;
+          acted = true;
+        }
+      }
+    }
+    app.Frame(dt);
+    e.input().PointerUp({0, 0});
+    ++r.frames;
+    r.simulatedSeconds += dt;
+    if (failedSeen) {
+      failedSeen = false;
+      ++r.games;
+      totalScore += scoreAtFail;
+      r.bestScore = std::max(r.bestScore, scoreAtFail);
+      launchesThisRun = 0;
+    }
+    if (Cylinder::cylinder) r.highestValue = std::max(r.highestValue, Cylinder::cylinder->Value());
+    for (Slice* s : e.FindObjectsOfType<Slice>()) r.highestValue = std::max(r.highestValue, s->Value());
+    if (std::string broken = CheckBoard(e); !broken.empty()) {
+      r.failure = broken;
+      break;
+    }
+    stuck = acted ? 0 : stuck + dt;
+    if (stuck > 120.f) {
+      r.failure = std::string("nothing could be done for two minutes in state ") + Orvane::GameStateName(state);
+      break;
+    }
+  }
+  ScoreManager::OnScoreChange.RemoveTagged<const char>(&kTag, &kTag);
+  GameStateManager::OnGameStateChange.RemoveTagged<const char>(&kTag, &kTag);
+  r.merges = g_counters.merges;
+  r.meanScore = r.games ? static_cast<double>(totalScore) / r.games : 0;
+  r.highestValue = r.highestValue > 0 ? UpgradableObject::Pow2(r.highestValue) : 0;
+  r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  return r;
+}
+
+}  // namespace ringmerge::app

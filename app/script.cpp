@@ -1,0 +1,104 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <ostream>
+#include <sstream>
+
+#include "app/game_app.h"
+#include "app/game_view.h"
+#include "engine/ui.h"
+
+namespace ringmerge::app {
+namespace {
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+}  // namespace
+
+bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::string& error) {
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    std::string line = raw;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    line = Trim(line);
+    if (line.empty()) continue;
+    ScriptLine l;
+    l.number = number;
+    auto space = line.find_first_of(" \t");
+    l.command = line.substr(0, space);
+    l.argument = space == std::string::npos ? "" : Trim(line.substr(space));
+    const std::string& c = l.command;
+    if (c == "frames") {
+      auto r = std::from_chars(l.argument.data(), l.argument.data() + l.argument.size(), l.count);
+      if (l.argument.empty() || r.ec != std::errc() || r.ptr != l.argument.data() + l.argument.size() || l.count < 0) {
+        error = std::to_string(number) + ": frames needs a whole number of frames, 0 or more";
+        return false;
+      }
+    } else if (c == "press") {
+      if (l.argument.empty()) {
+        error = std::to_string(number) + ": press needs the name of a button";
+        return false;
+      }
+    } else if (c == "tap" || c == "pause" || c == "resume" || c == "focus-lost" || c == "focus-gained" || c == "quit" ||
+               c == "dump") {
+      if (!l.argument.empty()) {
+        error = std::to_string(number) + ": " + c + " takes no argument";
+        return false;
+      }
+    } else {
+      error = std::to_string(number) + ": unknown command '" + c + "'";
+      return false;
+    }
+    out.push_back(l);
+  }
+  return true;
+}
+
+int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& out, std::ostream& err,
+              const std::string& scriptName) {
+  auto& e = app.engine();
+  const float dt = app.options().fixedDt;
+  for (const ScriptLine& l : lines) {
+    if (app.QuitRequested()) return 0;
+    const std::string& c = l.command;
+    if (c == "frames") {
+      for (long long i = 0; i < l.count && !app.QuitRequested(); ++i) app.Frame(dt);
+    } else if (c == "tap") {
+      eng::Vec2 p = OffInterfacePoint(e);
+      e.input().PointerDown(p);
+      app.Frame(dt);
+      e.input().PointerUp(p);
+    } else if (c == "press") {
+      eng::Button* b = FindPressable(e, l.argument);
+      if (!b) {
+        err << scriptName << ":" << l.number << ": no button named '" << l.argument << "' can be pressed now\n";
+        return 2;
+      }
+      b->Click();
+      app.Frame(dt);
+    } else if (c == "pause") {
+      e.SendApplicationPause(true);
+    } else if (c == "resume") {
+      e.SendApplicationPause(false);
+    } else if (c == "focus-lost") {
+      e.SendApplicationFocus(false);
+    } else if (c == "focus-gained") {
+      e.SendApplicationFocus(true);
+    } else if (c == "quit") {
+      app.LeaveFromOutside();
+      return 0;
+    } else if (c == "dump") {
+      out << DumpGame(e).dump() << "\n" << std::flush;
+    }
+  }
+  app.LeaveFromOutside();
+  return 0;
+}
+
+}  // namespace ringmerge::app

@@ -1,0 +1,34 @@
+// The headless script driver: plays a session from a script, one command a line.
+//
+//   frames N        advance N frames
+//   tap             the primary pointer goes down off the interface, one frame
+//   press NAME      click the pressable button whose object is named NAME, one frame
+//   pause, resume, focus-lost, focus-gained   the application callbacks
+//   quit            leave as the player would (the application is paused first)
+//   dump            print one JSON line of the game's state
+//   # ...           a comment; blank lines are skipped
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace ringmerge::app {
+
+class GameApp;
+
+struct ScriptLine {
+  int number = 0;
+  std::string command;
+  std::string argument;
+  long long count = 0;
+};
+
+// Parses a script; on a bad line returns false with "LINE: message" in error.
+bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::string& error);
+
+// Runs a parsed script on a booted game. Returns the exit code: 0, or 2 on a line that cannot be
+// carried out (its number and the reason go to err). Ends as a quit does unless the game quit.
+int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& out, std::ostream& err,
+              const std::string& scriptName);
+
+}  // namespace ringmerge::app
