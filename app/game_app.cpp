@@ -8,6 +8,7 @@
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "framework/OrvaneCore.h"
+#include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
 #include "game/Scene/GameTemplates.h"
 
@@ -25,6 +26,7 @@ bool GameApp::Boot() {
   RegisterTemplates();
   Orvane::OrvaneCore::SetRegistry(LaunchRegistry());
   engine_->SetSceneBuilder(&ringmerge::BuildGameScene);
+  Orvane::AnalyticsManager::SetDebugOverride(options_.analyticsDebug);
   Orvane::OrvaneCore::Initialize();
   engine_->LoadSceneNow();
   return true;

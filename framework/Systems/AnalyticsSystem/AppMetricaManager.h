@@ -1,14 +1,20 @@
-// Placeholder launch initializer; the full manager replaces it.
+// Bridge to the analytics service: instantiates the service's activation object and forwards
+// every IAppMetricaEvent to it, flushing the service's buffer after each one.
 #pragma once
-#include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
+#include "framework/Systems/AnalyticsSystem/AnalyticsEvent.h"
 #include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
+#include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
 
 namespace Orvane {
 
 class AppMetricaManager {
  public:
-  static void Initialize();
+  static constexpr const char* ActivationTemplate = "AppMetrica";  // the activation object's template
+
+  static void Initialize();  // instantiates "AppMetrica", subscribes SendEvent to IAppMetricaEvent
   static inline const InvokeOnAppLaunch Launch{Deps<AnalyticsManager>()};
+
+  static void SendEvent(const AnalyticsEvent& data);  // reports the event, then sends the buffer
 };
 
 }  // namespace Orvane

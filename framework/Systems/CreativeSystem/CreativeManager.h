@@ -1,13 +1,14 @@
-// Placeholder launch initializer; the full manager replaces it.
+// The hook for creative tools (screenshots, recordings); empty for now.
 #pragma once
-#include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
+#include "framework/Systems/CreativeSystem/ScreenshotSettings.h"
 #include "framework/Systems/InputSystem/InputManager.h"
+#include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
 
 namespace Orvane {
 
 class CreativeManager {
  public:
-  static void Initialize();
+  static void Initialize() {}  // nothing yet
   static inline const InvokeOnAppLaunch Launch{Deps<InputManager>()};
 };
 

@@ -1,7 +1,9 @@
-// Placeholder launch initializer; the full manager replaces it.
+// Graphics quality by device memory, chosen once at launch. The screen never sleeps; on Android
+// the highest tier whose threshold the memory exceeds sets frame rate, quality level and render
+// resolution; elsewhere the frame rate is 60. Vertical sync is always off.
 #pragma once
+#include "framework/Systems/GraphicsSystem/GraphicsQualitySettings.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
-
 
 namespace Orvane {
 
@@ -9,6 +11,13 @@ class GraphicsManager {
  public:
   static void Initialize();
   static inline const InvokeOnAppLaunch Launch{};
+
+  // The tier applied at launch; null when none was (not Android, or no tier qualified).
+  static const GraphicsQualitySettings* AppliedTier() { return appliedTier.get(); }
+
+ private:
+  static void Apply(const GraphicsQualitySettings& tier);
+  static inline std::shared_ptr<GraphicsQualitySettings> appliedTier;
 };
 
 }  // namespace Orvane

@@ -1,15 +1,43 @@
-// Placeholder launch initializer; the full manager replaces it.
+// The framework's generic score keeper (not the game's own score): a current score with a high
+// score, a one-time notice when the high score is beaten, and optional milestones every
+// CustomScoreStep points. "OV_S" holds the score (written by Save, removed by Reset), "OV_H"
+// the high score (written by Reset).
 #pragma once
+#include "engine/event.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
-
 
 namespace Orvane::ScoreSystem {
 using Orvane::InvokeOnAppLaunch;
 
 class ScoreManager {
  public:
-  static void Initialize();
+  static void Initialize();  // Score = stored "OV_S" (through SetScore), Highscore = stored "OV_H"
   static inline const InvokeOnAppLaunch Launch{};
+
+  static int Score() { return score; }
+  // A new score: milestone check (one per write), high-score notice, then OnScoreChange.
+  // Writing the current score does nothing at all.
+  static void SetScore(int value);
+  static int Highscore() { return highscore; }
+  static int CustomScoreStep() { return customScoreStep; }
+  static void SetCustomScoreStep(int step) { customScoreStep = step; }  // <= 0: no milestones
+  static float NextCustomScore() { return nextCustomScore; }
+
+  static void Save();              // "OV_S" = score
+  static void Reset();             // end of a run: keeps a higher score as high score, score 0, removes "OV_S"
+  static void ResetCustomScore();  // milestones start again from 0
+
+  // Each starts with one do-nothing handler.
+  static inline eng::StaticEvent<float> OnCustomScoreBeat;  // the milestone reached
+  static inline eng::StaticEvent<int> OnHighscoreBeat;      // the score that beat it (once per process)
+  static inline eng::StaticEvent<int, int> OnScoreChange;   // (new score, difference to the old one)
+
+ private:
+  static inline int score = 0;
+  static inline bool wasHighscoreBeaten = false;
+  static inline float nextCustomScore = 0;
+  static inline int highscore = 0;
+  static inline int customScoreStep = 0;
 };
 
 }  // namespace Orvane::ScoreSystem

@@ -1,14 +1,26 @@
-// Placeholder launch initializer; the full manager replaces it.
+// Store-review requests: opening the game's store page from a link. The in-app prompt is not
+// offered.
 #pragma once
-#include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
+#include <memory>
 
+#include "framework/Systems/StoreReviewSystem/StoreReviewSettings.h"
+#include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
 
 namespace Orvane {
 
 class StoreReviewManager {
  public:
-  static void Initialize();
+  static void Initialize();  // LoadResources()
   static inline const InvokeOnAppLaunch Launch{};
+
+  // Opens the store link outside the game; without settings an error line and nothing else.
+  static void RequestStoreReviewFromLink();
+  static void RequestStoreReviewFromPopup() {}  // no in-app prompt
+  static const StoreReviewSettings* Settings() { return settings.get(); }
+
+ private:
+  static void LoadResources();
+  static inline std::shared_ptr<StoreReviewSettings> settings;
 };
 
 }  // namespace Orvane

@@ -1,5 +1,24 @@
 #include "framework/Systems/VibrationSystem/VibrationManager.h"
 
+#include "framework/Platform/PlatformServices.h"
+#include "framework/Systems/SaveSystem/SaveManager.h"
+#include "framework/Utilities/Constants/OrvaneSaveKeys.h"
+
 namespace Orvane {
-void VibrationManager::Initialize() {}
+
+void VibrationManager::Initialize() { canVibrate = SaveManager::Load(OrvaneSaveKeys::IsVibrationOn, true); }
+
+void VibrationManager::SetCanVibrate(bool value) {
+  canVibrate = value;
+  if (value) Vibrate(HapticTypes::MediumImpact);
+  SaveManager::Save(OrvaneSaveKeys::IsVibrationOn, canVibrate);
+}
+
+void VibrationManager::Vibrate(HapticTypes hapticType) {
+  if (!canVibrate) return;
+  Platform::Haptics().Haptic(hapticType, false, false);
+}
+
+void VibrationManager::AndroidManifestTrigger() { Platform::Haptics().Vibrate(); }
+
 }  // namespace Orvane

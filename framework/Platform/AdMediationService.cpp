@@ -1,0 +1,168 @@
+#include "framework/Platform/AdMediationService.h"
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "framework/Platform/SdkScheduler.h"
+
+namespace Orvane::Platform {
+namespace {
+bool ReadRate(eng::AssetReader& r, const char* field, float& out) {
+  if (!r.Field(field, out)) return false;
+  if (out < 0 || out > 1) return r.Fail(field, "must be between 0 and 1");
+  return true;
+}
+bool ReadDelay(eng::AssetReader& r, const char* field, float& out) {
+  if (!r.Field(field, out)) return false;
+  if (out < 0) return r.Fail(field, "must not be negative");
+  return true;
+}
+const char* FormatName(AdFormat f) { return f == AdFormat::Interstitial ? "interstitial" : "rewarded"; }
+}  // namespace
+
+bool SimulatedMediationSettings::Read(eng::AssetReader& r, SimulatedMediationSettings& s) {
+  return ReadDelay(r, "initDelay", s.initDelay) && ReadDelay(r, "loadDelay", s.loadDelay) && ReadRate(r, "fillRate", s.fillRate) &&
+         ReadDelay(r, "adDuration", s.adDuration) && ReadRate(r, "displayFailureRate", s.displayFailureRate);
+}
+
+void SimulatedAdMediation::SetSettings(const SimulatedMediationSettings& s) {
+  settings_ = s;
+  settingsKnown_ = true;
+}
+
+const SimulatedMediationSettings& SimulatedAdMediation::Settings() {
+  if (!settingsKnown_) {
+    settingsKnown_ = true;
+    if (auto asset = eng::Resources::Load<SimulatedMediationSettings>(SettingsPath))
+      settings_ = *asset;
+    else
+      eng::Log::Error("Simulated ad mediation: settings asset missing, using built-in timings");
+  }
+  return settings_;
+}
+
+bool SimulatedAdMediation::Draw(float rate) {
+  if (rate >= 1) return true;
+  if (rate <= 0) return false;
+  return eng::Random::Value() < rate;
+}
+
+void SimulatedAdMediation::InitializeSdk() {
+  if (initializing_ || initialized_) return;
+  initializing_ = true;
+  std::weak_ptr<bool> alive = life_;
+  SdkScheduler::After(Settings().initDelay, [this, alive] {
+    if (alive.expired()) return;
+    initializing_ = false;
+    initialized_ = true;
+    OnSdkInitializedEvent.Raise(SdkConfiguration{});
+  });
+}
+
+bool SimulatedAdMediation::IsInterstitialReady(const std::string& adUnitId) const {
+  return interstitial_.ready && interstitial_.readyUnit == adUnitId;
+}
+bool SimulatedAdMediation::IsRewardedAdReady(const std::string& adUnitId) const {
+  return rewarded_.ready && rewarded_.readyUnit == adUnitId;
+}
+
+void SimulatedAdMediation::Load(AdFormat f, const std::string& adUnitId) {
+  ++slot(f).loads;
+  std::weak_ptr<bool> alive = life_;
+  SdkScheduler::After(Settings().loadDelay, [this, alive, f, adUnitId] {
+    if (alive.expired()) return;
+    auto& n = notifications(f);
+    if (!initialized_) {
+      n.OnAdLoadFailedEvent.Raise(adUnitId, ErrorNotInitialized);
+      return;
+    }
+    if (!Draw(Settings().fillRate)) {
+      n.OnAdLoadFailedEvent.Raise(adUnitId, ErrorNoFill);
+      return;
+    }
+    slot(f).ready = true;
+    slot(f).readyUnit = adUnitId;
+    n.OnAdLoadedEvent.Raise(adUnitId);
+  });
+}
+
+void SimulatedAdMediation::Show(AdFormat f, const std::string& adUnitId) {
+  ++slot(f).shows;
+  std::weak_ptr<bool> alive = life_;
+  SdkScheduler::NextFrame([this, alive, f, adUnitId] {
+    if (!alive.expired()) Present(f, adUnitId);
+  });
+}
+
+void SimulatedAdMediation::Present(AdFormat f, const std::string& adUnitId) {
+  auto& n = notifications(f);
+  auto& s = slot(f);
+  if (onScreen_) {
+    n.OnAdDisplayFailedEvent.Raise(adUnitId, ErrorAdOnScreen);
+    return;
+  }
+  if (!s.ready || s.readyUnit != adUnitId) {
+    n.OnAdDisplayFailedEvent.Raise(adUnitId, ErrorNotReady);
+    return;
+  }
+  s.ready = false;  // a loaded ad is used up by its show, shown or not
+  if (Draw(Settings().displayFailureRate)) {
+    n.OnAdDisplayFailedEvent.Raise(adUnitId, ErrorDisplayFailed);
+    return;
+  }
+  onScreen_ = true;
+  onScreenFormat_ = f;
+  onScreenUnit_ = adUnitId;
+  onScreenSince_ = eng::Engine::HasCurrent() ? eng::Engine::Current().time().unscaledTime : 0;
+  const unsigned long long id = ++showId_;
+  n.OnAdDisplayedEvent.Raise(adUnitId);
+  if (!closeByPlayer_) {
+    std::weak_ptr<bool> alive = life_;
+    SdkScheduler::After(Settings().adDuration, [this, alive, id] {
+      if (!alive.expired()) Close(id, true);
+    });
+  }
+}
+
+void SimulatedAdMediation::CloseAdOnScreen() {
+  if (!onScreen_) return;
+  const double now = eng::Engine::HasCurrent() ? eng::Engine::Current().time().unscaledTime : 0;
+  Close(showId_, now - onScreenSince_ + 1e-3 >= Settings().adDuration);
+}
+
+void SimulatedAdMediation::Close(unsigned long long showId, bool watchedToEnd) {
+  if (!onScreen_ || showId != showId_) return;  // closed already
+  onScreen_ = false;
+  const AdFormat f = onScreenFormat_;
+  const std::string unit = onScreenUnit_;
+  auto& n = notifications(f);
+  if (f == AdFormat::Rewarded && watchedToEnd) n.OnAdReceivedRewardEvent.Raise(unit);
+  n.OnAdHiddenEvent.Raise(unit);
+}
+
+void SimulatedAdMediation::CreateBanner(const std::string&, BannerPosition position) {
+  bannerCreated_ = true;
+  bannerPosition_ = position;
+}
+
+void SimulatedAdMediation::ShowBanner(const std::string&) {
+  if (!bannerCreated_) {
+    eng::Log::Warning("Ad mediation: a banner was shown before it was created");
+    return;
+  }
+  bannerShown_ = true;
+}
+
+void SimulatedAdMediation::HideBanner(const std::string&) { bannerShown_ = false; }
+
+void SimulatedAdMediation::ShowMediationDebugger() {
+  ++debuggerOpenings_;
+  const auto& s = Settings();
+  auto state = [](const Slot& sl) { return sl.ready ? std::string("ready") : std::string("not loaded"); };
+  eng::Log::Info(std::string("Mediation debugger: SDK ") + (initialized_ ? "initialized" : "not initialized") + ", key " +
+                 (hasSdkKey_ ? "set" : "missing") + ", interstitial " + state(interstitial_) + ", rewarded " + state(rewarded_) +
+                 ", fill rate " + std::to_string(static_cast<int>(s.fillRate * 100 + 0.5f)) + "%" +
+                 (onScreen_ ? std::string(", ") + FormatName(onScreenFormat_) + " on screen" : std::string()));
+}
+
+}  // namespace Orvane::Platform

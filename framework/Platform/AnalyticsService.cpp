@@ -1,0 +1,76 @@
+#include "framework/Platform/AnalyticsService.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "framework/Platform/EventFile.h"
+
+namespace Orvane::Platform {
+namespace {
+// A float written with its shortest exact text (0.1f as 0.1, not 0.10000000149011612).
+double ShortestDouble(float f) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  *r.ptr = '\0';
+  return std::strtod(buf, nullptr);
+}
+}  // namespace
+
+void SimulatedAnalyticsService::Activate(const AnalyticsConfig& config) {
+  if (activated_) return;
+  activated_ = true;
+  if (config.apiKey.empty()) eng::Log::Warning("Analytics service activated without an API key");
+}
+
+void SimulatedAnalyticsService::ReportEvent(const std::string& name, const AnalyticsParameters& parameters) {
+  calls_.push_back("report " + name);
+  buffer_.push_back({name, parameters});
+}
+
+void SimulatedAnalyticsService::SendEventsBuffer() {
+  calls_.push_back("send");
+  for (auto& e : buffer_) {
+    EventFile::AppendLine(ToJsonLine(e.name, e.parameters));
+    sent_.push_back(std::move(e));
+  }
+  buffer_.clear();
+}
+
+std::string SimulatedAnalyticsService::ToJsonLine(const std::string& name, const AnalyticsParameters& parameters) {
+  nlohmann::ordered_json line;
+  line["kind"] = "event";
+  line["event"] = name;
+  line["params"] = nlohmann::ordered_json::array();
+  for (const auto& [n, v] : parameters) {
+    nlohmann::ordered_json p;
+    p["name"] = n;
+    std::visit(
+        [&](const auto& x) {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, std::monostate>) {
+            p["type"] = "string";
+            p["value"] = nullptr;
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            p["type"] = "string";
+            p["value"] = x;
+          } else if constexpr (std::is_same_v<T, int>) {
+            p["type"] = "int";
+            p["value"] = x;
+          } else if constexpr (std::is_same_v<T, float>) {
+            p["type"] = "float";
+            p["value"] = ShortestDouble(x);
+          } else {
+            p["type"] = "bool";
+            p["value"] = x;
+          }
+        },
+        v);
+    line["params"].push_back(std::move(p));
+  }
+  // Invalid UTF-8 in a name or text is replaced rather than failing the whole line.
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace Orvane::Platform

@@ -1,0 +1,33 @@
+#include "framework/Systems/AdvertisingSystem/AdvertisingSettings.h"
+
+#include "engine/log.h"
+#include "framework/Utilities/Constants/OrvaneResourcesPaths.h"
+
+namespace Orvane {
+
+bool AdvertisingSettings::Read(eng::AssetReader& r, AdvertisingSettings& s) {
+  if (!r.Field("appId", s.appId) || !r.Field("firstInterstitialShowDelay", s.firstInterstitialShowDelay) ||
+      !r.Field("interstitialShowCooldown", s.interstitialShowCooldown) || !r.Field("adLoadDelay", s.adLoadDelay))
+    return false;
+  if (s.adLoadDelay < 0) return r.Fail("adLoadDelay", "must not be negative");
+  if (r.Has("adUnitsSettings")) {
+    auto child = r.Child(r.json().at("adUnitsSettings"), "adUnitsSettings");
+    auto units = std::make_shared<AdUnitsSettings>();
+    if (!AdUnitsSettings::Read(child, *units)) return r.Fail("adUnitsSettings", "is not a valid ad-units entry");
+    s.adUnitsSettings = std::move(units);
+  }
+  return true;
+}
+
+const AdUnitsSettings& AdvertisingSettings::UnitsSettings() {
+  if (!adUnitsSettings) {
+    adUnitsSettings = eng::Resources::Load<AdUnitsSettings>(OrvaneResourcesPaths::AndroidLiveAds);
+    if (!adUnitsSettings) {
+      eng::Log::Error("Advertising System: no ad units are configured; no ad will be requested");
+      adUnitsSettings = std::make_shared<AdUnitsSettings>();
+    }
+  }
+  return *adUnitsSettings;
+}
+
+}  // namespace Orvane

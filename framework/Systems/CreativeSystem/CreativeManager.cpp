@@ -1,5 +1,0 @@
-#include "framework/Systems/CreativeSystem/CreativeManager.h"
-
-namespace Orvane {
-void CreativeManager::Initialize() {}
-}  // namespace Orvane

@@ -1,0 +1,101 @@
+#include "framework/Systems/UpgradesSystem/UpgradeSettings.h"
+
+#include <limits>
+
+#include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/SaveSystem/SaveManager.h"
+#include "framework/Utilities/Constants/OrvaneSaveKeys.h"
+
+namespace Orvane {
+namespace {
+const std::string& Empty() {
+  static const std::string e;
+  return e;
+}
+}  // namespace
+
+// --- values ---
+
+float UpgradeValueSettings::Value() const {
+  if (!valueProgression) return 0;
+  return valueProgression->Evaluate(owner ? owner->CurrentLevel() : 0);
+}
+
+std::string UpgradeValueSettings::ValueString() const { return prefix + GameCurrencyManager::GetDisplayString(Value()) + suffix; }
+
+std::string UpgradeValueSettings::ProgressString() const { return valueProgression ? valueProgression->ProgressString() : std::string(); }
+
+bool UpgradeValueSettings::Read(eng::AssetReader& r, UpgradeValueSettings& s) {
+  if (!r.Field("valueName", s.valueName) || !r.Optional("prefix", s.prefix) || !r.Optional("suffix", s.suffix)) return false;
+  s.valueProgression = BaseProgression::ReadInline(r, "valueProgression");
+  return s.valueProgression != nullptr;
+}
+
+// --- upgrades ---
+
+bool UpgradeSettings::Read(eng::AssetReader& r, UpgradeSettings& s) {
+  if (!r.Field("upgradeSaveKey", s.upgradeSaveKey) || !r.Field("upgradeName", s.upgradeName) || !r.Field("maxLevel", s.maxLevel) ||
+      !r.Optional("isLockedFromTheStart", s.isLockedFromTheStart))
+    return false;
+  if (s.maxLevel < 0) return r.Fail("maxLevel", "must not be negative");
+  if (r.Has("valueProgressions")) {
+    const auto& arr = r.json().at("valueProgressions");
+    if (!arr.is_array()) return r.Fail("valueProgressions", "is not a list");
+    for (size_t i = 0; i < arr.size(); ++i) {
+      auto child = r.Child(arr[i], "valueProgressions[" + std::to_string(i) + "]");
+      auto v = std::make_shared<UpgradeValueSettings>();
+      if (!UpgradeValueSettings::Read(child, *v) || !child.ok()) return r.Fail("valueProgressions[" + std::to_string(i) + "]", "is not a valid value");
+      s.valueProgressions.push_back(std::move(v));
+    }
+  }
+  if (!r.Has("priceSettings")) return r.Fail("priceSettings", "is missing");
+  auto child = r.Child(r.json().at("priceSettings"), "priceSettings");
+  auto price = std::make_shared<UpgradePriceSettings>();
+  if (!UpgradePriceSettings::Read(child, *price) || !child.ok()) return r.Fail("priceSettings", "is not valid price settings");
+  s.priceSettings = std::move(price);
+  return true;
+}
+
+const std::string& UpgradeSettings::PricePrefix() const { return priceSettings ? priceSettings->PricePrefix() : Empty(); }
+const std::string& UpgradeSettings::PriceSuffix() const { return priceSettings ? priceSettings->PriceSuffix() : Empty(); }
+
+float UpgradeSettings::UpgradePrice() const {
+  if (!priceSettings || !priceSettings->PriceProgression()) return std::numeric_limits<float>::infinity();
+  return priceSettings->PriceProgression()->Evaluate(currentLevel);
+}
+
+bool UpgradeSettings::IsMaxed() const { return maxLevel != 0 && currentLevel >= maxLevel - 1; }
+
+void UpgradeSettings::SetIsLocked(bool value) {
+  isLocked = value;
+  SaveManager::Save(OrvaneSaveKeys::UpgradeLockedStatePrefix + upgradeSaveKey, isLocked);
+}
+
+void UpgradeSettings::InitializeUpgrade() {
+  currentLevel = SaveManager::Load(OrvaneSaveKeys::UpgradePrefix + upgradeSaveKey, 0);
+  isLocked = SaveManager::Load(OrvaneSaveKeys::UpgradeLockedStatePrefix + upgradeSaveKey, isLockedFromTheStart);
+  for (auto& v : valueProgressions)
+    if (v) v->Initialize(this);
+}
+
+bool UpgradeSettings::IsPurchasable(float currencyAmount) const {
+  if (IsMaxed() || isLocked) return false;
+  return UpgradePrice() <= currencyAmount;
+}
+
+void UpgradeSettings::IncrementUpgrade() {
+  if (IsMaxed()) return;
+  ++currentLevel;
+  SaveLevel();
+  OnUpgradeIncrement.Raise();
+}
+
+void UpgradeSettings::ResetUpgrade() {
+  currentLevel = 0;
+  SaveLevel();
+  OnUpgradeIncrement.Raise();
+}
+
+void UpgradeSettings::SaveLevel() const { SaveManager::Save(OrvaneSaveKeys::UpgradePrefix + upgradeSaveKey, currentLevel); }
+
+}  // namespace Orvane

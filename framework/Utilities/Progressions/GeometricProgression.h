@@ -1,0 +1,19 @@
+// baseValue x ratio^n, in single precision.
+#pragma once
+#include <cmath>
+
+#include "framework/Utilities/Progressions/SimpleProgression.h"
+
+namespace Orvane {
+
+class GeometricProgression : public SimpleProgression {
+ public:
+  static constexpr const char* kTypeName = "GeometricProgression";
+  float ratio = 1;  // "Ratio of progression"
+
+  float Evaluate(int termIndex) const override { return BaseValue() * std::pow(ratio, static_cast<float>(termIndex)); }
+  std::string ProgressString() const override;  // (ratio - 1) x 100 with at most two decimals, then "%"
+  static bool Read(eng::AssetReader& r, GeometricProgression& p) { return r.Field("baseValue", p.baseValue) && r.Field("ratio", p.ratio); }
+};
+
+}  // namespace Orvane
