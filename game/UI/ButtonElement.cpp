@@ -98,9 +98,9 @@ void ButtonElement::SetMeDeselected() {
 
 void ButtonElement::OnUnlockSkin() {
   SkinUnlockEvent ev;
-  ev.SkinType = "color_theme";
-  ev.SkinName = buttonSettings.Name;
-  ev.UnlockType = "shop";
+  ev.SetSkinType("color_theme");
+  ev.SetSkinName(buttonSettings.Name);
+  ev.SetUnlockType("shop");
   Orvane::AnalyticsManager::SendEvent(ev);
 }
 

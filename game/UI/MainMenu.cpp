@@ -38,7 +38,7 @@ void MainMenu::CloseShop() {
 
 void MainMenu::LevelStart() {
   LevelStartEvent ev;
-  ev.LevelCount = LevelManager::CurrentLevel();
+  ev.SetLevelCount(LevelManager::CurrentLevel());
   Orvane::AnalyticsManager::SendEvent(ev);
 }
 

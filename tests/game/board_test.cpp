@@ -14,6 +14,7 @@
 #include "game/Managers/ScoreManager.h"
 #include "game/UI/NewMerge.h"
 #include "game/game_fixture.h"
+#include "support/test_support.h"
 
 using namespace ringmerge;
 using Orvane::GameState;
