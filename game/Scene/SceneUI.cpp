@@ -133,6 +133,9 @@ S* Screen(Object* canvas, const std::string& name, GameState state) {
   RectTransform* rt = Stretch(canvas, name);
   S* s = rt->gameObject().template AddComponent<S>();
   s->state = state;
+  // Only the menu is authored visible: a switcher created while the state already reads Menu
+  // shows the screens as they were authored.
+  rt->gameObject().SetActive(state == GameState::Menu);
   return s;
 }
 

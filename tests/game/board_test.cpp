@@ -140,11 +140,15 @@ TEST(Board, StrikingADifferentOuterSliceLosesTheRunAndDiscardsTheSave) {
   EXPECT_EQ(store.LoadInt("Score", -1), 0);
   EXPECT_EQ(store.LoadFloat("GamePlayTime", -1), 0.f);
   EXPECT_EQ(ScoreManager::CurrentScore(), 0);
-  // The failed board is never saved again, and the cylinder keeps only its clock at 0.
+  // The failed screen leaves only the score and currency savers: the failed board, the
+  // cylinder and the play time are never saved again.
+  g.Frames(30);
   const auto before = store.LoadIntArray("Slice", {});
+  ScoreManager::SetCurrentScore(7);
   Orvane::OfflineManager::OnGoToOffline.Raise();
   EXPECT_EQ(store.LoadIntArray("Slice", {}), before);
-  EXPECT_EQ(store.LoadFloat("LastMergeTime", -1), 0.f);
+  EXPECT_FALSE(store.Exists("LastMergeTime"));
+  EXPECT_EQ(store.LoadInt("Score", -1), 7);
   std::string events = ReadFile(g.dir() / "analytics.jsonl");
   EXPECT_NE(events.find("level_finish"), std::string::npos);
 }

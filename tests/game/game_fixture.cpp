@@ -63,7 +63,7 @@ void GameFixture::Tap() {
 void GameFixture::StartPlay() {
   Orvane::GameStateManager::SetCurrentState(Orvane::GameState::Game);
   if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
-  Frames(3);  // the input routine waits two frames
+  Frames(12);  // the input routine waits two frames, and the tap cool-down runs out
 }
 
 void GameFixture::StopRings() {
