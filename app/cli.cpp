@@ -13,6 +13,9 @@
 #include "app/script.h"
 #include "app/launch.h"
 #include "app/store_tools.h"
+#ifdef RINGMERGE_HAS_DESKTOP
+#include "desktop/desktop.h"
+#endif
 #include "engine/kvstore.h"
 #include "engine/log.h"
 #include "framework/OrvaneCore.h"
@@ -25,7 +28,7 @@ constexpr const char* kUsage =
     "\n"
     "Starts the game in a window. Options:\n"
     "  --headless             run without a window on the fixed-step clock\n"
-    "  --frames N             headless: run N frames, then leave (as the player would)\n"
+    "  --frames N             run N frames, then leave (as the player would)\n"
     "  --fixed-dt S           duration of one frame on the fixed-step clock (default 0.016667)\n"
     "  --seed N               seed of the random numbers (default 1 headless, random in the window)\n"
     "  --data-dir DIR         folder of the save store and the analytics file\n"
@@ -36,6 +39,7 @@ constexpr const char* kUsage =
     "  --console-set NAME=V   set a debug-console variable after launch (repeatable)\n"
     "  --script FILE          play a scripted session (headless, or in the window with --screenshot)\n"
     "  --screenshot OUT.png   window: save the last frame of the session as PNG\n"
+    "  --bench-frames N       window: time N frames (after --script, if given) and print JSON\n"
     "  --autoplay             headless: an automatic player plays --games N runs\n"
     "  --games N              number of runs for --autoplay (default 1)\n"
     "\n"
@@ -77,6 +81,7 @@ struct Parsed {
   bool headless = false, printOrder = false, dump = false, help = false, version = false;
   bool autoplay = false;
   int games = 1;
+  long long benchFrames = 0;
   std::string script, screenshot;
   std::optional<std::array<std::string, 3>> storeSet;
 };
@@ -130,6 +135,8 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
       if (!value(p.script) || p.script.empty()) return UsageError("--script needs a file");
     } else if (a == "--screenshot") {
       if (!value(p.screenshot) || p.screenshot.empty()) return UsageError("--screenshot needs a file name");
+    } else if (a == "--bench-frames") {
+      if (!value(v) || !ParseNumber(v, p.benchFrames) || p.benchFrames < 1) return UsageError("--bench-frames needs a whole number, 1 or more");
     } else if (a == "--games") {
       if (!value(v) || !ParseNumber(v, p.games) || p.games < 1) return UsageError("--games needs a whole number, 1 or more");
     } else if (a == "--store-set") {
@@ -208,8 +215,18 @@ int Run(const std::vector<std::string>& args) {
   if (p.dump) return DumpStore(std::cout, std::cerr);
   if (p.storeSet) return StoreSet((*p.storeSet)[0], (*p.storeSet)[1], (*p.storeSet)[2], std::cerr);
   if (p.headless) return RunHeadless(p);
+  if (p.autoplay) return UsageError("--autoplay runs without a window: add --headless");
+#ifdef RINGMERGE_HAS_DESKTOP
+  desktop::DesktopOptions window;
+  window.app = p.app;
+  window.script = p.script;
+  window.screenshot = p.screenshot;
+  window.benchFrames = p.benchFrames;
+  return desktop::RunDesktop(window);
+#else
   std::cerr << "ringmerge: this build has no desktop window; run it with --headless\n";
   return 1;
+#endif
 }
 
 }  // namespace ringmerge::app

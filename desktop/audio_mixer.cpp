@@ -1,0 +1,142 @@
+#include "desktop/audio_mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ringmerge::desktop {
+
+Mixer::Voice* Mixer::Find(eng::VoiceId id) {
+  for (Voice& v : voices_)
+    if (v.id == id) return &v;
+  return nullptr;
+}
+
+eng::VoiceId Mixer::Start(const eng::VoiceStart& start) {
+  if (!start.clip || start.clip->sampleCount() == 0) return 0;
+  Voice v;
+  v.id = next_++;
+  if (next_ == 0) next_ = 1;
+  v.clip = start.clip;
+  v.position = std::max(0.0, static_cast<double>(start.startTime) * start.clip->frequency());
+  v.volume = v.gain = std::clamp(start.volume, 0.f, 1.f);
+  v.pitch = start.pitch;
+  v.loop = start.loop;
+  v.paused = start.paused;
+  voices_.push_back(std::move(v));
+  return voices_.back().id;
+}
+
+void Mixer::Stop(eng::VoiceId id) {
+  std::erase_if(voices_, [id](const Voice& v) { return v.id == id; });
+}
+
+void Mixer::SetPaused(eng::VoiceId id, bool paused) {
+  if (Voice* v = Find(id)) v->paused = paused;
+}
+
+void Mixer::SetVolume(eng::VoiceId id, float volume) {
+  if (Voice* v = Find(id)) v->volume = std::clamp(volume, 0.f, 1.f);
+}
+
+void Mixer::SetPitch(eng::VoiceId id, float pitch) {
+  if (Voice* v = Find(id)) v->pitch = pitch;
+}
+
+void Mixer::Render(float* out, int frames, int channels) {
+  if (frames <= 0 || channels <= 0) return;
+  std::fill(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels), 0.f);
+  for (Voice& v : voices_) {
+    if (v.paused) continue;
+    const std::vector<float>& s = v.clip->samples();
+    const double length = static_cast<double>(s.size());
+    // Clip samples per output frame: the clip's rate against ours, times the speed.
+    const double step = std::fabs(v.pitch) * v.clip->frequency() / rate_;
+    const float from = v.gain, to = v.volume;
+    for (int f = 0; f < frames; ++f) {
+      if (v.position >= length) {
+        if (!v.loop || step <= 0) break;
+        v.position = std::fmod(v.position, length);
+      }
+      const size_t i = static_cast<size_t>(v.position);
+      const float frac = static_cast<float>(v.position - static_cast<double>(i));
+      const float a = s[i];
+      const float b = i + 1 < s.size() ? s[i + 1] : (v.loop ? s[0] : 0.f);
+      const float gain = from + (to - from) * static_cast<float>(f + 1) / static_cast<float>(frames);
+      const float sample = (a + (b - a) * frac) * gain;
+      for (int c = 0; c < channels; ++c) out[static_cast<size_t>(f) * static_cast<size_t>(channels) + static_cast<size_t>(c)] += sample;
+      v.position += step;
+    }
+    v.gain = to;
+  }
+  std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= static_cast<double>(v.clip->sampleCount()); });
+  for (size_t i = 0, n = static_cast<size_t>(frames) * static_cast<size_t>(channels); i < n; ++i)
+    out[i] = std::clamp(out[i], -1.f, 1.f);
+}
+
+namespace {
+
+// Forwards an engine's voice calls to the device's mixer; keeps the device alive.
+class DeviceBackend : public eng::AudioBackend {
+ public:
+  explicit DeviceBackend(std::shared_ptr<AudioDevice> device) : device_(std::move(device)) {}
+  eng::VoiceId StartVoice(const eng::VoiceStart& v) override {
+    return device_->Locked([&](Mixer& m) { return m.Start(v); });
+  }
+  void StopVoice(eng::VoiceId id) override {
+    device_->Locked([&](Mixer& m) { m.Stop(id); });
+  }
+  void SetVoicePaused(eng::VoiceId id, bool paused) override {
+    device_->Locked([&](Mixer& m) { m.SetPaused(id, paused); });
+  }
+  void SetVoiceVolume(eng::VoiceId id, float volume) override {
+    device_->Locked([&](Mixer& m) { m.SetVolume(id, volume); });
+  }
+  void SetVoicePitch(eng::VoiceId id, float pitch) override {
+    device_->Locked([&](Mixer& m) { m.SetPitch(id, pitch); });
+  }
+
+ private:
+  std::shared_ptr<AudioDevice> device_;
+};
+
+}  // namespace
+
+std::shared_ptr<AudioDevice> AudioDevice::Open(std::string* why) {
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (why) *why = SDL_GetError();
+    return nullptr;
+  }
+  std::shared_ptr<AudioDevice> device(new AudioDevice());
+  SDL_AudioSpec want{}, have{};
+  want.freq = 48000;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &AudioDevice::Callback;
+  want.userdata = device.get();
+  device->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device->device_ == 0) {
+    if (why) *why = SDL_GetError();
+    return nullptr;
+  }
+  device->channels_ = have.channels;
+  device->mixer_.SetOutputRate(have.freq);
+  SDL_PauseAudioDevice(device->device_, 0);
+  return device;
+}
+
+AudioDevice::~AudioDevice() {
+  if (device_) SDL_CloseAudioDevice(device_);  // waits for a callback in progress
+}
+
+void AudioDevice::Callback(void* self, Uint8* stream, int bytes) {
+  auto* d = static_cast<AudioDevice*>(self);
+  const int frames = bytes / static_cast<int>(sizeof(float)) / d->channels_;
+  d->mixer_.Render(reinterpret_cast<float*>(stream), frames, d->channels_);
+}
+
+std::unique_ptr<eng::AudioBackend> AudioDevice::MakeBackend() {
+  return std::make_unique<DeviceBackend>(shared_from_this());
+}
+
+}  // namespace ringmerge::desktop

@@ -1,0 +1,90 @@
+// Sound for the window: a software mixer of the engine's voices and the SDL audio device that
+// plays it.
+//
+// The engine's AudioSources decide what plays and for how long (on the frame clock); the mixer
+// only renders the voices it is told about: each voice reads its mono float clip at its own
+// speed (pitch, by linear interpolation between samples), scaled by its volume, and all voices
+// are summed into the device's stereo float stream. Volume changes glide over one device block
+// so they do not click. A voice that reaches the end of its clip (not looping) falls silent and
+// is forgotten; later calls on its id are ignored.
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+
+namespace ringmerge::desktop {
+
+// The mixing core, free of any device: tests drive it directly. Not thread-safe by itself; the
+// device locks around every call.
+class Mixer {
+ public:
+  explicit Mixer(int outputRate = 48000) : rate_(outputRate) {}
+
+  eng::VoiceId Start(const eng::VoiceStart& voice);  // 0 for a missing or empty clip
+  void Stop(eng::VoiceId id);
+  void SetPaused(eng::VoiceId id, bool paused);
+  void SetVolume(eng::VoiceId id, float volume);
+  void SetPitch(eng::VoiceId id, float pitch);
+
+  // Mixes `frames` frames of interleaved float samples (1 or 2 channels) into out, replacing
+  // what was there; the sum is clamped to [-1, 1].
+  void Render(float* out, int frames, int channels);
+
+  size_t voiceCount() const { return voices_.size(); }  // voices not yet ended (paused included)
+  int outputRate() const { return rate_; }
+  void SetOutputRate(int rate) { rate_ = rate > 0 ? rate : 48000; }  // frames per second of Render
+
+ private:
+  struct Voice {
+    eng::VoiceId id = 0;
+    eng::AudioClipPtr clip;
+    double position = 0;  // in clip samples
+    float volume = 1;     // target gain
+    float gain = 1;       // gain reached at the end of the last block
+    float pitch = 1;
+    bool loop = false;
+    bool paused = false;
+  };
+  Voice* Find(eng::VoiceId id);
+
+  int rate_;
+  std::vector<Voice> voices_;
+  eng::VoiceId next_ = 1;
+};
+
+// The SDL audio device and the mixer it pulls from. Shared by the backends handed to engines.
+class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
+ public:
+  // Opens the default output (stereo float); null, with the reason in why, when there is none.
+  static std::shared_ptr<AudioDevice> Open(std::string* why = nullptr);
+  ~AudioDevice();
+  AudioDevice(const AudioDevice&) = delete;
+  AudioDevice& operator=(const AudioDevice&) = delete;
+
+  // Runs f on the mixer while the device's callback is held off.
+  template <class F>
+  auto Locked(F&& f) {
+    SDL_LockAudioDevice(device_);
+    struct Unlock {
+      SDL_AudioDeviceID d;
+      ~Unlock() { SDL_UnlockAudioDevice(d); }
+    } unlock{device_};
+    return f(mixer_);
+  }
+  // A backend for an engine's AudioSystem that plays through this device.
+  std::unique_ptr<eng::AudioBackend> MakeBackend();
+
+ private:
+  AudioDevice() = default;
+  static void Callback(void* self, Uint8* stream, int bytes);
+
+  SDL_AudioDeviceID device_ = 0;
+  int channels_ = 2;
+  Mixer mixer_;
+};
+
+}  // namespace ringmerge::desktop

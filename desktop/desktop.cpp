@@ -1,0 +1,529 @@
+#include "desktop/desktop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "app/game_view.h"
+#include "app/script.h"
+#include "desktop/audio_mixer.h"
+#include "desktop/frame_renderer.h"
+#include "desktop/png_writer.h"
+#include "engine/audio.h"
+#include "engine/kvstore.h"
+#include "engine/log.h"
+#include "engine/screen.h"
+#include "engine/ui.h"
+#include "framework/Platform/PlatformServices.h"
+#include "framework/Systems/AudioSystem/AudioManager.h"
+#include "framework/Systems/DebugSystem/FrameRateCounter.h"
+
+namespace ringmerge::desktop {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using eng::Vec2;
+
+constexpr int kWindowWidth = 540, kWindowHeight = 960;  // points; a phone's portrait shape
+constexpr float kLongestFrame = 0.1f;                    // seconds fed to the game at most
+
+double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The engine's key for an SDL key, when it has one.
+std::optional<eng::KeyCode> EngineKey(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_a: return eng::KeyCode::A;
+    case SDLK_d: return eng::KeyCode::D;
+    case SDLK_m: return eng::KeyCode::M;
+    case SDLK_SPACE: return eng::KeyCode::Space;
+    case SDLK_ESCAPE: return eng::KeyCode::Escape;
+    case SDLK_RETURN: return eng::KeyCode::Return;
+    case SDLK_F1: return eng::KeyCode::F1;
+    case SDLK_F11: return eng::KeyCode::F11;
+    case SDLK_F12: return eng::KeyCode::F12;
+    case SDLK_BACKQUOTE: return eng::KeyCode::BackQuote;
+    case SDLK_LEFT: return eng::KeyCode::Left;
+    case SDLK_RIGHT: return eng::KeyCode::Right;
+    case SDLK_UP: return eng::KeyCode::Up;
+    case SDLK_DOWN: return eng::KeyCode::Down;
+    default: return std::nullopt;
+  }
+}
+
+bool ReadText(const std::string& path, std::string& out) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+// The window, its renderer and the running game.
+class Session {
+ public:
+  explicit Session(const DesktopOptions& options) : options_(options) {}
+  ~Session();
+
+  int Run();
+
+ private:
+  enum class Mode { Play, Script, Bench };
+
+  bool OpenWindow();
+  void UpdateScreenSize();
+  void HandleEvents();
+  void HandleKey(const SDL_KeyboardEvent& e, bool down);
+  void PointerPressed(Vec2 p);
+  Vec2 WindowToScreen(float x, float y) const;  // window points to screen pixels (y up)
+  void StepAndDraw(float dt);
+  void DrawOnly();
+  float Fps() const;
+  int PlayLoop();
+  // Plays the lines; with leave, ends as a quit does (the application paused first).
+  int ScriptLoop(const std::vector<app::ScriptLine>& lines, bool leave);
+  int BenchLoop();
+  void TakeScreenshot(const std::string& path);
+  void PressBack();
+
+  const DesktopOptions& options_;
+  Mode mode_ = Mode::Play;
+  Clock::time_point start_ = Clock::now();
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<FrameRenderer> frame_;
+  std::shared_ptr<AudioDevice> audio_;
+  std::unique_ptr<app::GameApp> app_;
+  int drawW_ = kWindowWidth, drawH_ = kWindowHeight;
+  bool closeRequested_ = false;
+  bool minimized_ = false;
+  bool focused_ = true;
+  bool pointerHeld_ = false;
+  SDL_FingerID finger_ = 0;
+  bool fingerDown_ = false;
+  bool screenshotAsked_ = false;
+  bool drawn_ = false;
+  double firstFrameMs_ = -1;
+};
+
+Session::~Session() {
+  app_.reset();  // the engine (and its audio backend) before the device and the window
+  eng::AudioSystem::SetDefaultBackendFactory({});
+  audio_.reset();
+  frame_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool Session::OpenWindow() {
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers are handled as fingers
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::cerr << "ringmerge: no display available (" << SDL_GetError() << "); run it with --headless for a window-less game\n";
+    return false;
+  }
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  window_ = SDL_CreateWindow("ringmerge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight, flags);
+  if (!window_) {
+    std::cerr << "ringmerge: no display available (" << SDL_GetError() << "); run it with --headless for a window-less game\n";
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  // Play follows the display's refresh; scripted sessions and the benchmark run as fast as they can.
+  const Uint32 vsync = mode_ == Mode::Play ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) {
+    std::cerr << "ringmerge: no display available (" << SDL_GetError() << "); run it with --headless for a window-less game\n";
+    return false;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) eng::Log::Info(std::string("Drawing with the ") + info.name + " renderer");
+  frame_ = std::make_unique<FrameRenderer>(renderer_);
+  if (!frame_->hasText()) eng::Log::Warning("No font: the window draws no text (install fonts-dejavu-core)");
+  SDL_GetRendererOutputSize(renderer_, &drawW_, &drawH_);
+  return true;
+}
+
+void Session::UpdateScreenSize() {
+  int w = drawW_, h = drawH_;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w < 1 || h < 1) return;
+  auto& ui = app_->engine().Service<eng::UiSystem>();
+  if (w == drawW_ && h == drawH_ && ui.screenSize() == Vec2{static_cast<float>(w), static_cast<float>(h)}) return;
+  drawW_ = w;
+  drawH_ = h;
+  eng::Screen::SetSize(w, h);
+  ui.SetScreenSize(w, h);
+}
+
+Vec2 Session::WindowToScreen(float x, float y) const {
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const float sx = static_cast<float>(drawW_) / static_cast<float>(std::max(ww, 1));
+  const float sy = static_cast<float>(drawH_) / static_cast<float>(std::max(wh, 1));
+  return {x * sx, static_cast<float>(drawH_) - y * sy};
+}
+
+void Session::PointerPressed(Vec2 p) {
+  auto& e = app_->engine();
+  if (frame_->overlay().Click(p)) return;
+  if (e.Service<eng::UiSystem>().Press(p)) return;  // a button took the tap
+  e.input().PointerDown(p);
+  pointerHeld_ = true;
+}
+
+void Session::PressBack() {
+  auto& e = app_->engine();
+  eng::Button* back = app::FindPressable(e, "Back");
+  if (!back) return;
+  // Only the panel that is on screen: the shop waits off to the side while it is closed.
+  auto* rt = back->GetComponent<eng::RectTransform>();
+  const Vec2 c = rt ? rt->GetWorldRect().center() : Vec2{-1, -1};
+  if (c.x >= 0 && c.y >= 0 && c.x <= static_cast<float>(drawW_) && c.y <= static_cast<float>(drawH_)) back->Click();
+}
+
+void Session::TakeScreenshot(const std::string& path) {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  std::string error;
+  if (!frame_->ReadPixels(rgba, w, h) || !WritePng(path, w, h, rgba, error)) {
+    eng::Log::Error("The screenshot was not written: " + (error.empty() ? std::string("the frame cannot be read") : error));
+    return;
+  }
+  eng::Log::Info("Screenshot written to " + path);
+}
+
+void Session::HandleKey(const SDL_KeyboardEvent& k, bool down) {
+  auto& e = app_->engine();
+  const SDL_Keycode key = k.keysym.sym;
+  if (down && !k.repeat) {
+    // The window's own keys work at any time, over an ad too.
+    if (key == SDLK_F11) {
+      const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      return;
+    }
+    if (key == SDLK_F12) {
+      screenshotAsked_ = true;
+      return;
+    }
+  }
+  if (mode_ != Mode::Play) return;  // scripted sessions take no keys
+  if (down && frame_->overlay().Key(key)) return;
+  if (auto code = EngineKey(key)) {
+    if (down) e.input().KeyDown(*code);
+    else e.input().KeyUp(*code);
+  }
+  if (!down || k.repeat) return;
+  switch (key) {
+    case SDLK_F1: frame_->overlay().ToggleConsole(e); break;
+    case SDLK_ESCAPE: PressBack(); break;
+    case SDLK_SPACE: {
+      const Vec2 p = app::OffInterfacePoint(e);
+      e.input().PointerDown(p);
+      e.input().PointerUp(p);  // the tap lasts this frame: down was seen, nothing is held
+      break;
+    }
+    case SDLK_m:
+      if (Orvane::AudioManager::IsMuted()) Orvane::AudioManager::UnMute();
+      else Orvane::AudioManager::Mute();
+      break;
+    default: break;
+  }
+}
+
+void Session::HandleEvents() {
+  auto& e = app_->engine();
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT: closeRequested_ = true; break;
+      case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (focused_ && mode_ == Mode::Play) e.SendApplicationFocus(false);
+            focused_ = false;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!focused_ && mode_ == Mode::Play) e.SendApplicationFocus(true);
+            focused_ = true;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            if (!minimized_ && mode_ == Mode::Play) e.SendApplicationPause(true);
+            minimized_ = true;
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SHOWN:
+            if (minimized_ && mode_ == Mode::Play) e.SendApplicationPause(false);
+            minimized_ = false;
+            break;
+          default: break;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        HandleKey(ev.key, ev.type == SDL_KEYDOWN);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (mode_ == Mode::Play && ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+          PointerPressed(WindowToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (mode_ == Mode::Play && ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID && pointerHeld_) {
+          e.input().PointerUp(WindowToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+          pointerHeld_ = false;
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (mode_ == Mode::Play && pointerHeld_ && ev.motion.which != SDL_TOUCH_MOUSEID)
+          e.input().PointerMove(WindowToScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+        break;
+      case SDL_FINGERDOWN:
+        if (mode_ == Mode::Play && !fingerDown_) {
+          fingerDown_ = true;
+          finger_ = ev.tfinger.fingerId;
+          PointerPressed({ev.tfinger.x * static_cast<float>(drawW_), (1 - ev.tfinger.y) * static_cast<float>(drawH_)});
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (fingerDown_ && ev.tfinger.fingerId == finger_ && pointerHeld_)
+          e.input().PointerMove({ev.tfinger.x * static_cast<float>(drawW_), (1 - ev.tfinger.y) * static_cast<float>(drawH_)});
+        break;
+      case SDL_FINGERUP:
+        if (fingerDown_ && ev.tfinger.fingerId == finger_) {
+          fingerDown_ = false;
+          if (pointerHeld_) e.input().PointerUp({ev.tfinger.x * static_cast<float>(drawW_), (1 - ev.tfinger.y) * static_cast<float>(drawH_)});
+          pointerHeld_ = false;
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+float Session::Fps() const {
+  if (mode_ != Mode::Play) return -1;
+  auto* counter = app_->engine().FindObjectOfType<Orvane::FrameRateCounter>();
+  return counter ? counter->FramesPerSecond() : -1;
+}
+
+void Session::DrawOnly() {
+  UpdateScreenSize();
+  if (!frame_->Draw(app_->engine(), drawW_, drawH_, Fps())) return;
+  frame_->Present();
+  if (!drawn_) {
+    drawn_ = true;
+    firstFrameMs_ = Millis(Clock::now() - start_);
+  }
+  if (screenshotAsked_) {
+    screenshotAsked_ = false;
+    std::time_t now = std::time(nullptr);
+    char name[64];
+    std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", std::localtime(&now));
+    TakeScreenshot((std::filesystem::path(eng::KvStore::DataDir()) / name).string());
+  }
+}
+
+void Session::StepAndDraw(float dt) {
+  UpdateScreenSize();
+  app_->Frame(dt);
+  if (app_->QuitRequested()) return;
+  DrawOnly();
+}
+
+int Session::PlayLoop() {
+  auto last = Clock::now();
+  long long frames = 0;
+  while (true) {
+    HandleEvents();
+    if (app_->QuitRequested()) return 0;  // the program's own quit leaves at once
+    if (closeRequested_) break;
+    if (minimized_) {
+      // A minimised app gets no frames, as a phone app in the background.
+      SDL_WaitEventTimeout(nullptr, 100);
+      last = Clock::now();
+      continue;
+    }
+    const auto now = Clock::now();
+    const float dt = std::clamp(static_cast<float>(std::chrono::duration<double>(now - last).count()), 1e-4f, kLongestFrame);
+    last = now;
+    StepAndDraw(dt);
+    if (app_->QuitRequested()) return 0;
+    if (options_.app.frames >= 0 && ++frames >= options_.app.frames) break;
+    // Without a working vertical sync (a virtual display) keep to about 240 frames a second.
+    const auto spent = Clock::now() - now;
+    if (spent < std::chrono::milliseconds(4)) SDL_Delay(static_cast<Uint32>(4 - std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
+  }
+  app_->LeaveFromOutside();
+  return 0;
+}
+
+int Session::ScriptLoop(const std::vector<app::ScriptLine>& lines, bool leave) {
+  auto& e = app_->engine();
+  const float dt = options_.app.fixedDt;
+  auto frame = [&] {
+    HandleEvents();
+    StepAndDraw(dt);
+  };
+  for (const app::ScriptLine& l : lines) {
+    if (app_->QuitRequested()) return 0;
+    if (closeRequested_) break;
+    const std::string& c = l.command;
+    if (c == "frames") {
+      for (long long i = 0; i < l.count && !app_->QuitRequested() && !closeRequested_; ++i) frame();
+    } else if (c == "tap") {
+      const Vec2 p = app::OffInterfacePoint(e);
+      e.input().PointerDown(p);
+      frame();
+      e.input().PointerUp(p);
+    } else if (c == "press") {
+      eng::Button* b = app::FindPressable(e, l.argument);
+      if (!b) {
+        std::cerr << options_.script << ":" << l.number << ": no button named '" << l.argument << "' can be pressed now\n";
+        return 2;
+      }
+      b->Click();
+      frame();
+    } else if (c == "pause") {
+      e.SendApplicationPause(true);
+    } else if (c == "resume") {
+      e.SendApplicationPause(false);
+    } else if (c == "focus-lost") {
+      e.SendApplicationFocus(false);
+    } else if (c == "focus-gained") {
+      e.SendApplicationFocus(true);
+    } else if (c == "quit") {
+      leave = true;
+      break;
+    } else if (c == "dump") {
+      std::cout << app::DumpGame(e).dump() << "\n" << std::flush;
+    }
+  }
+  if (!app_->QuitRequested() && leave) app_->LeaveFromOutside();
+  return 0;
+}
+
+int Session::BenchLoop() {
+  const float dt = options_.app.fixedDt;
+  std::vector<double> ms;
+  ms.reserve(static_cast<size_t>(options_.benchFrames));
+  for (long long i = 0; i < options_.benchFrames && !app_->QuitRequested() && !closeRequested_; ++i) {
+    const auto t0 = Clock::now();
+    HandleEvents();
+    StepAndDraw(dt);
+    ms.push_back(Millis(Clock::now() - t0));
+  }
+  std::vector<double> sorted = ms;
+  std::sort(sorted.begin(), sorted.end());
+  nlohmann::json j;
+  j["frames"] = ms.size();
+  j["first_frame_ms"] = firstFrameMs_;
+  j["median_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+  j["p95_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() * 95 / 100];
+  j["worst_ms"] = sorted.empty() ? 0.0 : sorted.back();
+  j["meshes"] = frame_->scene().stats().meshes;
+  j["labels"] = frame_->scene().stats().labels;
+  j["width"] = drawW_;
+  j["height"] = drawH_;
+  SDL_RendererInfo info;
+  j["renderer"] = SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "";
+  std::cout << j.dump() << "\n" << std::flush;
+  if (!app_->QuitRequested()) app_->LeaveFromOutside();
+  return 0;
+}
+
+int Session::Run() {
+  mode_ = options_.benchFrames > 0 ? Mode::Bench : !options_.script.empty() ? Mode::Script : Mode::Play;
+  std::vector<app::ScriptLine> script;
+  if (!options_.script.empty()) {
+    std::string text, error;
+    if (!ReadText(options_.script, text)) {
+      std::cerr << "ringmerge: cannot read the script " << options_.script << "\n";
+      return 2;
+    }
+    if (!app::ParseScript(text, script, error)) {
+      std::cerr << options_.script << ":" << error << "\n";
+      return 2;
+    }
+  }
+  if (!OpenWindow()) return 1;
+
+  if (mode_ == Mode::Play) {
+    std::string why;
+    audio_ = AudioDevice::Open(&why);
+    if (audio_) {
+      std::weak_ptr<AudioDevice> device = audio_;
+      eng::AudioSystem::SetDefaultBackendFactory([device]() -> std::unique_ptr<eng::AudioBackend> {
+        if (auto d = device.lock()) return d->MakeBackend();
+        return nullptr;
+      });
+    } else {
+      eng::Log::Info("No sound: " + why);
+    }
+  }
+
+  app::AppOptions o = options_.app;
+  if (mode_ == Mode::Play && !o.seedGiven) o.seed = std::random_device{}();
+  eng::Screen::SetSize(drawW_, drawH_);
+  app_ = std::make_unique<app::GameApp>(o);
+  if (!app_->Boot()) return 1;
+  if (mode_ == Mode::Play)
+    if (auto* ads = Orvane::Platform::SimulatedAds()) ads->SetCloseByPlayer(true);
+  drawW_ = drawH_ = 0;  // the first UpdateScreenSize lays the canvas out for the window
+  UpdateScreenSize();
+  app_->ApplyConsoleCommands();
+  if (app_->QuitRequested()) return 0;
+  DrawOnly();  // the menu as it stands after launch
+
+  int code = 0;
+  switch (mode_) {
+    case Mode::Play: code = PlayLoop(); break;
+    case Mode::Script: code = ScriptLoop(script, true); break;
+    case Mode::Bench: code = ScriptLoop(script, false); break;
+  }
+  if (mode_ == Mode::Bench && code == 0) code = BenchLoop();
+  if (!options_.screenshot.empty()) TakeScreenshot(options_.screenshot);
+  return code;
+}
+
+}  // namespace
+
+std::string LogFilePath() {
+  namespace fs = std::filesystem;
+  fs::path base;
+  if (const char* s = std::getenv("XDG_STATE_HOME"); s && *s) base = s;
+  else if (const char* h = std::getenv("HOME"); h && *h) base = fs::path(h) / ".local" / "state";
+  else return "";
+  return (base / "ringmerge" / "ringmerge.log").string();
+}
+
+int RunDesktop(const DesktopOptions& options) {
+  eng::Log::SetEchoToStderr(true);
+  const std::string logPath = LogFilePath();
+  if (!logPath.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(logPath).parent_path(), ec);
+    if (!ec) eng::Log::SetFile(logPath);
+  }
+  Session session(options);
+  const int code = session.Run();
+  eng::Log::SetFile("");
+  return code;
+}
+
+}  // namespace ringmerge::desktop

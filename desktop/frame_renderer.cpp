@@ -1,0 +1,62 @@
+#include "desktop/frame_renderer.h"
+
+#include "engine/log.h"
+#include "engine/ui.h"
+
+namespace ringmerge::desktop {
+
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer)
+    : renderer_(renderer), painter_(renderer), text_(std::make_unique<TextCache>(renderer, TextCache::FindFont())) {}
+
+FrameRenderer::~FrameRenderer() {
+  text_.reset();
+  if (target_) SDL_DestroyTexture(target_);
+}
+
+bool FrameRenderer::Draw(eng::Engine& engine, int width, int height, float fps) {
+  if (!target_ || width != targetW_ || height != targetH_) {
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!target_) {
+      eng::Log::Error(std::string("Cannot make the frame's drawing target: ") + SDL_GetError());
+      return false;
+    }
+    targetW_ = width;
+    targetH_ = height;
+  }
+  SDL_SetRenderTarget(renderer_, target_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  painter_.Begin(width, height);
+  TextCache* text = text_->ok() ? text_.get() : nullptr;
+  scene_.Draw(engine, painter_, text);
+  painter_.Flush();
+  ui_.Draw(engine.Service<eng::UiSystem>().CollectDrawList(), painter_, text);
+  scene_.DrawCanvasParticles(engine, painter_);
+  overlay_.Draw(engine, painter_, text, fps);
+  painter_.Flush();
+  SDL_SetRenderTarget(renderer_, nullptr);
+  text_->EndFrame();
+  return true;
+}
+
+void FrameRenderer::Present() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (target_) SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+bool FrameRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+  if (!target_) return false;
+  width = targetW_;
+  height = targetH_;
+  rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+  SDL_SetRenderTarget(renderer_, target_);
+  const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  if (rc != 0) eng::Log::Error(std::string("Cannot read the frame: ") + SDL_GetError());
+  return rc == 0;
+}
+
+}  // namespace ringmerge::desktop

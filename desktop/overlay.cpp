@@ -1,0 +1,224 @@
+#include "desktop/overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "desktop/ui_renderer.h"
+#include "framework/Platform/PlatformServices.h"
+#include "framework/Systems/DebugSystem/DebugConsole.h"
+#include "framework/Systems/DebugSystem/DebugConsoleOverlay.h"
+
+namespace ringmerge::desktop {
+
+using eng::Color;
+using eng::Rect;
+using eng::Vec2;
+
+namespace {
+
+const Color kInk{1, 1, 1, 1};
+const Color kDim{1, 1, 1, 0.6f};
+const Color kPanel{0.07f, 0.08f, 0.12f, 0.93f};
+const Color kRow{1, 1, 1, 0.07f};
+const Color kAccent{1.f, 0.78f, 0.25f, 1};
+const Color kBlue{0.33f, 0.62f, 0.98f, 1};
+const Color kRed{0.98f, 0.45f, 0.36f, 1};
+
+void Label(TextCache* text, Painter& p, const std::string& s, float px, const Rect& r, eng::TextAnchor a, Color c) {
+  if (text) UiRenderer::DrawText(s, px, a, Frame::FromRect(r), c, 1, p, *text);
+}
+
+Orvane::DebugConsoleOverlay* ConsoleObject(eng::Engine& engine) {
+  return engine.FindObjectOfType<Orvane::DebugConsoleOverlay>();
+}
+
+}  // namespace
+
+bool Overlay::ConsoleOpen(eng::Engine& engine) const {
+  auto* c = ConsoleObject(engine);
+  return c && c->IsOpen();
+}
+
+void Overlay::ToggleConsole(eng::Engine& engine) {
+  if (auto* c = ConsoleObject(engine)) c->SetOpen(!c->IsOpen());
+}
+
+void Overlay::Draw(eng::Engine& engine, Painter& painter, TextCache* text, float fps) {
+  hits_.clear();
+  const float u = static_cast<float>(std::min(painter.width(), painter.height())) / 540.f;
+  if (ConsoleOpen(engine)) {
+    DrawConsole(engine, painter, text);
+  } else {
+    editing_.clear();
+  }
+  if (fps >= 0) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f fps", static_cast<double>(fps));
+    const Rect r{6 * u, 4 * u, 120 * u, 22 * u};
+    painter.RoundedRect(Frame::FromRect(r), 6 * u, {0, 0, 0, 0.35f});
+    Label(text, painter, buf, 15 * u, r, eng::TextAnchor::MiddleCenter, kDim);
+  }
+  DrawAd(engine, painter, text);  // last: over everything, and its hits come first
+}
+
+void Overlay::DrawAd(eng::Engine& engine, Painter& painter, TextCache* text) {
+  auto* ads = Orvane::Platform::SimulatedAds();
+  const bool shown = ads && ads->IsAdOnScreen();
+  const double now = engine.time().unscaledTime;
+  if (shown && !adShown_) adSince_ = now;
+  adShown_ = shown;
+  adClosable_ = false;
+  if (!shown) return;
+  const float w = static_cast<float>(painter.width()), h = static_cast<float>(painter.height());
+  const float u = std::min(w, h) / 540.f;
+  const float remaining = std::max(0.f, ads->Settings().adDuration - static_cast<float>(now - adSince_));
+  adClosable_ = remaining <= 0;
+
+  painter.VerticalGradient({0, 0, w, h}, {0.16f, 0.1f, 0.3f, 1}, {0.04f, 0.03f, 0.08f, 1});
+  const bool rewarded = ads->AdOnScreenFormat() == Orvane::Platform::AdFormat::Rewarded;
+  Label(text, painter, rewarded ? "REWARDED AD" : "ADVERTISEMENT", 16 * u, {0, h - 60 * u, w, 40 * u},
+        eng::TextAnchor::MiddleCenter, kDim);
+  // The creative: a card with a made-up product.
+  const Rect card{w / 2 - 200 * u, h / 2 - 170 * u, 400 * u, 340 * u};
+  painter.RoundedRect(Frame::FromRect(card), 28 * u, {0.98f, 0.45f, 0.36f, 1});
+  painter.RoundedRect(Frame::FromRect({card.x + 12 * u, card.y + 12 * u, card.width - 24 * u, card.height - 24 * u}), 20 * u,
+                      {0.33f, 0.62f, 0.98f, 1});
+  const float t = static_cast<float>(now - adSince_);
+  for (int i = 0; i < 5; ++i) {
+    const float a = t * 1.5f + static_cast<float>(i) * 1.2566f;
+    const Vec2 c{card.x + card.width / 2 + std::cos(a) * 110 * u, card.y + card.height * 0.62f + std::sin(a) * 40 * u};
+    painter.Circle(c, 22 * u, {1, 0.78f, 0.25f, 1});
+  }
+  Label(text, painter, "MERGE MANIA", 40 * u, {card.x, card.y + 70 * u, card.width, 60 * u}, eng::TextAnchor::MiddleCenter, kInk);
+  Label(text, painter, "a simulated ad", 18 * u, {card.x, card.y + 30 * u, card.width, 40 * u}, eng::TextAnchor::MiddleCenter,
+        kDim);
+  // The countdown, then the close button, at the top right.
+  const Vec2 corner{w - 48 * u, h - 48 * u};
+  const Rect closeArea{corner.x - 30 * u, corner.y - 30 * u, 60 * u, 60 * u};
+  if (adClosable_) {
+    painter.Circle(corner, 24 * u, {0, 0, 0, 0.6f});
+    UiRenderer::DrawSprite("icon-cross", Frame::FromRect({corner.x - 20 * u, corner.y - 20 * u, 40 * u, 40 * u}), kInk, painter);
+    hits_.insert(hits_.begin(), Hit{closeArea, [] {
+                                     if (auto* a = Orvane::Platform::SimulatedAds()) a->CloseAdOnScreen();
+                                   }});
+  } else {
+    painter.CircleOutline(corner, 22 * u, 3 * u, kDim);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d", static_cast<int>(std::ceil(remaining)));
+    Label(text, painter, buf, 22 * u, {corner.x - 30 * u, corner.y - 30 * u, 60 * u, 60 * u}, eng::TextAnchor::MiddleCenter, kInk);
+    Label(text, painter, "The ad can be closed in a moment", 15 * u, {0, 40 * u, w, 30 * u}, eng::TextAnchor::MiddleCenter, kDim);
+  }
+  hits_.insert(hits_.begin() + (adClosable_ ? 1 : 0), Hit{{0, 0, w, h}, {}});  // the card swallows every other click
+}
+
+void Overlay::DrawConsole(eng::Engine& engine, Painter& painter, TextCache* text) {
+  (void)engine;
+  const float w = static_cast<float>(painter.width()), h = static_cast<float>(painter.height());
+  const float u = std::min(w, h) / 540.f;
+  const float row = 40 * u, pad = 10 * u, font = 17 * u;
+  const auto actions = Orvane::DebugConsole::ActionLabels();
+  const auto variables = Orvane::DebugConsole::VariableNames();
+  const float panelW = std::min(w - 20 * u, 500 * u);
+  const float panelH = 2 * pad + row * static_cast<float>(3 + actions.size() + variables.size());
+  const Rect panel{(w - panelW) / 2, h - 20 * u - panelH, panelW, panelH};
+  std::vector<Hit> hits;
+  painter.RoundedRect(Frame::FromRect(panel), 14 * u, kPanel);
+  hits.push_back({panel, {}});
+  float y = panel.y + panel.height - pad - row;
+  Label(text, painter, "DEBUG CONSOLE", font * 1.1f, {panel.x + pad, y, panelW - 2 * pad, row}, eng::TextAnchor::MiddleLeft, kAccent);
+  Label(text, painter, "F1 / ` closes", font * 0.8f, {panel.x + pad, y, panelW - 2 * pad, row}, eng::TextAnchor::MiddleRight, kDim);
+  y -= row;
+  Label(text, painter, "Actions", font * 0.85f, {panel.x + pad, y, panelW, row}, eng::TextAnchor::MiddleLeft, kDim);
+  for (const std::string& label : actions) {
+    y -= row;
+    const Rect r{panel.x + pad, y + 3 * u, panelW - 2 * pad, row - 6 * u};
+    painter.RoundedRect(Frame::FromRect(r), 8 * u, {kRed.r, kRed.g, kRed.b, 0.85f});
+    Label(text, painter, label, font, r, eng::TextAnchor::MiddleCenter, kInk);
+    hits.push_back({r, [label] { Orvane::DebugConsole::RunAction(label); }});
+  }
+  y -= row;
+  Label(text, painter, "Variables (click the value to type one)", font * 0.85f, {panel.x + pad, y, panelW, row},
+        eng::TextAnchor::MiddleLeft, kDim);
+  for (const std::string& name : variables) {
+    y -= row;
+    const int value = Orvane::DebugConsole::GetVariable(name);
+    const Rect line{panel.x + pad, y + 3 * u, panelW - 2 * pad, row - 6 * u};
+    painter.RoundedRect(Frame::FromRect(line), 8 * u, kRow);
+    Label(text, painter, name, font, {line.x + pad, line.y, line.width * 0.5f, line.height}, eng::TextAnchor::MiddleLeft, kInk);
+    const float bw = line.height;
+    const Rect plus{line.x + line.width - bw, line.y, bw, line.height};
+    const Rect field{plus.x - 110 * u, line.y, 104 * u, line.height};
+    const Rect minus{field.x - bw - 6 * u, line.y, bw, line.height};
+    for (const auto& [r, sign] : {std::pair{minus, -1}, std::pair{plus, 1}}) {
+      painter.RoundedRect(Frame::FromRect(r), 8 * u, kBlue);
+      Label(text, painter, sign < 0 ? "-" : "+", font * 1.2f, r, eng::TextAnchor::MiddleCenter, kInk);
+      hits.push_back({r, [name, value, sign = sign, this] {
+                        editing_.clear();
+                        Orvane::DebugConsole::SetVariable(name, value + sign);
+                      }});
+    }
+    const bool editing = editing_ == name;
+    painter.RoundedRect(Frame::FromRect(field), 6 * u, editing ? Color{1, 1, 1, 0.25f} : Color{0, 0, 0, 0.35f});
+    Label(text, painter, editing ? typed_ + "_" : std::to_string(value), font, field, eng::TextAnchor::MiddleCenter,
+          editing ? kAccent : kInk);
+    hits.push_back({field, [name, this] {
+                      editing_ = name;
+                      typed_.clear();
+                    }});
+  }
+  // Later rows sit on top of the panel: test them first.
+  std::reverse(hits.begin(), hits.end());
+  hits_.insert(hits_.end(), hits.begin(), hits.end());
+}
+
+bool Overlay::Click(Vec2 p) {
+  for (const Hit& h : hits_) {
+    if (!h.area.Contains(p)) continue;
+    if (h.action) {
+      auto action = h.action;  // the action may rebuild nothing, but keep a copy anyway
+      action();
+    }
+    return true;
+  }
+  if (!editing_.empty()) editing_.clear();  // a click elsewhere drops the edit
+  return false;
+}
+
+void Overlay::CommitEdit() {
+  if (!editing_.empty() && !typed_.empty() && typed_ != "-") {
+    long long v = std::strtoll(typed_.c_str(), nullptr, 10);
+    v = std::clamp<long long>(v, -2147483647LL, 2147483647LL);
+    Orvane::DebugConsole::SetVariable(editing_, static_cast<int>(v));
+  }
+  editing_.clear();
+  typed_.clear();
+}
+
+bool Overlay::Key(SDL_Keycode key) {
+  if (adShown_) {
+    if (key == SDLK_ESCAPE && adClosable_)
+      if (auto* a = Orvane::Platform::SimulatedAds()) a->CloseAdOnScreen();
+    return true;  // nothing reaches the game behind an ad
+  }
+  if (editing_.empty()) return false;
+  if (key >= SDLK_0 && key <= SDLK_9) {
+    if (typed_.size() < 10) typed_ += static_cast<char>('0' + (key - SDLK_0));
+  } else if (key >= SDLK_KP_1 && key <= SDLK_KP_0) {
+    if (typed_.size() < 10) typed_ += static_cast<char>(key == SDLK_KP_0 ? '0' : '1' + (key - SDLK_KP_1));
+  } else if (key == SDLK_MINUS || key == SDLK_KP_MINUS) {
+    if (typed_.empty()) typed_ = "-";
+  } else if (key == SDLK_BACKSPACE) {
+    if (!typed_.empty()) typed_.pop_back();
+  } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+    CommitEdit();
+  } else if (key == SDLK_ESCAPE) {
+    editing_.clear();
+    typed_.clear();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ringmerge::desktop

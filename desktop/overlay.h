@@ -1,0 +1,50 @@
+// What the window draws over the game: the simulated interstitial (a full-screen card with a
+// countdown and a close button), the debug console (its actions and integer variables) and the
+// frame-rate counter. Drawn with the painter and the interface sprites; hit areas are rebuilt
+// every frame and nothing of the engine is kept between frames.
+#pragma once
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "desktop/painter.h"
+#include "desktop/text_cache.h"
+#include "engine/engine.h"
+
+namespace ringmerge::desktop {
+
+class Overlay {
+ public:
+  // Draws every overlay that is up; fps < 0 hides the frame-rate counter.
+  void Draw(eng::Engine& engine, Painter& painter, TextCache* text, float fps);
+  // A click (screen space) in the areas drawn last: true when an overlay took it. While an ad
+  // is on screen every click is taken.
+  bool Click(eng::Vec2 p);
+  // A key while the console edits a variable (digits, minus, backspace, enter, escape): true
+  // when taken. Escape also closes an ad whose countdown is over.
+  bool Key(SDL_Keycode key);
+  void ToggleConsole(eng::Engine& engine);  // F1: opens or closes the console
+  bool ConsoleOpen(eng::Engine& engine) const;
+  bool AdShown() const { return adShown_; }  // an ad was on screen at the last Draw
+  bool Editing() const { return !editing_.empty(); }
+
+ private:
+  struct Hit {
+    eng::Rect area;
+    std::function<void()> action;  // may be empty: the area only swallows the click
+  };
+  void DrawAd(eng::Engine& engine, Painter& painter, TextCache* text);
+  void DrawConsole(eng::Engine& engine, Painter& painter, TextCache* text);
+  void CommitEdit();
+
+  std::vector<Hit> hits_;
+  bool adShown_ = false;
+  double adSince_ = 0;     // unscaled engine time when the ad came up
+  bool adClosable_ = false;
+  std::string editing_;    // the variable being typed into, "" when none
+  std::string typed_;      // its digits so far
+};
+
+}  // namespace ringmerge::desktop

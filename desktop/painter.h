@@ -1,0 +1,92 @@
+// Filled shapes, lines and textures on an SDL renderer, batched into SDL_RenderGeometry calls.
+//
+// Every coordinate is in the engine's screen space: pixels, origin at the bottom-left, y up. The
+// painter flips to SDL's top-left origin itself.
+#pragma once
+#include <SDL.h>
+
+#include <optional>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/ui.h"
+
+namespace ringmerge::desktop {
+
+// A point with its colour, for shapes shaded across their vertices.
+struct ColoredPoint {
+  eng::Vec2 p;
+  eng::Color c;
+};
+
+// A parallelogram on screen: the origin corner and the two edge vectors, measured in its own
+// pixels (x along the bottom edge, y along the left edge). Interface rectangles turned or scaled
+// by their transforms map through it.
+struct Frame {
+  eng::Vec2 origin, ex, ey;  // ex, ey: unit-length directions of the local axes on screen
+  float width = 0, height = 0;
+  // The frame of an interface item's corners (bottom-left, top-left, top-right, bottom-right).
+  static Frame FromCorners(const std::array<eng::Vec2, 4>& corners);
+  static Frame FromRect(const eng::Rect& r);  // an axis-aligned rectangle
+  eng::Vec2 At(float x, float y) const { return origin + ex * x + ey * y; }  // local pixels to screen
+  Frame Inset(float left, float bottom, float right, float top) const;       // a smaller frame inside
+};
+
+class Painter {
+ public:
+  explicit Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+  // Starts a frame on a target of that many pixels (the height flips y).
+  void Begin(int width, int height);
+  void Flush();  // draws what is batched; done before any texture and at every clip change
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // --- clipping ---
+  // Limits everything to a rectangle (screen space); nullopt removes the limit.
+  void SetClipRect(std::optional<eng::Rect> rect);
+  // Further limits filled shapes to a convex polygon (counter-clockwise or clockwise); empty
+  // removes it. Textures keep only the rectangle limit.
+  void SetClipPolygon(std::vector<eng::Vec2> convex);
+
+  // --- filled shapes ---
+  void Triangle(ColoredPoint a, ColoredPoint b, ColoredPoint c);
+  void Triangle(eng::Vec2 a, eng::Vec2 b, eng::Vec2 c, eng::Color color);
+  void ConvexPolygon(const std::vector<eng::Vec2>& points, eng::Color color);  // a fan from the first point
+  void Quad(eng::Vec2 a, eng::Vec2 b, eng::Vec2 c, eng::Vec2 d, eng::Color color);
+  void Rect(const eng::Rect& r, eng::Color color);
+  void VerticalGradient(const eng::Rect& r, eng::Color top, eng::Color bottom);
+  void Circle(eng::Vec2 centre, float radius, eng::Color color);
+  void RoundedRect(const Frame& f, float radius, eng::Color color);
+  // The rounded rectangle's outline polygon, corner arcs included (for outlines and clips).
+  static std::vector<eng::Vec2> RoundedRectPoints(const Frame& f, float radius);
+
+  // --- lines ---
+  void Line(eng::Vec2 a, eng::Vec2 b, float width, eng::Color color);
+  void Polyline(const std::vector<eng::Vec2>& points, float width, eng::Color color, bool closed);
+  void RoundedRectOutline(const Frame& f, float radius, float width, eng::Color color);
+  void CircleOutline(eng::Vec2 centre, float radius, float width, eng::Color color);
+
+  // --- textures ---
+  // Draws a texture over the frame, tinted by color (texture colour and alpha modulation).
+  void Texture(SDL_Texture* texture, const Frame& f, eng::Color color);
+
+  size_t trianglesDrawn() const { return trianglesDrawn_; }  // since Begin
+
+ private:
+  void Emit(const ColoredPoint* points, int count);  // a convex polygon, clipped by the polygon
+  SDL_Vertex ToSdl(const ColoredPoint& p) const;
+
+  SDL_Renderer* renderer_;
+  int width_ = 1, height_ = 1;
+  std::vector<SDL_Vertex> batch_;
+  std::vector<eng::Vec2> clipPolygon_;
+  float clipSign_ = 1;  // orientation of the clip polygon
+  size_t trianglesDrawn_ = 0;
+};
+
+// The number of segments that makes an arc of that radius (pixels) and angle (radians) look round.
+int ArcSegments(float radius, float angle);
+
+}  // namespace ringmerge::desktop

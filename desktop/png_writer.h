@@ -1,0 +1,13 @@
+// Writing screenshots as PNG files (libpng).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ringmerge::desktop {
+
+// Writes width x height RGBA pixels (rows top first, 4 bytes a pixel) to path. On failure
+// returns false with the reason in error; a partly written file is removed.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error);
+
+}  // namespace ringmerge::desktop
