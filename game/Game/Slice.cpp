@@ -86,6 +86,7 @@ void Slice::PutOnPosition() {
   if (trail) trail->SetEnabled(false);
   isOnPosition = true;
   isMoving = false;
+  SetBodyActive(false);
   if (rings) rings->DetectPosition(this);
 }
 
@@ -116,6 +117,11 @@ void Slice::SetForcedValue(int val) {
   if (trail) trail->SetEnabled(false);
   isMoving = false;
   isFirstTime = false;
+  SetBodyActive(false);
+}
+
+void Slice::SetBodyActive(bool active) {
+  if (auto* rb = GetComponent<eng::Rigidbody>()) rb->SetEnabled(active);
 }
 
 bool Slice::Upgrade(int value) {
@@ -157,6 +163,7 @@ bool Slice::MakeRayCasts() {
   if (blendSlice) blendSlice->MakeTriangle();
   isOnPosition = false;
   isMoving = true;
+  SetBodyActive(true);
   return false;
 }
 
