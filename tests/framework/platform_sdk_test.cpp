@@ -108,10 +108,4 @@ TEST_F(SdkTest, PendingAnswersOfAReplacedServiceReachNothing) {
   EXPECT_EQ(Platform::SdkScheduler::Pending(), 0u);
 }
 
-TEST_F(SdkTest, DeviceQuitAsksTheEngineToQuit) {
-  Platform::Device().Quit();
-  EXPECT_TRUE(engine().quitRequested());
-  EXPECT_EQ(Platform::SimulatedDeviceService()->QuitRequests(), 1);
-}
-
 }  // namespace

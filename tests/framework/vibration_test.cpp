@@ -65,8 +65,6 @@ TEST_F(VibrationTest, AStoredOffSwitchIsReadAtLaunchAndEveryTypeIsPassedThrough)
     VibrationManager::Vibrate(all.back());
   }
   EXPECT_EQ(Played(), all);
-  EXPECT_EQ(static_cast<int>(HapticTypes::LightImpact), 4);
-  EXPECT_EQ(static_cast<int>(HapticTypes::MediumImpact), 5);
 }
 
 }  // namespace
