@@ -94,11 +94,11 @@ void Slice::OnLevelFailed() {
   const int best = Orvane::SaveManager::Load(SaveKeys::BestScore, 0);
   const int score = ScoreManager::CurrentScore();
   LevelFinishEvent ev;
-  ev.SetLevelCount(LevelManager::CurrentLevel());
-  ev.SetIsBest(best < score);
-  ev.SetBest(std::max(best, score));
-  ev.SetScore(score);
-  ev.SetTime(slicesSpawner ? eng::mathf::RoundToEven(slicesSpawner->time) : 0);
+  ev.LevelCount = LevelManager::CurrentLevel();
+  ev.IsBest = best < score;
+  ev.Best = std::max(best, score);
+  ev.Score = score;
+  ev.Time = slicesSpawner ? eng::mathf::RoundToEven(slicesSpawner->time) : 0;
   Orvane::AnalyticsManager::SendEvent(ev);
   if (slicesSpawner) slicesSpawner->time = 0;
   ScoreManager::SaveBestScore();

@@ -98,9 +98,9 @@ void ButtonElement::SetMeDeselected() {
 
 void ButtonElement::OnUnlockSkin() {
   SkinUnlockEvent ev;
-  ev.SetSkinType("color_theme");
-  ev.SetSkinName(buttonSettings.Name);
-  ev.SetUnlockType("shop");
+  ev.SkinType = "color_theme";
+  ev.SkinName = buttonSettings.Name;
+  ev.UnlockType = "shop";
   Orvane::AnalyticsManager::SendEvent(ev);
 }
 
