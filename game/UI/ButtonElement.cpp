@@ -116,6 +116,7 @@ void ButtonsHolder::OnDestroy() { Deselect.Remove(this, &ButtonsHolder::SetAllDe
 void ButtonsHolder::CreateButton(int i) {
   if (!buttonElementTemplate) return;
   eng::Object* obj = engine().Instantiate(*buttonElementTemplate, &gameObject());
+  obj->SetName("Pack " + std::to_string(i));
   auto* element = obj->GetComponent<ButtonElement>();
   if (!element) return;
   buttonElements.push_back(element);
