@@ -7,6 +7,10 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/resources.h"
+#include "engine/screen.h"
+#include "engine/ui.h"
+#include "framework/Platform/PlatformServices.h"
+#include "framework/Platform/DeviceService.h"
 #include "framework/OrvaneCore.h"
 #include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
@@ -23,6 +27,7 @@ bool GameApp::Boot() {
   if (!options_.resourcesDir.empty()) eng::Resources::SetRoot(options_.resourcesDir);
   eng::Random::InitState(options_.seed);
   engine_ = std::make_unique<eng::Engine>();
+  SetScreenSize(options_.screenWidth, options_.screenHeight);
   RegisterTemplates();
   Orvane::OrvaneCore::SetRegistry(LaunchRegistry());
   engine_->SetSceneBuilder(&ringmerge::BuildGameScene);
@@ -43,6 +48,12 @@ void GameApp::ApplyConsoleCommands() {
     }
     if (QuitRequested()) return;
   }
+}
+
+void GameApp::SetScreenSize(int width, int height) {
+  eng::Screen::SetSize(width, height);
+  engine_->Service<eng::UiSystem>().SetScreenSize(width, height);
+  if (auto* device = Orvane::Platform::SimulatedDeviceService()) device->SetScreenSize(width, height);
 }
 
 void GameApp::Frame(float dt) { engine_->Step(dt); }

@@ -34,6 +34,7 @@ class GameApp {
   bool Boot();
   void ApplyConsoleCommands();  // the --console-action / --console-set list, in order
   void Frame(float dt);         // one frame
+  void SetScreenSize(int width, int height);  // pixels: the canvas, the input and the device follow
   // Leaving from outside (end of a headless run, window closed, a signal): the application is
   // paused first, as a phone pauses an app before it is killed, so every saver runs.
   void LeaveFromOutside();

@@ -18,9 +18,19 @@
 namespace ringmerge::app {
 
 std::vector<eng::Button*> PressableButtons(eng::Engine& engine) {
+  // A button can be pressed when it is interactable and the pointer reaches it at its centre:
+  // on screen, not hidden by what is drawn above it, not shrunk to nothing.
   std::vector<eng::Button*> out;
-  for (eng::Button* b : engine.FindObjectsOfType<eng::Button>())
-    if (b->IsInteractable() && b->gameObject().transform().localScale().x > 0.01f) out.push_back(b);
+  auto& ui = engine.Service<eng::UiSystem>();
+  const eng::Vec2 screen = ui.screenSize();
+  for (eng::Button* b : engine.FindObjectsOfType<eng::Button>()) {
+    if (!b->IsInteractable()) continue;
+    auto* rt = b->GetComponent<eng::RectTransform>();
+    if (!rt) continue;
+    const eng::Vec2 c = rt->GetWorldRect().center();
+    if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y) continue;
+    if (ui.FindButtonAt(c) == b) out.push_back(b);
+  }
   return out;
 }
 

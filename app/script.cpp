@@ -64,6 +64,9 @@ int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& 
               const std::string& scriptName) {
   auto& e = app.engine();
   const float dt = app.options().fixedDt;
+  // The scene's first frame (its first-frame callbacks, the rebuilt board) comes before the
+  // player can see or touch anything.
+  if (e.time().frameCount == 0) app.Frame(dt);
   for (const ScriptLine& l : lines) {
     if (app.QuitRequested()) return 0;
     const std::string& c = l.command;

@@ -7,6 +7,8 @@
 //   quit            leave as the player would (the application is paused first)
 //   dump            print one JSON line of the game's state
 //   # ...           a comment; blank lines are skipped
+//
+// The game's first frame runs before the first command, as a player first sees the menu.
 #pragma once
 #include <iosfwd>
 #include <string>

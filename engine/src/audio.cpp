@@ -114,6 +114,7 @@ std::shared_ptr<AudioClip> AudioClip::Click(std::string name, float seconds, flo
 // ---------------------------------------------------------------------------------------------
 
 VoiceId NullAudioBackend::StartVoice(const VoiceStart& v) {
+  if (voices_.size() >= kHistoryLimit) std::erase_if(voices_, [](const Voice& r) { return r.stopped; });
   Voice rec;
   rec.id = next_++;
   rec.clip = v.clip ? v.clip->name() : std::string();

@@ -37,9 +37,11 @@ class IAdMediationService {
   AdNotifications Rewarded;
 
   virtual void SetSdkKey(const std::string& sdkKey) = 0;  // the application id (a secret)
-  virtual void InitializeSdk() = 0;
+  virtual void InitializeSdk() = 0;  // OnSdkInitializedEvent follows when it is done
   virtual bool IsInitialized() const = 0;
 
+  // Full-screen ads: a load answers with loaded or load failed; a show with displayed then
+  // hidden, or with display failed.
   virtual void LoadInterstitial(const std::string& adUnitId) = 0;
   virtual bool IsInterstitialReady(const std::string& adUnitId) const = 0;
   virtual void ShowInterstitial(const std::string& adUnitId) = 0;
@@ -47,11 +49,12 @@ class IAdMediationService {
   virtual bool IsRewardedAdReady(const std::string& adUnitId) const = 0;
   virtual void ShowRewardedAd(const std::string& adUnitId) = 0;
 
+  // Banners: created once at a place, then shown and hidden.
   virtual void CreateBanner(const std::string& adUnitId, BannerPosition position) = 0;
   virtual void ShowBanner(const std::string& adUnitId) = 0;
   virtual void HideBanner(const std::string& adUnitId) = 0;
 
-  virtual void ShowMediationDebugger() = 0;
+  virtual void ShowMediationDebugger() = 0;  // the SDK's own diagnostic screen
 };
 
 // Settings asset of the simulation, "Advertising System/Simulated Mediation". Times are seconds

@@ -25,8 +25,8 @@ class SdkHostBehaviour : public eng::Component {
  public:
   static constexpr const char* ObjectName = "Platform SDKs";  // name of the hidden object
 
-  void Update() override;
-  void OnDestroy() override { timers.clear(); }
+  void Update() override;                          // runs the call-backs that are due
+  void OnDestroy() override { timers.clear(); }  // pending call-backs die with the object
 
  private:
   friend class SdkScheduler;

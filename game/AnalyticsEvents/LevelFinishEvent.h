@@ -4,31 +4,20 @@
 
 namespace ringmerge {
 
+// Plain values set by the sender; the event turns them into its parameter rows.
 class LevelFinishEvent : public Orvane::AnalyticsEvent, public Orvane::IAppMetricaEvent {
  public:
-  int LevelCount() const { return levelCount; }
-  void SetLevelCount(int v) { levelCount = v; }
-  bool IsBest() const { return isBest; }
-  void SetIsBest(bool v) { isBest = v; }
-  int Best() const { return best; }
-  void SetBest(int v) { best = v; }
-  int Score() const { return score; }
-  void SetScore(int v) { score = v; }
-  int Time() const { return time; }
-  void SetTime(int v) { time = v; }
-
-  // The event of a lost run: IsBest when the score beats the stored best strictly, Best the
-  // larger of the two, Time the play time rounded to the nearest whole second, halves to even.
-  static LevelFinishEvent FromRun(int levelCount, int storedBest, int score, float playTimeSeconds);
+  int LevelCount = 0;   // current level number
+  bool IsBest = false;  // the score beat the stored best (strictly)
+  int Best = 0;         // the larger of stored best and score
+  int Score = 0;        // the run's score
+  int Time = 0;         // play time, whole seconds
 
   std::string GetEventName() const override { return "level_finish"; }
   // "level_count " (trailing space), "is_best", "best", "score " (trailing space), "time".
-  Orvane::AnalyticsParameters GetEventParameters() const override;
-
- private:
-  int levelCount = 0;
-  bool isBest = false;
-  int best = 0, score = 0, time = 0;
+  Orvane::AnalyticsParameters GetEventParameters() const override {
+    return {{"level_count ", LevelCount}, {"is_best", IsBest}, {"best", Best}, {"score ", Score}, {"time", Time}};
+  }
 };
 
 }  // namespace ringmerge

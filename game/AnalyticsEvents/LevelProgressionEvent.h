@@ -4,27 +4,19 @@
 
 namespace ringmerge {
 
+// Plain values set by the sender; the event turns them into its parameter rows.
 class LevelProgressionEvent : public Orvane::AnalyticsEvent, public Orvane::IAppMetricaEvent {
  public:
-  int LevelCount() const { return levelCount; }
-  void SetLevelCount(int v) { levelCount = v; }
-  int Progress() const { return progress; }
-  void SetProgress(int v) { progress = v; }
-  int Score() const { return score; }
-  void SetScore(int v) { score = v; }
-  int Time() const { return time; }
-  void SetTime(int v) { time = v; }
-
-  // The event of a cylinder upgrade: progress 2^cylinderValue (double precision, truncated),
-  // time the merge clock truncated toward zero.
-  static LevelProgressionEvent FromCylinder(int levelCount, int cylinderValue, int score, float mergeClockSeconds);
+  int LevelCount = 0;  // current level number
+  int Progress = 0;    // 2 to the power of the cylinder's new value exponent
+  int Score = 0;       // current score, this merge's points included
+  int Time = 0;        // the cylinder's merge clock, whole seconds
 
   std::string GetEventName() const override { return "level_progression"; }
   // "level_count", "progress " (trailing space), "score", "time".
-  Orvane::AnalyticsParameters GetEventParameters() const override;
-
- private:
-  int levelCount = 0, progress = 0, score = 0, time = 0;
+  Orvane::AnalyticsParameters GetEventParameters() const override {
+    return {{"level_count", LevelCount}, {"progress ", Progress}, {"score", Score}, {"time", Time}};
+  }
 };
 
 }  // namespace ringmerge

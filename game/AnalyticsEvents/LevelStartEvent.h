@@ -4,16 +4,13 @@
 
 namespace ringmerge {
 
+// Plain values set by the sender; the event turns them into its parameter rows.
 class LevelStartEvent : public Orvane::AnalyticsEvent, public Orvane::IAppMetricaEvent {
  public:
-  int LevelCount() const { return levelCount; }
-  void SetLevelCount(int v) { levelCount = v; }
+  int LevelCount = 0;  // the new level number
 
   std::string GetEventName() const override { return "level_start"; }
-  Orvane::AnalyticsParameters GetEventParameters() const override { return {{"level_count", levelCount}}; }
-
- private:
-  int levelCount = 0;
+  Orvane::AnalyticsParameters GetEventParameters() const override { return {{"level_count", LevelCount}}; }
 };
 
 }  // namespace ringmerge

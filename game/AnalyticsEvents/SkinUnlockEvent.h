@@ -1,4 +1,4 @@
-// "skin_unlock": a colour pack was bought in the shop. An unset text travels as a null value.
+// "skin_unlock": a colour pack was bought in the shop.
 #pragma once
 #include <optional>
 #include <string>
@@ -7,21 +7,16 @@
 
 namespace ringmerge {
 
+// Plain values set by the sender; an unset text travels as a null value under its key.
 class SkinUnlockEvent : public Orvane::AnalyticsEvent, public Orvane::IAppMetricaEvent {
  public:
-  const std::optional<std::string>& SkinType() const { return skinType; }
-  void SetSkinType(std::optional<std::string> v) { skinType = std::move(v); }
-  const std::optional<std::string>& SkinName() const { return skinName; }
-  void SetSkinName(std::optional<std::string> v) { skinName = std::move(v); }
-  const std::optional<std::string>& UnlockType() const { return unlockType; }
-  void SetUnlockType(std::optional<std::string> v) { unlockType = std::move(v); }
+  std::optional<std::string> SkinType;    // "color_theme"
+  std::optional<std::string> SkinName;    // the pack's name
+  std::optional<std::string> UnlockType;  // "shop"
 
   std::string GetEventName() const override { return "skin_unlock"; }
   // "skin_type", "skin_name", "unlock_type".
   Orvane::AnalyticsParameters GetEventParameters() const override;
-
- private:
-  std::optional<std::string> skinType, skinName, unlockType;
 };
 
 }  // namespace ringmerge

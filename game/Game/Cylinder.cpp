@@ -57,10 +57,10 @@ bool Cylinder::Upgrade(int value) {
 
 void Cylinder::LevelProgression() {
   LevelProgressionEvent ev;
-  ev.SetLevelCount(LevelManager::CurrentLevel());
-  ev.SetProgress(Pow2(_value));
-  ev.SetScore(ScoreManager::CurrentScore());
-  ev.SetTime(static_cast<int>(time));
+  ev.LevelCount = LevelManager::CurrentLevel();
+  ev.Progress = Pow2(_value);
+  ev.Score = ScoreManager::CurrentScore();
+  ev.Time = static_cast<int>(time);
   Orvane::AnalyticsManager::SendEvent(ev);
   time = 0;
 }

@@ -86,6 +86,7 @@ void Slice::PutOnPosition() {
   if (trail) trail->SetEnabled(false);
   isOnPosition = true;
   isMoving = false;
+  SetBodyActive(false);
   if (rings) rings->DetectPosition(this);
 }
 
@@ -93,11 +94,11 @@ void Slice::OnLevelFailed() {
   const int best = Orvane::SaveManager::Load(SaveKeys::BestScore, 0);
   const int score = ScoreManager::CurrentScore();
   LevelFinishEvent ev;
-  ev.SetLevelCount(LevelManager::CurrentLevel());
-  ev.SetIsBest(best < score);
-  ev.SetBest(std::max(best, score));
-  ev.SetScore(score);
-  ev.SetTime(slicesSpawner ? eng::mathf::RoundToEven(slicesSpawner->time) : 0);
+  ev.LevelCount = LevelManager::CurrentLevel();
+  ev.IsBest = best < score;
+  ev.Best = std::max(best, score);
+  ev.Score = score;
+  ev.Time = slicesSpawner ? eng::mathf::RoundToEven(slicesSpawner->time) : 0;
   Orvane::AnalyticsManager::SendEvent(ev);
   if (slicesSpawner) slicesSpawner->time = 0;
   ScoreManager::SaveBestScore();
@@ -116,6 +117,11 @@ void Slice::SetForcedValue(int val) {
   if (trail) trail->SetEnabled(false);
   isMoving = false;
   isFirstTime = false;
+  SetBodyActive(false);
+}
+
+void Slice::SetBodyActive(bool active) {
+  if (auto* rb = GetComponent<eng::Rigidbody>()) rb->SetEnabled(active);
 }
 
 bool Slice::Upgrade(int value) {
@@ -157,6 +163,7 @@ bool Slice::MakeRayCasts() {
   if (blendSlice) blendSlice->MakeTriangle();
   isOnPosition = false;
   isMoving = true;
+  SetBodyActive(true);
   return false;
 }
 

@@ -48,6 +48,9 @@ class Slice : public UpgradableObject {
   void PlayParticle();
 
  private:
+  // Only moving slices need their body: a landed slice is struck by moving ones, whose bodies
+  // report the contact to both sides, and landed neighbours never need to hear of each other.
+  void SetBodyActive(bool active);
   eng::Tween popIn_;
 };
 

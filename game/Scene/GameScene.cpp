@@ -17,6 +17,8 @@
 #include "game/Scene/BoardMeshes.h"
 #include "game/Scene/GameTemplates.h"
 #include "game/Scene/SceneUI.h"
+#include "game/UI/MergeSound.h"
+#include "engine/audio.h"
 
 namespace ringmerge {
 
@@ -147,6 +149,21 @@ void BuildBoard(eng::Engine& e) {
   auto* spawner = spawnerObj->AddComponent<SlicesSpawner>();
   spawner->sliceTemplate = sliceTemplate;
   spawner->ringsHolder = rings->GetComponent<RingsHolder>();
+
+  // The merge sound: a bright blip whose pitch climbs with quick repeats and sinks back.
+  Object* sound = e.CreateObject("Merge Sound");
+  auto* source = sound->AddComponent<eng::AudioSource>();
+  auto* pitch = sound->AddComponent<Orvane::CustomAudioPitchController>();
+  pitch->audioSource = source;
+  static const eng::AudioClipPtr mergeClip = eng::AudioClip::Sweep("merge", 660, 990, 0.12f);
+  pitch->audioClip = mergeClip;
+  pitch->volume = 0.6f;
+  pitch->startPitch = 1.0f;
+  pitch->minPitch = 1.0f;
+  pitch->maxPitch = 1.6f;
+  pitch->pitchIncrementStep = 0.08f;
+  pitch->pitchDecrementSpeed = 0.25f;
+  sound->AddComponent<MergeSound>()->effect = pitch;
 
   Object* saverObj = e.CreateObject("Slice State Saver");
   saverObj->AddComponent<SliceStateSaver>()->sliceHolders = saveList;

@@ -98,9 +98,9 @@ void ButtonElement::SetMeDeselected() {
 
 void ButtonElement::OnUnlockSkin() {
   SkinUnlockEvent ev;
-  ev.SetSkinType("color_theme");
-  ev.SetSkinName(buttonSettings.Name);
-  ev.SetUnlockType("shop");
+  ev.SkinType = "color_theme";
+  ev.SkinName = buttonSettings.Name;
+  ev.UnlockType = "shop";
   Orvane::AnalyticsManager::SendEvent(ev);
 }
 
@@ -116,6 +116,7 @@ void ButtonsHolder::OnDestroy() { Deselect.Remove(this, &ButtonsHolder::SetAllDe
 void ButtonsHolder::CreateButton(int i) {
   if (!buttonElementTemplate) return;
   eng::Object* obj = engine().Instantiate(*buttonElementTemplate, &gameObject());
+  obj->SetName("Pack " + std::to_string(i));
   auto* element = obj->GetComponent<ButtonElement>();
   if (!element) return;
   buttonElements.push_back(element);

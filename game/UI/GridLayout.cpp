@@ -2,7 +2,15 @@
 
 namespace ringmerge {
 
+void GridLayout::LateUpdate() {
+  size_t active = 0;
+  for (eng::Object* child : gameObject().children()) active += child->activeSelf() ? 1 : 0;
+  if (active != arranged_) Arrange();
+}
+
 void GridLayout::Arrange() {
+  arranged_ = 0;
+  for (eng::Object* child : gameObject().children()) arranged_ += child->activeSelf() ? 1 : 0;
   int i = 0;
   const float width = static_cast<float>(columns) * cell.x + static_cast<float>(columns - 1) * spacing.x;
   for (eng::Object* child : gameObject().children()) {

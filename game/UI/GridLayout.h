@@ -12,8 +12,12 @@ class GridLayout : public eng::Component {
   eng::Vec2 spacing{30, 30};
   float top = 0;  // offset from the container's top edge
 
-  void LateUpdate() override { Arrange(); }
+  // Re-arranges only when the children changed (count or activity), not every frame.
+  void LateUpdate() override;
   void Arrange();
+
+ private:
+  size_t arranged_ = static_cast<size_t>(-1);
 };
 
 }  // namespace ringmerge

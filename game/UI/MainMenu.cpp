@@ -38,7 +38,7 @@ void MainMenu::CloseShop() {
 
 void MainMenu::LevelStart() {
   LevelStartEvent ev;
-  ev.SetLevelCount(LevelManager::CurrentLevel());
+  ev.LevelCount = LevelManager::CurrentLevel();
   Orvane::AnalyticsManager::SendEvent(ev);
 }
 

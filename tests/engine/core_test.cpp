@@ -35,8 +35,13 @@ class Recorder : public Component {
   std::string tag_;
 };
 
-struct CoreTest : ::testing::Test, testing_support::EngineFixture {
+// The journal is a base listed before the engine, so it outlives the engine's teardown, whose
+// callbacks still write to it.
+struct Journal {
   std::vector<std::string> log;
+};
+
+struct CoreTest : ::testing::Test, Journal, testing_support::EngineFixture {
   int Count(const std::string& entry) const { return static_cast<int>(std::count(log.begin(), log.end(), entry)); }
 };
 

@@ -103,11 +103,14 @@ class NullAudioBackend : public AudioBackend {
     float startPitch = 1;
   };
 
+  // The mixer interface: each call only updates the record of the voice.
   VoiceId StartVoice(const VoiceStart& voice) override;
   void StopVoice(VoiceId id) override;
   void SetVoicePaused(VoiceId id, bool paused) override;
   void SetVoiceVolume(VoiceId id, float volume) override;
   void SetVoicePitch(VoiceId id, float pitch) override;
+
+  static constexpr size_t kHistoryLimit = 20000;  // beyond this many records, stopped ones are forgotten
 
   const std::vector<Voice>& voices() const { return voices_; }  // every voice started, in order
   std::vector<Voice> Active() const;                            // not stopped (paused ones included)
@@ -126,8 +129,8 @@ class AudioSource;
 // The engine's audio service: owns the backend and knows every source that holds voices.
 class AudioSystem : public EngineService {
  public:
-  explicit AudioSystem(Engine& engine);
-  ~AudioSystem() override;
+  explicit AudioSystem(Engine& engine);  // starts with the default backend (see below)
+  ~AudioSystem() override;               // sources still around stop calling into it
 
   // Replaces the mixer; voices already playing move to the new one at their current position.
   // A null backend puts the null backend back.
@@ -152,7 +155,7 @@ class AudioSystem : public EngineService {
 // one-shots included. Disabling the component or its object, or destroying it, stops it.
 class AudioSource : public Component {
  public:
-  ~AudioSource() override;
+  ~AudioSource() override;  // releases any voice it still holds
 
   const AudioClipPtr& clip() const { return clip_; }
   void SetClip(AudioClipPtr clip);             // stops the clip in progress (not the one-shots)
@@ -177,10 +180,10 @@ class AudioSource : public Component {
   // Plays clip once over whatever is already playing, at volume x volumeScale. Missing clip: nothing.
   void PlayOneShot(const AudioClipPtr& clip, float volumeScale = 1);
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
-  void Update() override;
+  void OnEnable() override;   // plays the clip when playOnAwake
+  void OnDisable() override;  // stops everything
+  void OnDestroy() override;  // stops everything
+  void Update() override;     // advances playback on the unscaled frame time; ends finished voices
 
  private:
   friend class AudioSystem;

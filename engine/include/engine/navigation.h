@@ -53,7 +53,7 @@ class NavMeshAgent : public Component {
   void ResetPath() { hasDestination_ = false; }   // stop where it is
   float remainingDistance() const;                // 0 without a destination
 
-  void Update() override;
+  void Update() override;  // one step towards the destination; arriving clears it
 
  private:
   Vec3 destination_;

@@ -110,7 +110,9 @@ class Resources {
     std::vector<std::shared_ptr<T>> out;
     for (const auto& p : ListAssets(folder, recursive)) {
       auto j = LoadJson(p);
-      if (!j || !j->is_object() || j->value("type", std::string()) != T::kTypeName) continue;
+      if (!j || !j->is_object() || !j->contains("type") || !(*j)["type"].is_string() ||
+          (*j)["type"].template get<std::string>() != T::kTypeName)
+        continue;
       if (auto a = Load<T>(p)) out.push_back(a);
     }
     return out;

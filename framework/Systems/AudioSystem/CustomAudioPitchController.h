@@ -23,8 +23,8 @@ class CustomAudioPitchController : public eng::Component {
 
   float CurrentPitch() const { return currentPitch; }  // the pitch the next play uses
 
-  void Start() override;
-  void Update() override;
+  void Start() override;   // the pitch starts at startPitch
+  void Update() override;  // the pitch sinks by pitchDecrementSpeed per second of scaled time
 
  private:
   void SetCurrentPitch(float value);  // clamped to [minPitch, maxPitch]

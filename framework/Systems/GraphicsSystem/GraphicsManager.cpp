@@ -6,6 +6,7 @@
 namespace Orvane {
 
 void GraphicsManager::Initialize() {
+  appliedTier = nullptr;
   auto& device = Platform::Device();
   device.SetSleepTimeout(Platform::SleepTimeout::NeverSleep);
   if (device.Platform() == Platform::RuntimePlatform::Android) {

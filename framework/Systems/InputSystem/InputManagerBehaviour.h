@@ -9,7 +9,7 @@ class InputManagerBehaviour : public eng::Component {
  public:
   // Adds an action to run every frame, after those already registered.
   void RegisterInputManager(void (*action)());
-  void Update() override { onUpdate.Raise(); }
+  void Update() override { onUpdate.Raise(); }  // runs the registered actions in order
 
  private:
   eng::StaticEvent<> onUpdate;  // created holding one do-nothing handler

@@ -1,0 +1,193 @@
+// Whole sessions through the real binary: scripts that press the screens' buttons and read the
+// game's state back from "dump" lines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::vector<nlohmann::json> dumps;
+  std::string out;
+};
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dir = testing_support::MakeTempDir("script");
+  ~ScriptTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  int Tool(const std::string& args) {
+    std::string cmd = std::string(RINGMERGE_BINARY) + " --data-dir '" + dir.string() + "' " + args + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  Result Play(const std::string& script, const std::string& extra = "") {
+    auto file = dir / "session.txt";
+    std::ofstream(file) << script;
+    std::string cmd = std::string(RINGMERGE_BINARY) + " --headless --data-dir '" + dir.string() + "' --script '" +
+                      file.string() + "' " + extra + " 2>" + (dir / "stderr.txt").string();
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    while (p && fgets(buf, sizeof buf, p)) r.out += buf;
+    int status = p ? pclose(p) : -1;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line))
+      if (!line.empty() && line[0] == '{') r.dumps.push_back(nlohmann::json::parse(line, nullptr, false));
+    return r;
+  }
+
+  std::string Stderr() {
+    std::ifstream in(dir / "stderr.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  // A board whose outer ring is full of 2s over inner rings that never merge.
+  void PresetFullOuterRing() {
+    std::string slots;
+    for (int k = 0; k < 4; ++k)
+      for (int c = 0; c < 11; ++c) slots += (slots.empty() ? "" : ",") + std::to_string(k == 3 ? 2 : 3 + (k + c) % 3);
+    ASSERT_EQ(Tool("--store-set Slice int[] " + slots), 0);
+    ASSERT_EQ(Tool("--store-set CylinderValue int 2"), 0);
+    ASSERT_EQ(Tool("--store-set NewGame bool false"), 0);
+  }
+};
+
+bool Has(const nlohmann::json& list, const std::string& name) {
+  for (auto& n : list)
+    if (n == name) return true;
+  return false;
+}
+
+TEST_F(ScriptTest, MenuPlayLoseRetryBackToTheMenu) {
+  PresetFullOuterRing();
+  Result r = Play(
+      "dump\n"
+      "press Play\nframes 30\ndump\n"
+      "tap\nframes 90\ndump\n"
+      "frames 60\npress Retry\nframes 5\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  ASSERT_EQ(r.dumps.size(), 4u);
+  EXPECT_EQ(r.dumps[0]["state"], "Menu");
+  EXPECT_EQ(r.dumps[0]["screen"], "Main Menu");
+  EXPECT_TRUE(Has(r.dumps[0]["buttons"], "Play"));
+  EXPECT_EQ(r.dumps[1]["state"], "Game");
+  EXPECT_EQ(r.dumps[1]["screen"], "HUD");
+  EXPECT_EQ(r.dumps[1]["level"], 0) << "a resumed run keeps its level";
+  EXPECT_EQ(r.dumps[1]["slice"], 1);
+  EXPECT_EQ(r.dumps[2]["state"], "LevelFailed");
+  EXPECT_EQ(r.dumps[2]["screen"], "Level Failed");
+  EXPECT_EQ(r.dumps[3]["state"], "Menu");
+  EXPECT_EQ(r.dumps[3]["slots"], nlohmann::json(std::vector<int>(44, -1))) << "the failed run is not resumed";
+}
+
+TEST_F(ScriptTest, ARunLeftByQuittingIsThereAtTheNextLaunch) {
+  Result first = Play("press Play\nframes 20\ntap\nframes 60\ntap\nframes 60\ndump\nquit\n");
+  ASSERT_EQ(first.code, 0) << Stderr();
+  ASSERT_EQ(first.dumps.size(), 1u);
+  EXPECT_EQ(first.dumps[0]["level"], 1) << "a new game raises the level";
+  Result second = Play("dump\npress Play\nframes 20\ndump\n");
+  ASSERT_EQ(second.code, 0) << Stderr();
+  EXPECT_EQ(second.dumps[0]["slots"], first.dumps[0]["slots"]);
+  EXPECT_EQ(second.dumps[0]["cylinder"], first.dumps[0]["cylinder"]);
+  EXPECT_EQ(second.dumps[0]["score"], first.dumps[0]["score"]);
+  EXPECT_EQ(second.dumps[1]["level"], 1) << "resuming does not raise the level";
+}
+
+TEST_F(ScriptTest, TheHomeButtonSavesAndReloadsIntoTheMenu) {
+  Result r = Play("press Play\nframes 20\ntap\nframes 60\ndump\npress Settings\nframes 40\npress Home\nframes 3\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  EXPECT_EQ(r.dumps[1]["state"], "Menu");
+  EXPECT_EQ(r.dumps[1]["slots"], r.dumps[0]["slots"]);
+}
+
+TEST_F(ScriptTest, ThePopupPaysOutAndClosesThroughAnInterstitial) {
+  std::string slots = "8,8";
+  for (int i = 2; i < 44; ++i) slots += ",-1";
+  ASSERT_EQ(Tool("--store-set Slice int[] " + slots), 0);
+  ASSERT_EQ(Tool("--store-set CylinderValue int 12"), 0);
+  ASSERT_EQ(Tool("--store-set NewGame bool false"), 0);
+  ASSERT_EQ(Tool("--store-set OV_IFL bool true"), 0);  // not the first launch: ads are allowed at once
+  Result r = Play(
+      "frames 400\n"  // the ad network starts and loads an interstitial
+      "press Play\nframes 20\ntap\nframes 150\ndump\n"
+      "frames 80\npress Next\nframes 2\ndump\nframes 900\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  ASSERT_EQ(r.dumps.size(), 3u);
+  EXPECT_EQ(r.dumps[0]["state"], "NewMatch");
+  EXPECT_GT(r.dumps[0]["currency"].get<float>(), 0.f) << "opening the popup paid the pending currency out";
+  EXPECT_EQ(r.dumps[0]["currency"], r.dumps[0]["pending"]);
+  EXPECT_EQ(r.dumps[2]["state"], "Game");
+  std::ifstream events(dir / "analytics.jsonl");
+  std::stringstream ss;
+  ss << events.rdbuf();
+  EXPECT_NE(ss.str().find("new_merge_popup"), std::string::npos);
+  EXPECT_NE(ss.str().find("video_ads_watch"), std::string::npos);
+}
+
+TEST_F(ScriptTest, TheShopBuysAPackAndEverythingFollowsIt) {
+  ASSERT_EQ(Tool("--store-set OV_CA float 500"), 0);
+  Result r = Play("press Colors\nframes 40\npress Pack 1\nframes 40\ndump\npress Pack 6\nframes 10\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  EXPECT_FLOAT_EQ(r.dumps[0]["currency"].get<float>(), 350.f);
+  EXPECT_FLOAT_EQ(r.dumps[1]["currency"].get<float>(), 350.f) << "a pack above the balance cannot be bought";
+  std::string cmd = std::string(RINGMERGE_BINARY) + " --dump-store --data-dir '" + dir.string() + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (p && fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  auto store = nlohmann::json::parse(out, nullptr, false);
+  EXPECT_EQ(store["ColorPack"]["value"], 1);
+  EXPECT_EQ(store["Ocean"]["value"], true);
+}
+
+TEST_F(ScriptTest, ABadLineStopsTheRunWithItsNumber) {
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {{"frames 2\njump\n", ":2: unknown command 'jump'"},
+               {"frames x\n", ":1: frames needs"},
+               {"frames 3\npress Nowhere\n", ":2: no button named 'Nowhere'"}};
+  for (auto& c : cases) {
+    Result r = Play(c.script);
+    EXPECT_EQ(r.code, 2) << c.script;
+    EXPECT_NE(Stderr().find(c.message), std::string::npos) << Stderr();
+  }
+}
+
+TEST_F(ScriptTest, ConsoleMoneyIsSavedAtTheGoOfflineNoticeAndResetEmptiesTheStore) {
+  ASSERT_EQ(Tool("--headless --frames 600 --console-set \"Money Amount=100\""), 0);
+  std::string cmd = std::string(RINGMERGE_BINARY) + " --dump-store --data-dir '" + dir.string() + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (p && fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  EXPECT_FLOAT_EQ(nlohmann::json::parse(out)["OV_CA"]["value"].get<float>(), 100.f);
+  ASSERT_EQ(Tool("--headless --frames 600 --console-action \"Reset Game (Restart Required)\""), 0);
+  p = popen(cmd.c_str(), "r");
+  out.clear();
+  while (p && fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  EXPECT_EQ(nlohmann::json::parse(out), nlohmann::json::object());
+}
+
+}  // namespace

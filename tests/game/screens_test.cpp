@@ -1,0 +1,154 @@
+// The screens on a booted game: payouts, the shop's rules, the settings slide, the toggles.
+#include <gtest/gtest.h>
+
+#include "engine/ui.h"
+#include "framework/Platform/AnalyticsService.h"
+#include "framework/Platform/PlatformServices.h"
+#include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/GameStateSystem/GameStateManager.h"
+#include "framework/Systems/SaveSystem/SaveManager.h"
+#include "framework/Systems/VibrationSystem/VibrationManager.h"
+#include "game/Managers/ColorManager.h"
+#include "game/UI/ButtonElement.h"
+#include "game/UI/CurrencyAnimation.h"
+#include "game/UI/HUD.h"
+#include "game/UI/NewMerge.h"
+#include "game/game_fixture.h"
+
+using namespace ringmerge;
+using Orvane::GameCurrencyManager;
+using Orvane::GameState;
+using Orvane::GameStateManager;
+
+namespace {
+
+struct ScreensTest : ::testing::Test {
+  testing_support::GameFixture g;
+  ScreensTest() {
+    g.Boot();
+    g.Frames(2);
+  }
+  template <class T>
+  T* Find() {
+    return g.engine().FindObjectOfType<T>();
+  }
+  int SkinUnlocks() {
+    int n = 0;
+    if (auto* a = Orvane::Platform::SimulatedAnalytics())
+      for (auto& e : a->SentEvents()) n += e.name == "skin_unlock";
+    return n;
+  }
+};
+
+TEST_F(ScreensTest, ThePopupPaysOutWhatMergesEarnedSinceTheLastPayout) {
+  struct Case {
+    float balance, pending;
+    const char* shown;
+    float after;
+  } cases[] = {{40, 55, "15", 55}, {40, 40, "0", 40}};
+  for (auto& c : cases) {
+    GameStateManager::SetCurrentState(GameState::Game);
+    GameCurrencyManager::SetCurrencyAmount(c.balance);
+    CurrencyAnimation::lastShownValue = c.pending;
+    NewMerge::value = 10;
+    GameStateManager::SetCurrentState(GameState::NewMatch);
+    auto* popup = Find<NewMerge>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->amount->text, c.shown);
+    EXPECT_EQ(popup->NewMatchAmount->text, "1024");
+    EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), c.after);
+  }
+}
+
+TEST_F(ScreensTest, ThePopupClosesBackIntoPlayAfterItsButton) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  NewMerge::value = 8;
+  GameStateManager::SetCurrentState(GameState::NewMatch);
+  g.Seconds(1.1f);  // the opening sequence
+  Find<NewMerge>()->next->Click();
+  g.Seconds(0.25f + 0.9f);
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::NewMatch) << "the closing sequence takes 1.05 s";
+  g.Seconds(0.3f);
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Game);
+}
+
+TEST_F(ScreensTest, TheSettingsDrawerSlidesOutAndBackWithItsDelays) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  auto* hud = Find<HUD>();
+  auto* homeRect = hud->home->GetComponent<eng::RectTransform>();
+  hud->settings->Click();
+  g.Seconds(0.26f);
+  EXPECT_NEAR(hud->vibro->anchoredPosition().y, -115, 0.5);
+  EXPECT_GT(homeRect->anchoredPosition().y, -100) << "the home button follows 0.2 s later";
+  g.Seconds(0.2f);
+  EXPECT_NEAR(homeRect->anchoredPosition().y, -115, 0.5);
+  hud->settings->Click();
+  g.Seconds(0.26f);
+  EXPECT_NEAR(homeRect->anchoredPosition().y, 0, 0.5);
+  EXPECT_NEAR(hud->vibro->anchoredPosition().y, -115, 0.5) << "the toggle waits 0.3 s";
+  g.Seconds(0.3f);
+  EXPECT_NEAR(hud->vibro->anchoredPosition().y, 0, 0.5);
+}
+
+TEST_F(ScreensTest, TheVibrationToggleShowsItsCrossWhileOff) {
+  Orvane::VibrationManager::SetCanVibrate(false);
+  GameStateManager::SetCurrentState(GameState::Game);  // the HUD's toggle is enabled now
+  auto* toggle = Find<VibrationButton>();
+  EXPECT_FLOAT_EQ(toggle->turnedOffVibrationIcon->transform().localScale().x, 1.f);
+  toggle->GetComponent<eng::Button>()->Click();
+  EXPECT_TRUE(Orvane::VibrationManager::CanVibrate());
+  g.Seconds(0.35f);
+  EXPECT_NEAR(toggle->turnedOffVibrationIcon->transform().localScale().x, 0.f, 1e-4);
+}
+
+struct ShopTest : ScreensTest {
+  ButtonsHolder* holder() { return Find<ButtonsHolder>(); }
+  ButtonElement* pack(int i) { return holder()->buttonElements[static_cast<size_t>(i)]; }
+};
+
+TEST_F(ShopTest, PacksComeFirstThenTenInertPlaceholders) {
+  auto& els = holder()->buttonElements;
+  ASSERT_EQ(els.size(), ColorManager::Packs().size() + 10);
+  EXPECT_TRUE(pack(0)->selected->gameObject().activeSelf()) << "pack 0 is owned and selected on a fresh install";
+  EXPECT_TRUE(pack(0)->purchased->gameObject().activeSelf());
+  EXPECT_FALSE(pack(0)->price->activeSelf());
+  EXPECT_FLOAT_EQ(pack(1)->blockText->color.a, 1.f) << "a pack above the balance is covered";
+  ButtonElement* placeholder = els.back();
+  EXPECT_TRUE(placeholder->locked->gameObject().activeSelf());
+  placeholder->OnClick();
+  EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", 0), 0);
+}
+
+TEST_F(ShopTest, BuyingSelectingAndUnaffordableClicks) {
+  GameCurrencyManager::SetCurrencyAmount(500);
+  ButtonElement* sunset = pack(2);  // priced 300
+  ASSERT_EQ(sunset->buttonSettings.Price, 300);
+  int backgroundChanges = 0;
+  ButtonElement::OnClickAction.AddTagged<ShopTest>(this, nullptr, [&] { ++backgroundChanges; });
+  sunset->OnClick();
+  EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", 0), 2);
+  EXPECT_TRUE(Orvane::SaveManager::Load("Sunset", false));
+  EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), 200);
+  EXPECT_EQ(backgroundChanges, 1);
+  EXPECT_EQ(SkinUnlocks(), 0) << "the unlock is reported when the fold ends";
+  g.Seconds(0.45f);
+  EXPECT_EQ(SkinUnlocks(), 1);
+  EXPECT_TRUE(sunset->selected->gameObject().activeSelf());
+  EXPECT_FALSE(pack(0)->selected->gameObject().activeSelf());
+  EXPECT_NEAR(sunset->transform().localScale().x, 1.f, 1e-4);
+  // Back to the owned pack 0: selected at once, no event, no cost.
+  pack(0)->OnClick();
+  EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", -1), 0);
+  EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), 200);
+  EXPECT_EQ(SkinUnlocks(), 1);
+  // Above the balance: nothing at all.
+  ButtonElement* neon = pack(6);
+  neon->OnClick();
+  EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", -1), 0);
+  EXPECT_FALSE(Orvane::SaveManager::Load("Neon", false));
+  g.Seconds(0.6f);
+  EXPECT_NEAR(neon->blockText->color.a, 1.f, 1e-3);
+  EXPECT_NEAR(sunset->blockText->color.a, 0.f, 1e-3) << "owned packs never show the cover";
+}
+
+}  // namespace
