@@ -61,21 +61,26 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
 }
 
 int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& out, std::ostream& err,
-              const std::string& scriptName) {
+              const std::string& scriptName, const ScriptStepper& stepper) {
   auto& e = app.engine();
   const float dt = app.options().fixedDt;
+  auto frame = [&] {
+    if (stepper.frame) stepper.frame(dt);
+    else app.Frame(dt);
+  };
+  auto over = [&] { return app.QuitRequested() || (stepper.stopped && stepper.stopped()); };
   // The scene's first frame (its first-frame callbacks, the rebuilt board) comes before the
   // player can see or touch anything.
-  if (e.time().frameCount == 0) app.Frame(dt);
+  if (e.time().frameCount == 0) frame();
   for (const ScriptLine& l : lines) {
-    if (app.QuitRequested()) return 0;
+    if (over()) break;
     const std::string& c = l.command;
     if (c == "frames") {
-      for (long long i = 0; i < l.count && !app.QuitRequested(); ++i) app.Frame(dt);
+      for (long long i = 0; i < l.count && !over(); ++i) frame();
     } else if (c == "tap") {
       eng::Vec2 p = OffInterfacePoint(e);
       e.input().PointerDown(p);
-      app.Frame(dt);
+      frame();
       e.input().PointerUp(p);
     } else if (c == "press") {
       eng::Button* b = FindPressable(e, l.argument);
@@ -84,7 +89,7 @@ int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& 
         return 2;
       }
       b->Click();
-      app.Frame(dt);
+      frame();
     } else if (c == "pause") {
       e.SendApplicationPause(true);
     } else if (c == "resume") {
@@ -100,7 +105,7 @@ int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& 
       out << DumpGame(e).dump() << "\n" << std::flush;
     }
   }
-  app.LeaveFromOutside();
+  if (!app.QuitRequested() && stepper.leaveAtEnd) app.LeaveFromOutside();
   return 0;
 }
 

@@ -10,6 +10,7 @@
 //
 // The game's first frame runs before the first command, as a player first sees the menu.
 #pragma once
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -28,9 +29,18 @@ struct ScriptLine {
 // Parses a script; on a bad line returns false with "LINE: message" in error.
 bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::string& error);
 
+// How a session moves on. Headless, a frame is GameApp::Frame; the window also reads its events
+// and draws. stopped() ends the session early (the window was closed), as the script's end does.
+struct ScriptStepper {
+  std::function<void(float dt)> frame;  // empty: app.Frame(dt)
+  std::function<bool()> stopped;        // empty: never
+  bool leaveAtEnd = true;               // at the end, leave as a quit does
+};
+
 // Runs a parsed script on a booted game. Returns the exit code: 0, or 2 on a line that cannot be
-// carried out (its number and the reason go to err). Ends as a quit does unless the game quit.
+// carried out (its number and the reason go to err). Ends as a quit does unless the game quit
+// (or the stepper says not to).
 int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& out, std::ostream& err,
-              const std::string& scriptName);
+              const std::string& scriptName, const ScriptStepper& stepper = {});
 
 }  // namespace ringmerge::app

@@ -93,7 +93,7 @@ class Session {
   float Fps() const;
   int PlayLoop();
   // Plays the lines; with leave, ends as a quit does (the application paused first).
-  int ScriptLoop(const std::vector<app::ScriptLine>& lines, bool leave);
+  int ScriptLoop(const std::vector<app::ScriptLine>& lines, bool leave);  // app::RunScript in the window
   int BenchLoop();
   void TakeScreenshot(const std::string& path);
   void PressBack();
@@ -165,8 +165,7 @@ void Session::UpdateScreenSize() {
   if (w == drawW_ && h == drawH_ && ui.screenSize() == Vec2{static_cast<float>(w), static_cast<float>(h)}) return;
   drawW_ = w;
   drawH_ = h;
-  eng::Screen::SetSize(w, h);
-  ui.SetScreenSize(w, h);
+  app_->SetScreenSize(w, h);
 }
 
 Vec2 Session::WindowToScreen(float x, float y) const {
@@ -374,48 +373,14 @@ int Session::PlayLoop() {
 }
 
 int Session::ScriptLoop(const std::vector<app::ScriptLine>& lines, bool leave) {
-  auto& e = app_->engine();
-  const float dt = options_.app.fixedDt;
-  auto frame = [&] {
+  app::ScriptStepper stepper;
+  stepper.frame = [this](float dt) {
     HandleEvents();
     StepAndDraw(dt);
   };
-  for (const app::ScriptLine& l : lines) {
-    if (app_->QuitRequested()) return 0;
-    if (closeRequested_) break;
-    const std::string& c = l.command;
-    if (c == "frames") {
-      for (long long i = 0; i < l.count && !app_->QuitRequested() && !closeRequested_; ++i) frame();
-    } else if (c == "tap") {
-      const Vec2 p = app::OffInterfacePoint(e);
-      e.input().PointerDown(p);
-      frame();
-      e.input().PointerUp(p);
-    } else if (c == "press") {
-      eng::Button* b = app::FindPressable(e, l.argument);
-      if (!b) {
-        std::cerr << options_.script << ":" << l.number << ": no button named '" << l.argument << "' can be pressed now\n";
-        return 2;
-      }
-      b->Click();
-      frame();
-    } else if (c == "pause") {
-      e.SendApplicationPause(true);
-    } else if (c == "resume") {
-      e.SendApplicationPause(false);
-    } else if (c == "focus-lost") {
-      e.SendApplicationFocus(false);
-    } else if (c == "focus-gained") {
-      e.SendApplicationFocus(true);
-    } else if (c == "quit") {
-      leave = true;
-      break;
-    } else if (c == "dump") {
-      std::cout << app::DumpGame(e).dump() << "\n" << std::flush;
-    }
-  }
-  if (!app_->QuitRequested() && leave) app_->LeaveFromOutside();
-  return 0;
+  stepper.stopped = [this] { return closeRequested_; };
+  stepper.leaveAtEnd = leave;
+  return app::RunScript(*app_, lines, std::cout, std::cerr, options_.script, stepper);
 }
 
 int Session::BenchLoop() {
@@ -479,7 +444,8 @@ int Session::Run() {
 
   app::AppOptions o = options_.app;
   if (mode_ == Mode::Play && !o.seedGiven) o.seed = std::random_device{}();
-  eng::Screen::SetSize(drawW_, drawH_);
+  o.screenWidth = drawW_;
+  o.screenHeight = drawH_;
   app_ = std::make_unique<app::GameApp>(o);
   if (!app_->Boot()) return 1;
   if (mode_ == Mode::Play)
@@ -488,7 +454,10 @@ int Session::Run() {
   UpdateScreenSize();
   app_->ApplyConsoleCommands();
   if (app_->QuitRequested()) return 0;
-  DrawOnly();  // the menu as it stands after launch
+  // The scene's first frame, drawn: the menu as the player first sees it. A script's commands
+  // come after it, as headless.
+  StepAndDraw(o.fixedDt);
+  if (app_->QuitRequested()) return 0;
 
   int code = 0;
   switch (mode_) {

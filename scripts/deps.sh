@@ -2,7 +2,7 @@
 # Installs the Debian packages ringmerge needs, skipping those already present.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsqlite3-dev nlohmann-json3-dev libbox2d-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core libgtest-dev libgmock-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev fonts-dejavu-core libgtest-dev libgmock-dev
   libbenchmark-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
