@@ -1,8 +1,6 @@
 #include "app/cli.h"
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <charconv>
 #include <csignal>
 #include <iostream>
@@ -150,29 +148,10 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
   return std::nullopt;
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
-
 int RunHeadless(const Parsed& p) {
   eng::Log::SetEchoToStderr(true);
   std::vector<ScriptLine> script;
-  if (!p.script.empty()) {
-    std::string text, error;
-    if (!ReadFile(p.script, text)) {
-      std::cerr << "ringmerge: cannot read the script " << p.script << "\n";
-      return 2;
-    }
-    if (!ParseScript(text, script, error)) {
-      std::cerr << p.script << ":" << error << "\n";
-      return 2;
-    }
-  }
+  if (!p.script.empty() && !LoadScript(p.script, script, std::cerr)) return 2;
   GameApp app(p.app);
   if (!app.Boot()) return 1;
   if (p.autoplay) {

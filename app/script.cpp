@@ -1,6 +1,7 @@
 #include "app/script.h"
 
 #include <charconv>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 
@@ -56,6 +57,22 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
       return false;
     }
     out.push_back(l);
+  }
+  return true;
+}
+
+bool LoadScript(const std::string& path, std::vector<ScriptLine>& out, std::ostream& err) {
+  std::ifstream in(path);
+  if (!in) {
+    err << "ringmerge: cannot read the script " << path << "\n";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  if (!ParseScript(text.str(), out, error)) {
+    err << path << ":" << error << "\n";
+    return false;
   }
   return true;
 }

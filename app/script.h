@@ -29,6 +29,10 @@ struct ScriptLine {
 // Parses a script; on a bad line returns false with "LINE: message" in error.
 bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::string& error);
 
+// Reads and parses a script file; on failure the reason goes to err ("cannot read the script
+// FILE", or "FILE:LINE: message") and false is returned.
+bool LoadScript(const std::string& path, std::vector<ScriptLine>& out, std::ostream& err);
+
 // How a session moves on. Headless, a frame is GameApp::Frame; the window also reads its events
 // and draws. stopped() ends the session early (the window was closed), as the script's end does.
 struct ScriptStepper {

@@ -1,5 +1,7 @@
 #include "desktop/audio_mixer.h"
 
+#include <SDL_mixer.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -102,37 +104,39 @@ class DeviceBackend : public eng::AudioBackend {
 }  // namespace
 
 std::shared_ptr<AudioDevice> AudioDevice::Open(std::string* why) {
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    if (why) *why = SDL_GetError();
-    return nullptr;
-  }
   std::shared_ptr<AudioDevice> device(new AudioDevice());
-  SDL_AudioSpec want{}, have{};
-  want.freq = 48000;
-  want.format = AUDIO_F32SYS;
-  want.channels = 2;
-  want.samples = 1024;
-  want.callback = &AudioDevice::Callback;
-  want.userdata = device.get();
-  device->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device->device_ == 0) {
-    if (why) *why = SDL_GetError();
+  device->lock_ = SDL_CreateMutex();
+  if (!device->lock_ ||
+      Mix_OpenAudioDevice(48000, AUDIO_F32SYS, 2, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
+    if (why) *why = Mix_GetError();
     return nullptr;
   }
-  device->channels_ = have.channels;
-  device->mixer_.SetOutputRate(have.freq);
-  SDL_PauseAudioDevice(device->device_, 0);
+  device->open_ = true;
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&rate, &format, &channels);
+  if (format != AUDIO_F32SYS || channels < 1 || channels > 2) {
+    if (why) *why = "the output is not a float stream of one or two channels";
+    return nullptr;
+  }
+  device->channels_ = channels;
+  device->mixer_.SetOutputRate(rate);
+  Mix_HookMusic(&AudioDevice::Callback, device.get());
   return device;
 }
 
 AudioDevice::~AudioDevice() {
-  if (device_) SDL_CloseAudioDevice(device_);  // waits for a callback in progress
+  if (open_) {
+    Mix_HookMusic(nullptr, nullptr);  // waits for a callback in progress
+    Mix_CloseAudio();
+  }
+  if (lock_) SDL_DestroyMutex(lock_);
 }
 
 void AudioDevice::Callback(void* self, Uint8* stream, int bytes) {
   auto* d = static_cast<AudioDevice*>(self);
   const int frames = bytes / static_cast<int>(sizeof(float)) / d->channels_;
-  d->mixer_.Render(reinterpret_cast<float*>(stream), frames, d->channels_);
+  d->Locked([&](Mixer& m) { m.Render(reinterpret_cast<float*>(stream), frames, d->channels_); });
 }
 
 std::unique_ptr<eng::AudioBackend> AudioDevice::MakeBackend() {

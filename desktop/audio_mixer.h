@@ -1,5 +1,6 @@
-// Sound for the window: a software mixer of the engine's voices and the SDL audio device that
-// plays it.
+// Sound for the window: a software mixer of the engine's voices, played through SDL2_mixer.
+// SDL2_mixer owns the device; its chunks have no pitch, so the engine's voices are mixed here and
+// handed to it through its music hook.
 //
 // The engine's AudioSources decide what plays and for how long (on the frame clock); the mixer
 // only renders the voices it is told about: each voice reads its mono float clip at its own
@@ -56,7 +57,8 @@ class Mixer {
   eng::VoiceId next_ = 1;
 };
 
-// The SDL audio device and the mixer it pulls from. Shared by the backends handed to engines.
+// The audio output (SDL2_mixer) and the mixer it pulls from. Shared by the backends handed to
+// engines. One at a time: SDL2_mixer has a single output.
 class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
  public:
   // Opens the default output (stereo float); null, with the reason in why, when there is none.
@@ -65,14 +67,14 @@ class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
-  // Runs f on the mixer while the device's callback is held off.
+  // Runs f on the mixer while the output's callback is held off.
   template <class F>
   auto Locked(F&& f) {
-    SDL_LockAudioDevice(device_);
+    SDL_LockMutex(lock_);
     struct Unlock {
-      SDL_AudioDeviceID d;
-      ~Unlock() { SDL_UnlockAudioDevice(d); }
-    } unlock{device_};
+      SDL_mutex* m;
+      ~Unlock() { SDL_UnlockMutex(m); }
+    } unlock{lock_};
     return f(mixer_);
   }
   // A backend for an engine's AudioSystem that plays through this device.
@@ -82,7 +84,8 @@ class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
   AudioDevice() = default;
   static void Callback(void* self, Uint8* stream, int bytes);
 
-  SDL_AudioDeviceID device_ = 0;
+  SDL_mutex* lock_ = nullptr;  // between the game's thread and the output's
+  bool open_ = false;
   int channels_ = 2;
   Mixer mixer_;
 };

@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
-#include <sstream>
 
 #include "app/game_view.h"
 #include "app/script.h"
@@ -60,15 +58,6 @@ std::optional<eng::KeyCode> EngineKey(SDL_Keycode k) {
     case SDLK_DOWN: return eng::KeyCode::Down;
     default: return std::nullopt;
   }
-}
-
-bool ReadText(const std::string& path, std::string& out) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
 }
 
 // The window, its renderer and the running game.
@@ -415,17 +404,7 @@ int Session::BenchLoop() {
 int Session::Run() {
   mode_ = options_.benchFrames > 0 ? Mode::Bench : !options_.script.empty() ? Mode::Script : Mode::Play;
   std::vector<app::ScriptLine> script;
-  if (!options_.script.empty()) {
-    std::string text, error;
-    if (!ReadText(options_.script, text)) {
-      std::cerr << "ringmerge: cannot read the script " << options_.script << "\n";
-      return 2;
-    }
-    if (!app::ParseScript(text, script, error)) {
-      std::cerr << options_.script << ":" << error << "\n";
-      return 2;
-    }
-  }
+  if (!options_.script.empty() && !app::LoadScript(options_.script, script, std::cerr)) return 2;
   if (!OpenWindow()) return 1;
 
   if (mode_ == Mode::Play) {

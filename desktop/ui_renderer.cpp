@@ -182,8 +182,10 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
     p.Circle(c + f.ex * (-s * 0.12f) + f.ey * (s * 0.14f), s * 0.1f, {1, 1, 1, 0.45f * tint.a});
   } else if (sprite == "icon-settings" || sprite == "icon-home" || sprite == "icon-vibration") {
     const Vec2 c = f.At(f.width / 2, f.height / 2);
-    p.Circle(c - f.ey * (s * 0.03f), s / 2, Shade(tint, 0.68f));
-    p.Circle(c + f.ey * (s * 0.02f), s * 0.47f, tint);
+    // The darker rim sits lower but stays inside the frame: a drawer that masks the button at
+    // its edge shows nothing of it.
+    p.Circle(c - f.ey * (s * 0.03f), s * 0.47f, Shade(tint, 0.68f));
+    p.Circle(c + f.ey * (s * 0.02f), s * 0.45f, tint);
     const Color ink{1, 1, 1, tint.a};
     if (sprite == "icon-settings") Gear(f, ink, tint, p);
     else if (sprite == "icon-home") House(f, ink, tint, p);
