@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -58,6 +59,11 @@ std::optional<eng::KeyCode> EngineKey(SDL_Keycode k) {
     case SDLK_DOWN: return eng::KeyCode::Down;
     default: return std::nullopt;
   }
+}
+
+bool NoDisplay(const std::string& why) {
+  std::cerr << "ringmerge: no display available (" << why << "); run it with --headless for a window-less game\n";
+  return false;
 }
 
 // The window, its renderer and the running game.
@@ -120,15 +126,17 @@ Session::~Session() {
 bool Session::OpenWindow() {
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers are handled as fingers
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::cerr << "ringmerge: no display available (" << SDL_GetError() << "); run it with --headless for a window-less game\n";
-    return false;
-  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
+  // Without a display SDL falls back to drawing off screen: a window nobody sees. That is kept
+  // only when asked for by name (SDL_VIDEODRIVER=offscreen).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+    return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY leads to a screen");
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   window_ = SDL_CreateWindow("ringmerge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight, flags);
   if (!window_) {
-    std::cerr << "ringmerge: no display available (" << SDL_GetError() << "); run it with --headless for a window-less game\n";
-    return false;
+    return NoDisplay(SDL_GetError());
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
   // Play follows the display's refresh; scripted sessions and the benchmark run as fast as they can.
@@ -136,8 +144,7 @@ bool Session::OpenWindow() {
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer_) {
-    std::cerr << "ringmerge: no display available (" << SDL_GetError() << "); run it with --headless for a window-less game\n";
-    return false;
+    return NoDisplay(SDL_GetError());
   }
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) eng::Log::Info(std::string("Drawing with the ") + info.name + " renderer");
