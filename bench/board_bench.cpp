@@ -57,7 +57,8 @@ void BM_FullBoardFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FullBoardFrame)->Unit(benchmark::kMicrosecond);
 
-// One merge pass over the full board: 88 probes and the neighbour walk, finding nothing.
+// One merge pass over the full board: 88 probes and the neighbour walk finding nothing, then the
+// request for the next slice.
 void BM_MergePassFullBoard(benchmark::State& state) {
   FullBoard b;
   auto* spawner = b.app.engine().FindObjectOfType<SlicesSpawner>();

@@ -48,11 +48,13 @@ Vec3 Transform::lossyScale() const {
 void Transform::SetPosition(Vec3 world) {
   const Transform* p = parent();
   localPosition_ = p ? p->InverseTransformPoint(world) : world;
+  ++changes_;
 }
 
 void Transform::SetRotation(Quat world) {
   const Transform* p = parent();
   localRotation_ = (p ? p->rotation().Inverse() * world : world).Normalized();
+  ++changes_;
 }
 
 void Transform::Translate(Vec3 delta, bool worldSpace) {
@@ -64,7 +66,7 @@ void Transform::Rotate(Vec3 axis, float degrees, bool worldSpace) {
   if (worldSpace)
     SetRotation(r * rotation());
   else
-    localRotation_ = (localRotation_ * r).Normalized();
+    SetLocalRotation(localRotation_ * r);
 }
 
 void Transform::LookAt(Vec3 target, Vec3 up) {
@@ -133,6 +135,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
   else
     std::erase(engine_.roots_, this);
   parent_ = parent;
+  Transform::NoteChange();
   if (parent_)
     parent_->children_.push_back(this);
   else

@@ -271,7 +271,17 @@ struct PhysicsWorld::Impl {
   void SyncAll() {
     for (Collider* c : colliders)
       if (c->IsAlive()) Sync(*c);
+    syncedAt = Transform::Changes();
+    stale = false;
   }
+
+  // Queries between steps see the scene as it stands; nothing to do when nothing has moved,
+  // joined, left or changed shape since the last sync.
+  void SyncIfStale() {
+    if (stale || syncedAt != Transform::Changes()) SyncAll();
+  }
+  std::uint64_t syncedAt = 0;
+  bool stale = true;
 
   // Every touching pair now, from the pieces of the colliders that have a body.
   std::map<PairKey, Pair> Detect() {
@@ -381,7 +391,10 @@ void Collider::OnDisable() {
 void Collider::OnDestroy() {
   if (state_->world) state_->world->Remove(*this);
 }
-void Collider::MarkShapeDirty() { state_->dirty = true; }
+void Collider::MarkShapeDirty() {
+  state_->dirty = true;
+  if (state_->world) state_->world->MarkStale();
+}
 
 void MeshCollider::SetMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = std::move(mesh);
@@ -482,6 +495,7 @@ void PhysicsWorld::Add(Collider& c) {
   st.serial = impl_->nextSerial++;
   st.dirty = true;
   impl_->colliders.push_back(&c);
+  impl_->stale = true;
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -491,6 +505,7 @@ void PhysicsWorld::Remove(Collider& c) {
   st.world = nullptr;
   st.rb = nullptr;
   std::erase(impl_->colliders, &c);
+  impl_->stale = true;
   std::erase_if(impl_->touching, [&](const auto& kv) { return kv.second.a == &c || kv.second.b == &c; });
 }
 
@@ -498,12 +513,14 @@ void PhysicsWorld::Add(Rigidbody& rb) {
   if (rb.world_) return;
   rb.world_ = this;
   impl_->bodies.push_back(&rb);
+  impl_->stale = true;  // colliders may now belong to it
 }
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
   if (rb.world_ != this) return;
   rb.world_ = nullptr;
   std::erase(impl_->bodies, &rb);
+  impl_->stale = true;
 }
 
 void PhysicsWorld::OnObjectFreed(Object& obj) {
@@ -514,6 +531,7 @@ void PhysicsWorld::OnObjectFreed(Object& obj) {
 }
 
 void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
+void PhysicsWorld::MarkStale() { impl_->stale = true; }
 
 void PhysicsWorld::FixedStep(float dt) {
   Impl& w = *impl_;
@@ -552,7 +570,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
   const float len = d.Length();
   if (len < 1e-6f || !(maxDistance > 0)) return false;
   const float reach = std::min(maxDistance, kMaxRayLength);
-  impl_->SyncAll();
+  impl_->SyncIfStale();
 
   b2RayCastInput input;
   input.p1 = b2Vec2(origin.x, origin.z);

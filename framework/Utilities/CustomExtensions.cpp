@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/ui.h"
 
 namespace Orvane {
 
@@ -62,6 +67,27 @@ int CustomExtensions::ConvertLayerBitToLayerIndex(int layerMask) {
 float CustomExtensions::NormalizedFloat(float value, float min, float max) {
   const float n = (value - min) / (max - min);
   return std::isfinite(n) ? n : 0.f;
+}
+
+void CustomExtensions::SetTransparency(eng::Graphic& source, float transparency) { source.color.a = transparency; }
+
+void CustomExtensions::SetTransparency(eng::Image& source, float transparency) {
+  SetTransparency(static_cast<eng::Graphic&>(source), transparency);
+}
+
+void CustomExtensions::AddExplosionForce2D(eng::Rigidbody2D& rigidbody2D, eng::Vec2 position, float force, float radius,
+                                           float upliftModifier, float torqueModifier) {
+  if (!(radius > 0)) {
+    eng::Log::Error("AddExplosionForce2D on '" + rigidbody2D.name() + "' needs a radius above 0, got " + std::to_string(radius));
+    return;
+  }
+  const eng::Vec2 direction = rigidbody2D.position() - position;
+  const float wearoff = 1 - direction.Length() / radius;  // negative beyond the radius: a pull
+  const eng::Vec2 push = direction.Normalized() * (wearoff * force);
+  rigidbody2D.AddForce(push);
+  const float magnitude = push.Length();
+  rigidbody2D.AddTorque(magnitude * std::sin(ToAngle(direction) * torqueModifier * 0.0025f));
+  rigidbody2D.AddForce(eng::Vec2{0, 1} * (upliftModifier / radius * force));
 }
 
 }  // namespace Orvane

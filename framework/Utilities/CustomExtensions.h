@@ -1,5 +1,6 @@
 // Small stateless helpers of the framework's toolbox: weighted random picks, angles and
-// directions, shuffling, layer masks, normalizing, and approximate navigation targets.
+// directions, shuffling, layer masks, normalizing, approximate navigation targets, the opacity
+// of interface graphics, and a 2D explosion push.
 #pragma once
 #include <span>
 #include <utility>
@@ -8,6 +9,12 @@
 #include "engine/math.h"
 #include "engine/navigation.h"
 #include "engine/random.h"
+
+namespace eng {
+class Graphic;
+class Image;
+class Rigidbody2D;
+}  // namespace eng
 
 namespace Orvane {
 
@@ -50,6 +57,19 @@ class CustomExtensions {
   // Where value lies between min and max, as a fraction (not clamped); 0 when that is not a
   // finite number (min equal to max, for example).
   static float NormalizedFloat(float value, float min, float max);
+
+  // Sets the alpha of the graphic's colour to transparency (taken as it is), keeping red, green
+  // and blue.
+  static void SetTransparency(eng::Graphic& source, float transparency);
+  static void SetTransparency(eng::Image& source, float transparency);
+
+  // Pushes a 2D body away from position: a force of force x (1 - distance / radius) along the
+  // direction from the explosion to the body (towards the explosion beyond the radius), a torque
+  // of that force's size x sin(the direction's angle in degrees x torqueModifier x 0.0025), and a
+  // lift of (0, upliftModifier / radius x force) whatever the distance. All are continuous forces
+  // of the next physics step. A radius that is not above 0 is logged and pushes nothing.
+  static void AddExplosionForce2D(eng::Rigidbody2D& rigidbody2D, eng::Vec2 position, float force, float radius,
+                                  float upliftModifier, float torqueModifier);
 };
 
 }  // namespace Orvane

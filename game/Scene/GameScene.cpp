@@ -3,6 +3,7 @@
 #include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/resources.h"
+#include "framework/Systems/AudioSystem/SoundBank.h"
 #include "game/Game/BlendSlice.h"
 #include "game/Game/BoardGeometry.h"
 #include "game/Game/CollisionCallback.h"
@@ -155,8 +156,7 @@ void BuildBoard(eng::Engine& e) {
   auto* source = sound->AddComponent<eng::AudioSource>();
   auto* pitch = sound->AddComponent<Orvane::CustomAudioPitchController>();
   pitch->audioSource = source;
-  static const eng::AudioClipPtr mergeClip = eng::AudioClip::Sweep("merge", 660, 990, 0.12f);
-  pitch->audioClip = mergeClip;
+  pitch->audioClip = Orvane::SoundBank::MergeBlip();
   pitch->volume = 0.6f;
   pitch->startPitch = 1.0f;
   pitch->minPitch = 1.0f;

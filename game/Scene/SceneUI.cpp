@@ -4,10 +4,14 @@
 #include "engine/render.h"
 #include "engine/resources.h"
 #include "engine/ui.h"
+#include "framework/Systems/AudioSystem/ButtonAudioController.h"
+#include "framework/Systems/AudioSystem/SoundBank.h"
+#include "framework/Systems/FadeGameSystem/FadePresetPaths.h"
 #include "framework/UI/UIManager.h"
 #include "game/Scene/BoardMeshes.h"
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
+#include "game/UI/FadeHandler.h"
 #include "game/UI/Effects.h"
 #include "game/UI/GridLayout.h"
 #include "game/UI/HUD.h"
@@ -70,12 +74,18 @@ eng::Image* Picture(Object* parent, const std::string& name, Vec2 anchor, Vec2 p
   return img;
 }
 
+// Every button of the interface clicks when pressed.
+eng::Button* Clicking(eng::Button* b) {
+  b->gameObject().AddComponent<Orvane::ButtonAudioController>()->SetAudioClip(Orvane::SoundBank::ButtonClick());
+  return b;
+}
+
 // A button: a rounded picture with a caption; pulses when pressed unless told otherwise.
 eng::Button* MakeButton(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, const std::string& caption,
                         Color color, int fontSize = 64, const std::string& sprite = "button", bool pulse = true) {
   eng::Image* img = Picture(parent, name, anchor, pos, size, sprite, color);
   Object& obj = img->gameObject();
-  auto* b = obj.AddComponent<eng::Button>();
+  auto* b = Clicking(obj.AddComponent<eng::Button>());
   b->targetGraphic = img;
   if (!caption.empty()) Label(&obj, "Caption", {0.5f, 0.5f}, {0, 0}, size, caption, fontSize);
   if (pulse) obj.AddComponent<ButtonAnimation>();
@@ -98,7 +108,7 @@ void BuildColorPackButton(Object& root) {
   rt->SetSizeDelta({300, 300});
   auto* skin = root.AddComponent<eng::Image>();
   skin->sprite = "pack";
-  root.AddComponent<eng::Button>()->targetGraphic = skin;
+  Clicking(root.AddComponent<eng::Button>())->targetGraphic = skin;
   auto* el = root.AddComponent<ButtonElement>();
   el->skin = skin;
   el->purchased = Picture(&root, "Purchased", {0.5f, 0.5f}, {0, 10}, {250, 250}, "pack-owned", kInk, false);
@@ -187,7 +197,7 @@ void BuildHud(Object* canvas) {
   auto* vibroImg = vibroBox->gameObject().AddComponent<eng::Image>();
   vibroImg->sprite = "icon-vibration";
   vibroImg->color = kButtonAlt;
-  vibroBox->gameObject().AddComponent<eng::Button>()->targetGraphic = vibroImg;
+  Clicking(vibroBox->gameObject().AddComponent<eng::Button>())->targetGraphic = vibroImg;
   auto* vb = vibroBox->gameObject().AddComponent<VibrationButton>();
   vb->turnedOffVibrationIcon = Picture(&vibroBox->gameObject(), "Off", {0.5f, 0.5f}, {0, 0}, {110, 110}, "icon-cross", kButton, false);
   vibroBox->SetPivot({0.5f, 0});
@@ -268,6 +278,8 @@ void BuildSceneUI(eng::Engine& e) {
   BuildSpareScreens(canvasObj);
   // The switcher last: its creation collects the screens and writes Menu.
   canvasObj->AddComponent<Orvane::UIManager>();
+  // Every scene opens by uncovering the screen.
+  e.CreateObject("Scene Fade")->AddComponent<FadeHandler>()->fadeTemplate = eng::Resources::LoadTemplate(Orvane::FadePresetPaths::AlphaFade);
 }
 
 }  // namespace ringmerge

@@ -385,6 +385,45 @@ TEST_F(PhysicsTest, ColliderFollowsItsTurningAndScalingParent) {
   EXPECT_NEAR(hit.distance, 4.f, 1e-4f);  // centre at 6, half length 2
 }
 
+// Rays between physics steps see the scene as it stands after every kind of change.
+TEST_F(PhysicsTest, RaysBetweenStepsSeeEveryChangeAtOnce) {
+  Object* box = Box("box", {3, 0, 0}, {1, 1, 1});
+  Object* holder = engine().CreateObject("holder");
+  holder->transform().SetLocalPosition({0, 0, 5});
+  auto distance = [&]() -> float {
+    RaycastHit hit;
+    return world().Raycast({0, 0, 0}, {1, 0, 0}, hit) ? hit.distance : -1.f;
+  };
+  EXPECT_NEAR(distance(), 2.5f, 1e-4f);
+  EXPECT_NEAR(distance(), 2.5f, 1e-4f) << "asked twice, nothing moved";
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    float distance;
+  };
+  const Change changes[] = {
+      {"moved", [&] { box->transform().SetLocalPosition({5, 0, 0}); }, 4.5f},
+      {"resized", [&] { box->GetComponent<BoxCollider>()->SetSize({3, 1, 1}); }, 3.5f},
+      {"switched off", [&] { box->GetComponent<BoxCollider>()->SetEnabled(false); }, -1},
+      {"switched on", [&] { box->GetComponent<BoxCollider>()->SetEnabled(true); }, 3.5f},
+      {"carried off with a new parent", [&] { box->transform().SetParent(&holder->transform(), false); }, -1},
+      {"back to the root where it stood", [&] { box->transform().SetParent(nullptr, true); }, -1},
+      {"and home", [&] { box->transform().SetPosition({5, 0, 0}); }, 3.5f},
+      {"parent deactivated", [&] {
+         box->transform().SetParent(&holder->transform(), true);
+         holder->SetActive(false);
+       }, -1},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    const float d = distance();
+    if (c.distance < 0)
+      EXPECT_LT(d, 0) << c.what;
+    else
+      EXPECT_NEAR(d, c.distance, 1e-4f) << c.what;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Ray casts
 // ---------------------------------------------------------------------------------------------

@@ -3,8 +3,10 @@
 
 #include "engine/audio.h"
 #include "engine/kvstore.h"
+#include "engine/ui.h"
 #include "framework/OrvaneCore.h"
 #include "framework/Systems/AudioSystem/AudioManager.h"
+#include "framework/Systems/AudioSystem/ButtonAudioController.h"
 #include "framework/Systems/AudioSystem/CustomAudioPitchController.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Utilities/Constants/OrvaneSaveKeys.h"
@@ -230,6 +232,33 @@ TEST_F(AudioManagerTest, EffectsPlayOnTheOwnSourceUnlessMutedOrMissing) {
   EXPECT_EQ(Mixer().voices().size(), 2u);
   EXPECT_EQ(Behaviour().ActiveMusicSourceIndex(), 0) << "a missing track changes nothing";
   EXPECT_EQ(eng::Log::Lines().size(), 0u) << "missing clips are ignored silently";
+}
+
+TEST_F(AudioManagerTest, AButtonClicksAtFullVolumeWhileUnmutedAndStopsWithItsController) {
+  Launch();
+  auto* canvas = engine().CreateObject("Canvas");
+  canvas->AddComponent<eng::Canvas>();
+  eng::Object& obj = eng::NewUiObject(engine(), "Play", canvas)->gameObject();
+  auto* button = obj.AddComponent<eng::Button>();
+  auto* sound = obj.AddComponent<ButtonAudioController>();
+  sound->SetAudioClip(click);
+  EXPECT_EQ(sound->ThisButton(), button);
+  button->Click();
+  ASSERT_EQ(Mixer().voices().size(), 1u);
+  EXPECT_EQ(Mixer().voices()[0].clip, "click");
+  EXPECT_FLOAT_EQ(Mixer().voices()[0].startVolume, 1);
+  AudioManager::Mute();
+  button->Click();
+  EXPECT_EQ(Mixer().voices().size(), 1u) << "muted: no click";
+  AudioManager::UnMute();
+  eng::Destroy(sound);
+  Frames(1, kDt);
+  button->Click();
+  EXPECT_EQ(Mixer().voices().size(), 1u) << "a destroyed controller is no longer called";
+
+  eng::Log::Clear();
+  engine().CreateObject("No Button")->AddComponent<ButtonAudioController>();
+  EXPECT_TRUE(eng::Log::Contains("has no button", eng::LogLevel::Error));
 }
 
 TEST_F(AudioManagerTest, PauseAndResumeTouchOnlyTheCurrentTrack) {

@@ -4,7 +4,10 @@
 
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
+#include "framework/Systems/UpgradesSystem/UpgradeButton.h"
+#include "framework/Utilities/Text/NumberText.h"
 #include "framework/Systems/UpgradesSystem/UpgradesManager.h"
+#include "engine/ui.h"
 #include "framework/Utilities/Progressions/ArithmeticProgression.h"
 #include "framework/Utilities/Progressions/GeometricProgression.h"
 #include "services_fixture.h"
@@ -162,6 +165,68 @@ TEST_F(UpgradesTest, ValuesFollowTheOwnersLevelWithPrefixAndSuffix) {
   EXPECT_EQ(value.ValueString(), "+3 m/s");
   EXPECT_EQ(value.ProgressString(), "0.5");
   EXPECT_EQ(u.PricePrefix() + GameCurrencyManager::GetDisplayString(u.UpgradePrice()) + u.PriceSuffix(), "$152!");
+}
+
+TEST_F(UpgradesTest, TheButtonShowsBuysAndGreysOutAtTheCap) {
+  UsePrivateResources();
+  Enabled();
+  Asset("Upgrades/speed", Upgrade("speed", 3));
+  GameCurrencyManager::Initialize();
+  UpgradesManager::Initialize();
+  auto& u = Find("speed");
+  std::shared_ptr<UpgradeSettings> shared;
+  for (auto& each : UpgradesManager::Upgrades())
+    if (each.get() == &u) shared = each;
+
+  eng::Resources::RegisterTemplate("Tests/Value Row", {"Value Row", [](eng::Object& root) {
+    auto* row = root.AddComponent<InterfaceUpgradeValue>();
+    row->valueNameText = eng::NewUiObject(root.engine(), "Name", &root)->gameObject().AddComponent<eng::Text>();
+    row->valueText = eng::NewUiObject(root.engine(), "Value", &root)->gameObject().AddComponent<eng::Text>();
+    row->valueProgressText = eng::NewUiObject(root.engine(), "Progress", &root)->gameObject().AddComponent<eng::Text>();
+  }});
+  auto* canvas = engine().CreateObject("Canvas");
+  canvas->AddComponent<eng::Canvas>();
+  auto label = [&](const char* name) { return eng::NewUiObject(engine(), name, canvas)->gameObject().AddComponent<eng::Text>(); };
+  eng::Object& obj = eng::NewUiObject(engine(), "Upgrade Button", canvas)->gameObject();
+  auto* ub = obj.AddComponent<UpgradeButton>();
+  ub->upgradeNameText = label("Name");
+  ub->levelText = label("Level");
+  ub->priceText = label("Price");
+  ub->upgradeButton = obj.AddComponent<eng::Button>();
+  ub->upgradeValueTemplate = eng::Resources::LoadTemplate("Tests/Value Row");
+  GameCurrencyManager::SetCurrencyAmount(250);
+  ub->Initialize(shared);
+  ub->Initialize(shared);  // once only
+  ASSERT_EQ(ub->UpgradeValues().size(), 1u);
+  EXPECT_EQ(ub->upgradeNameText->text, "Upgrade speed");
+  EXPECT_EQ(ub->levelText->text, "Level 1");
+  EXPECT_EQ(ub->priceText->text, "$100!");
+  EXPECT_EQ(ub->UpgradeValues()[0]->valueText->text, "+2 m/s") << "1.5, shown as currency is: whole";
+  EXPECT_EQ(ub->UpgradeValues()[0]->valueProgressText->text, "0.5");
+
+  ub->upgradeButton->Click();  // 250 - 100
+  EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), 150);
+  EXPECT_EQ(ub->levelText->text, "Level 2") << "the level change refreshes the labels";
+  EXPECT_EQ(ub->priceText->text, "$115!");
+  ub->upgradeButton->Click();  // 150 - 115
+  EXPECT_EQ(u.CurrentLevel(), 2);
+  EXPECT_EQ(ub->UpgradeValues()[0]->valueText->text, "+" + NumberText::Whole(2.5f) + " m/s");
+  Frames(1);
+  EXPECT_FALSE(ub->upgradeButton->interactable) << "maxed";
+  EXPECT_EQ(ub->levelText->text, "Level 3");
+  const float balance = GameCurrencyManager::CurrencyAmount();
+  ub->upgradeButton->Click();  // a click the frame-old state let through charges nothing
+  EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), balance);
+
+  u.ResetUpgrade();
+  Frames(1);
+  EXPECT_FALSE(ub->upgradeButton->interactable) << "35 left, the first level costs 100";
+  GameCurrencyManager::SetCurrencyAmount(100);
+  Frames(1);
+  EXPECT_TRUE(ub->upgradeButton->interactable) << "a price equal to the balance";
+  eng::Destroy(&obj);
+  Frames(1);
+  u.IncrementUpgrade();  // a destroyed button is not refreshed
 }
 
 TEST_F(UpgradesTest, DuplicateKeysLeaveEveryUpgradeUninitialized) {

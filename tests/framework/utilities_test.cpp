@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/navigation.h"
+#include "engine/physics.h"
+#include "engine/ui.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "framework/Utilities/Attributes/ExpandableAttribute.h"
@@ -87,6 +89,63 @@ TEST(CustomExtensions, NormalizedFloatAndLayerIndices) {
     int mask, index;
   } layers[] = {{1, 0}, {256, 8}, {static_cast<int>(1u << 31), 31}, {0, -1}, {3, 2}, {5, 2}};
   for (auto& l : layers) EXPECT_EQ(CustomExtensions::ConvertLayerBitToLayerIndex(l.mask), l.index) << l.mask;
+}
+
+TEST(CustomExtensions, TransparencyChangesOnlyTheAlpha) {
+  testing_support::EngineFixture f;
+  auto* canvas = f.engine().CreateObject("Canvas");
+  canvas->AddComponent<eng::Canvas>();
+  auto* image = eng::NewUiObject(f.engine(), "Image", canvas)->gameObject().AddComponent<eng::Image>();
+  image->color = {0.2f, 0.4f, 0.6f, 1};
+  CustomExtensions::SetTransparency(*image, 0.25f);
+  EXPECT_EQ(image->color, (eng::Color{0.2f, 0.4f, 0.6f, 0.25f}));
+  eng::Graphic& graphic = *image;
+  CustomExtensions::SetTransparency(graphic, 0);
+  EXPECT_EQ(image->color, (eng::Color{0.2f, 0.4f, 0.6f, 0}));
+}
+
+struct ExplosionTest : ::testing::Test, testing_support::EngineFixture {
+  static constexpr float kStep = 0.02f;
+  // A weightless unit-mass body at p, pushed from the origin, after one physics step.
+  eng::Rigidbody2D* Pushed(Vec2 p, float force, float radius, float uplift, float torque) {
+    eng::Object* o = engine().CreateObject("body");
+    o->transform().SetPosition({p.x, p.y, 0});
+    o->AddComponent<eng::CircleCollider2D>()->SetRadius(0.25f);
+    auto* rb = o->AddComponent<eng::Rigidbody2D>();
+    rb->gravityScale = 0;
+    Frames(1, kStep);  // the body joins the world
+    CustomExtensions::AddExplosionForce2D(*rb, {0, 0}, force, radius, uplift, torque);
+    Frames(1, kStep);
+    return rb;
+  }
+};
+
+TEST_F(ExplosionTest, PushesByDistanceLiftsAlwaysAndTurnsByTheAngle) {
+  struct Case {
+    const char* what;
+    Vec2 at;
+    float force, radius, uplift, torque;
+    Vec2 expectedForce;
+    int spin;  // sign of the angular velocity
+  };
+  const Case cases[] = {
+      {"halfway out: half the force, no turn at 0 degrees", {3, 0}, 10, 6, 0, 1, {5, 0}, 0},
+      {"beyond the radius: a pull", {9, 0}, 10, 6, 0, 1, {-5, 0}, 0},
+      {"straight above, with lift and a turn of sin(0.9)", {0, 3}, 10, 6, 2, 4, {0, 5 + 10.f / 3}, 1},
+      {"lift alone at the centre of a pull", {0, -6}, 10, 6, 3, 0, {0, 5}, 0},
+  };
+  for (const Case& c : cases) {
+    eng::Rigidbody2D* rb = Pushed(c.at, c.force, c.radius, c.uplift, c.torque);
+    const Vec2 v = rb->velocity();
+    EXPECT_NEAR(v.x, c.expectedForce.x * kStep, 1e-4f) << c.what;
+    EXPECT_NEAR(v.y, c.expectedForce.y * kStep, 1e-4f) << c.what;
+    const float w = rb->angularVelocity();
+    EXPECT_EQ((w > 1e-3f) - (w < -1e-3f), c.spin) << c.what;
+  }
+  eng::Log::Clear();
+  eng::Rigidbody2D* still = Pushed({1, 1}, 10, 0, 1, 1);
+  EXPECT_EQ(still->velocity(), (Vec2{0, 0}));
+  EXPECT_TRUE(eng::Log::Contains("needs a radius above 0", eng::LogLevel::Error));
 }
 
 TEST(CustomExtensions, ShuffleKeepsTheItemsAndReachesEveryOrderEvenly) {

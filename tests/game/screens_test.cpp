@@ -1,7 +1,11 @@
 // The screens on a booted game: payouts, the shop's rules, the settings slide, the toggles.
 #include <gtest/gtest.h>
 
+#include "app/game_view.h"
+#include "engine/audio.h"
 #include "engine/ui.h"
+#include "framework/Systems/AudioSystem/SoundBank.h"
+#include "framework/Systems/FadeGameSystem/FadeGameManager.h"
 #include "framework/Platform/AnalyticsService.h"
 #include "framework/Platform/PlatformServices.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
@@ -149,6 +153,33 @@ TEST_F(ShopTest, BuyingSelectingAndUnaffordableClicks) {
   g.Seconds(0.6f);
   EXPECT_NEAR(neon->blockText->color.a, 1.f, 1e-3);
   EXPECT_NEAR(sunset->blockText->color.a, 0.f, 1e-3) << "owned packs never show the cover";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneDressing, TheSceneOpensByUncoveringAndItsButtonsClick) {
+  testing_support::GameFixture g;
+  g.Boot();
+  g.Frames(1);
+  auto* fade = Orvane::FadeGameManager::Behaviour();
+  ASSERT_NE(fade, nullptr);
+  EXPECT_TRUE(fade->gameObject().activeSelf()) << "the first frame starts the uncovering";
+  EXPECT_NE(ringmerge::app::FindPressable(g.engine(), "Play"), nullptr) << "the cover lets taps through";
+  g.Seconds(1);
+  EXPECT_FALSE(fade->gameObject().activeSelf());
+  EXPECT_TRUE(Orvane::FadeGameManager::CanStartFade());
+
+  auto& mixer = *g.engine().Service<eng::AudioSystem>().nullBackend();
+  const size_t before = mixer.voices().size();
+  ringmerge::app::FindPressable(g.engine(), "Play")->Click();
+  ASSERT_EQ(mixer.voices().size(), before + 1);
+  EXPECT_EQ(mixer.voices().back().clip, Orvane::SoundBank::ButtonClickName);
+
+  g.ReloadScene();  // a reloaded scene opens the same way
+  g.Frames(2);
+  EXPECT_TRUE(fade->gameObject().activeSelf());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // plain pointers (valid until the end of the frame in which the target is destroyed) or Ref<T>
 // (null from the moment the target is destroyed).
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +30,18 @@ class Transform {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    ++changes_;
+  }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = q.Normalized();
+    ++changes_;
+  }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    ++changes_;
+  }
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
@@ -56,7 +66,13 @@ class Transform {
   void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
   void SetParent(Transform* parent, bool worldPositionStays = true);
 
+  // Grows with every change of any transform or of the hierarchy, in every engine: a cache of
+  // world poses that read the same value is still good.
+  static std::uint64_t Changes() { return changes_; }
+  static void NoteChange() { ++changes_; }
+
  private:
+  static inline std::uint64_t changes_ = 0;
   Object& owner_;
   Vec3 localPosition_{};
   Quat localRotation_{};

@@ -224,6 +224,7 @@ class PhysicsWorld : public EngineService {
  private:
   friend class Collider;
   friend class Rigidbody;
+  void MarkStale();  // a collider's shape changed: the next query syncs
   void Add(Collider& c);
   void Remove(Collider& c);
   void Add(Rigidbody& rb);
