@@ -29,15 +29,22 @@ eng::VoiceId Mixer::Start(const eng::VoiceStart& start) {
 }
 
 void Mixer::Stop(eng::VoiceId id) {
-  std::erase_if(voices_, [id](const Voice& v) { return v.id == id; });
+  // The engine ends a one-shot on its frame clock, which runs ahead of the output by the
+  // device's buffer: a short clip stopped at once would never be heard. A stopped voice fades
+  // out over the next block instead, which also keeps a real stop from clicking.
+  if (Voice* v = Find(id)) {
+    v->volume = 0;
+    v->stopping = true;
+  }
+  std::erase_if(voices_, [](const Voice& v) { return v.stopping && v.paused; });
 }
 
 void Mixer::SetPaused(eng::VoiceId id, bool paused) {
-  if (Voice* v = Find(id)) v->paused = paused;
+  if (Voice* v = Find(id); v && !v->stopping) v->paused = paused;
 }
 
 void Mixer::SetVolume(eng::VoiceId id, float volume) {
-  if (Voice* v = Find(id)) v->volume = std::clamp(volume, 0.f, 1.f);
+  if (Voice* v = Find(id); v && !v->stopping) v->volume = std::clamp(volume, 0.f, 1.f);
 }
 
 void Mixer::SetPitch(eng::VoiceId id, float pitch) {
@@ -70,7 +77,9 @@ void Mixer::Render(float* out, int frames, int channels) {
     }
     v.gain = to;
   }
-  std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= static_cast<double>(v.clip->sampleCount()); });
+  std::erase_if(voices_, [](const Voice& v) {
+    return v.stopping || (!v.loop && v.position >= static_cast<double>(v.clip->sampleCount()));
+  });
   for (size_t i = 0, n = static_cast<size_t>(frames) * static_cast<size_t>(channels); i < n; ++i)
     out[i] = std::clamp(out[i], -1.f, 1.f);
 }

@@ -7,7 +7,7 @@
 // speed (pitch, by linear interpolation between samples), scaled by its volume, and all voices
 // are summed into the device's stereo float stream. Volume changes glide over one device block
 // so they do not click. A voice that reaches the end of its clip (not looping) falls silent and
-// is forgotten; later calls on its id are ignored.
+// is forgotten; later calls on its id are ignored. A stopped voice fades out over the next block.
 #pragma once
 #include <SDL.h>
 
@@ -49,6 +49,7 @@ class Mixer {
     float pitch = 1;
     bool loop = false;
     bool paused = false;
+    bool stopping = false;  // fades out over the next block, then goes
   };
   Voice* Find(eng::VoiceId id);
 

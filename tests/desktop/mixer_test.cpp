@@ -75,6 +75,15 @@ TEST(Mixer, AVolumeChangeGlidesOverOneBlock) {
   EXPECT_EQ(m.voiceCount(), 1u) << "a silent looping voice still plays";
 }
 
+TEST(Mixer, AOneShotStoppedBeforeTheOutputReachedItIsStillHeard) {
+  Mixer m(kRate);
+  m.Stop(m.Start(Voice(Flat(30))));  // the frame clock ended it before the device's next block
+  std::vector<float> out;
+  EXPECT_GT(Sounding(m, 64, &out), 20);
+  EXPECT_GT(out[0], out[20]) << "fading";
+  EXPECT_EQ(m.voiceCount(), 0u);
+}
+
 TEST(Mixer, PausedStoppedAndLoopingVoices) {
   Mixer m(kRate);
   const eng::VoiceId loop = m.Start(Voice(Flat(30), 1, 1, true));
@@ -84,6 +93,7 @@ TEST(Mixer, PausedStoppedAndLoopingVoices) {
   m.SetPaused(loop, false);
   EXPECT_EQ(Sounding(m, 10), 10);
   m.Stop(loop);
+  EXPECT_EQ(Sounding(m, 10), 9) << "a stop fades out over the next block";
   EXPECT_EQ(m.voiceCount(), 0u);
   // Calls on voices that are gone, and on ids never given, change nothing.
   m.SetVolume(loop, 1);
