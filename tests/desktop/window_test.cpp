@@ -250,6 +250,20 @@ TEST_F(WindowTest, TheShopShowsThePacksAndABoughtPackColoursTheGame) {
   EXPECT_LT(play.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex("#D58951")), 50) << "no 2 in the first pack's";
 }
 
+TEST_F(WindowTest, TheInterstitialIsAFullScreenCardHidingTheGame) {
+  // Not the first launch: interstitials are eligible at once. With seed 1 the first load finds no
+  // fill; the retry loads one about 11 s in.
+  const std::string first = std::string(RINGMERGE_BINARY) + " --headless --frames 2 --data-dir '" + dir.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(first.c_str()), 0);
+  Board(FullBoard(), 7);  // nothing can merge: the first launch loses the run
+  Shot s = Screenshot("frames 720\npress Play\nframes 20\ntap\nframes 200\npress Retry\nframes 30\n", "interstitial", false);
+  const Rgb card{84, 158, 250};
+  EXPECT_GT(s.Near(0.2f, 0.36f, 0.8f, 0.63f, card, 12), 40000) << "the ad's card fills the middle";
+  EXPECT_GT(s.White(0.2f, 0.53f, 0.8f, 0.6f), 300) << "its title";
+  EXPECT_GT(s.White(0.85f, 0.02f, 0.97f, 0.08f), 30) << "the countdown in the corner";
+  for (const char* c : kBoardColours) EXPECT_LT(s.Near(0, 0, 1, 1, Hex(c)), 200) << c << ": the board stays hidden behind it";
+}
+
 TEST_F(WindowTest, TheLogGoesToTheStateFolder) {
   ASSERT_EQ(InWindow("frames 2\n", "--screenshot '" + (dir / "x.png").string() + "'").code, 0);
   std::ifstream log(dir / "state" / "ringmerge" / "ringmerge.log");
