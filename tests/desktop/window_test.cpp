@@ -14,6 +14,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -262,6 +263,49 @@ TEST_F(WindowTest, TheInterstitialIsAFullScreenCardHidingTheGame) {
   EXPECT_GT(s.White(0.2f, 0.53f, 0.8f, 0.6f), 300) << "its title";
   EXPECT_GT(s.White(0.85f, 0.02f, 0.97f, 0.08f), 30) << "the countdown in the corner";
   for (const char* c : kBoardColours) EXPECT_LT(s.Near(0, 0, 1, 1, Hex(c)), 200) << c << ": the board stays hidden behind it";
+}
+
+TEST_F(WindowTest, ATerminatedWindowSavesAsAPausedPhoneWould) {
+  // The player's session: no script; the window is told to stop from outside once it draws.
+  const fs::path state = dir / "state";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("DISPLAY", VirtualDisplay::Get().name().c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+#ifdef __SANITIZE_ADDRESS__
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
+#endif
+    const std::string data = dir.string();
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    ::execl(RINGMERGE_BINARY, RINGMERGE_BINARY, "--data-dir", data.c_str(), "--console-set", "Money Amount=42", nullptr);
+    ::_exit(127);
+  }
+  auto logText = [&] {
+    std::ifstream in(state / "ringmerge" / "ringmerge.log");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  for (int i = 0; i < 500 && logText().find("Drawing with") == std::string::npos; ++i) ::usleep(20000);
+  ::usleep(500000);  // some frames of play
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << logText();
+  const std::string dump = std::string(RINGMERGE_BINARY) + " --dump-store --data-dir '" + dir.string() + "' > '" + (dir / "store.json").string() + "'";
+  ASSERT_EQ(std::system(dump.c_str()), 0);
+  std::ifstream in(dir / "store.json");
+  std::stringstream store;
+  store << in.rdbuf();
+  EXPECT_NE(store.str().find("\"OV_LTO\""), std::string::npos) << "the go-offline notice ran: " << store.str();
+  EXPECT_NE(logText().find("save 42"), std::string::npos) << "the balance set from the console, saved on leaving";
 }
 
 TEST_F(WindowTest, TheLogGoesToTheStateFolder) {
