@@ -83,9 +83,10 @@ class Session {
   void HandleKey(const SDL_KeyboardEvent& e, bool down);
   void PointerPressed(Vec2 p);
   Vec2 WindowToScreen(float x, float y) const;  // window points to screen pixels (y up)
+  Vec2 FingerToScreen(const SDL_TouchFingerEvent& f) const;  // a finger's normalised place, likewise
   void StepAndDraw(float dt);
   void DrawOnly();
-  float Fps() const;
+  float Fps();
   int PlayLoop();
   // Plays the lines; with leave, ends as a quit does (the application paused first).
   int ScriptLoop(const std::vector<app::ScriptLine>& lines, bool leave);  // app::RunScript in the window
@@ -111,6 +112,7 @@ class Session {
   bool screenshotAsked_ = false;
   bool drawn_ = false;
   double firstFrameMs_ = -1;
+  eng::Ref<Orvane::FrameRateCounter> fpsCounter_;
 };
 
 Session::~Session() {
@@ -172,6 +174,10 @@ Vec2 Session::WindowToScreen(float x, float y) const {
   return {x * sx, static_cast<float>(drawH_) - y * sy};
 }
 
+Vec2 Session::FingerToScreen(const SDL_TouchFingerEvent& f) const {
+  return {f.x * static_cast<float>(drawW_), (1 - f.y) * static_cast<float>(drawH_)};
+}
+
 void Session::PointerPressed(Vec2 p) {
   auto& e = app_->engine();
   if (frame_->overlay().Click(p)) return;
@@ -181,13 +187,8 @@ void Session::PointerPressed(Vec2 p) {
 }
 
 void Session::PressBack() {
-  auto& e = app_->engine();
-  eng::Button* back = app::FindPressable(e, "Back");
-  if (!back) return;
-  // Only the panel that is on screen: the shop waits off to the side while it is closed.
-  auto* rt = back->GetComponent<eng::RectTransform>();
-  const Vec2 c = rt ? rt->GetWorldRect().center() : Vec2{-1, -1};
-  if (c.x >= 0 && c.y >= 0 && c.x <= static_cast<float>(drawW_) && c.y <= static_cast<float>(drawH_)) back->Click();
+  // Pressable means on screen and reachable: the shop's Back waits off to the side while closed.
+  if (eng::Button* back = app::FindPressable(app_->engine(), "Back")) back->Click();
 }
 
 void Session::TakeScreenshot(const std::string& path) {
@@ -292,17 +293,17 @@ void Session::HandleEvents() {
         if (mode_ == Mode::Play && !fingerDown_) {
           fingerDown_ = true;
           finger_ = ev.tfinger.fingerId;
-          PointerPressed({ev.tfinger.x * static_cast<float>(drawW_), (1 - ev.tfinger.y) * static_cast<float>(drawH_)});
+          PointerPressed(FingerToScreen(ev.tfinger));
         }
         break;
       case SDL_FINGERMOTION:
         if (fingerDown_ && ev.tfinger.fingerId == finger_ && pointerHeld_)
-          e.input().PointerMove({ev.tfinger.x * static_cast<float>(drawW_), (1 - ev.tfinger.y) * static_cast<float>(drawH_)});
+          e.input().PointerMove(FingerToScreen(ev.tfinger));
         break;
       case SDL_FINGERUP:
         if (fingerDown_ && ev.tfinger.fingerId == finger_) {
           fingerDown_ = false;
-          if (pointerHeld_) e.input().PointerUp({ev.tfinger.x * static_cast<float>(drawW_), (1 - ev.tfinger.y) * static_cast<float>(drawH_)});
+          if (pointerHeld_) e.input().PointerUp(FingerToScreen(ev.tfinger));
           pointerHeld_ = false;
         }
         break;
@@ -311,10 +312,11 @@ void Session::HandleEvents() {
   }
 }
 
-float Session::Fps() const {
+float Session::Fps() {
   if (mode_ != Mode::Play) return -1;
-  auto* counter = app_->engine().FindObjectOfType<Orvane::FrameRateCounter>();
-  return counter ? counter->FramesPerSecond() : -1;
+  // The counter lives under the framework's holder for the whole session: found once.
+  if (!fpsCounter_) fpsCounter_ = app_->engine().FindObjectOfType<Orvane::FrameRateCounter>();
+  return fpsCounter_ ? fpsCounter_->FramesPerSecond() : -1;
 }
 
 void Session::DrawOnly() {

@@ -33,12 +33,6 @@ Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b
 
 bool UnderCanvas(const eng::Component& c) { return c.gameObject().GetComponentInParent<eng::Canvas>() != nullptr; }
 
-const eng::Camera* MainCamera(eng::Engine& engine) {
-  for (eng::Camera* c : engine.FindObjectsOfType<eng::Camera>())
-    if (c->enabled() && c->isMain) return c;
-  return nullptr;
-}
-
 }  // namespace
 
 int SceneRenderer::BackgroundPack(const std::string& texture) {
@@ -53,8 +47,9 @@ int SceneRenderer::BackgroundPack(const std::string& texture) {
 
 void SceneRenderer::Draw(eng::Engine& engine, Painter& painter, TextCache* text) {
   stats_ = {};
-  const eng::Camera* camera = MainCamera(engine);
-  DrawBackground(engine, painter, camera);
+  const eng::Camera* camera = eng::Camera::main(engine);
+  const std::vector<eng::MeshRenderer*> meshes = engine.FindObjectsOfType<eng::MeshRenderer>();
+  DrawBackground(meshes, painter, camera);
   if (!camera) return;
   projection_ = Projection::Of(*camera, painter.width(), painter.height());
   pixelScale_ = std::max(0.5f, static_cast<float>(std::min(painter.width(), painter.height())) / 540.f);
@@ -65,7 +60,7 @@ void SceneRenderer::Draw(eng::Engine& engine, Painter& painter, TextCache* text)
     const Vec3 p = c.transform().position();
     items_.push_back({p.y + lift, projection_.ToView(p).z, kind, &c});
   };
-  for (eng::MeshRenderer* r : engine.FindObjectsOfType<eng::MeshRenderer>())
+  for (eng::MeshRenderer* r : meshes)
     if (r->enabled() && r->mesh && r->material().color.a > 0 && BackgroundPack(r->material().texture) < 0) add(*r, kMesh, 0);
   for (eng::SkinnedMeshRenderer* r : engine.FindObjectsOfType<eng::SkinnedMeshRenderer>())
     if (r->enabled() && r->sharedMesh() && r->material().color.a > 0) add(*r, kSkinned, 0);
@@ -111,9 +106,9 @@ void SceneRenderer::Draw(eng::Engine& engine, Painter& painter, TextCache* text)
   }
 }
 
-void SceneRenderer::DrawBackground(eng::Engine& engine, Painter& painter, const eng::Camera* camera) {
+void SceneRenderer::DrawBackground(const std::vector<eng::MeshRenderer*>& meshes, Painter& painter, const eng::Camera* camera) {
   const eng::Rect screen{0, 0, static_cast<float>(painter.width()), static_cast<float>(painter.height())};
-  for (eng::MeshRenderer* r : engine.FindObjectsOfType<eng::MeshRenderer>()) {
+  for (eng::MeshRenderer* r : meshes) {
     const int pack = r->enabled() ? BackgroundPack(r->material().texture) : -1;
     if (pack < 0) continue;
     const Colors& colors = ColorManager::PackOrDefault(pack);

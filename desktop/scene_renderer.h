@@ -41,7 +41,7 @@ class SceneRenderer {
     int kind = 0;
     const eng::Component* component = nullptr;  // valid during this Draw only
   };
-  void DrawBackground(eng::Engine& engine, Painter& painter, const eng::Camera* camera);
+  void DrawBackground(const std::vector<eng::MeshRenderer*>& meshes, Painter& painter, const eng::Camera* camera);
   void DrawRingGuides(eng::Engine& engine, Painter& painter);
   void DrawMesh(const eng::Mesh& mesh, const eng::Transform& t, eng::Color color, Painter& painter);
   void DrawTrail(const eng::TrailRenderer& trail, Painter& painter);

@@ -4,8 +4,10 @@
 
 namespace eng {
 
-Camera* Camera::main() {
-  for (Camera* c : Engine::Current().FindObjectsOfType<Camera>())
+Camera* Camera::main() { return main(Engine::Current()); }
+
+Camera* Camera::main(const Engine& engine) {
+  for (Camera* c : engine.FindObjectsOfType<Camera>())
     if (c->isMain && c->enabled()) return c;
   return nullptr;
 }

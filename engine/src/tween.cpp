@@ -306,6 +306,14 @@ Tween DoScale(Transform& t, Vec3 end, float d) {
   tw.SetLink(&t.gameObject());
   return tw;
 }
+Tween DoScaleThereAndBack(Transform& t, float peak, float d, Ease there, Ease back, std::function<void()> onBack) {
+  Transform* tp = &t;
+  // The second leg is made only when the first ends, which only happens while t lives.
+  return DoScale(t, peak, d).SetEase(there).OnComplete([tp, d, back, onBack = std::move(onBack)] {
+    auto second = DoScale(*tp, 1.f, d).SetEase(back);
+    if (onBack) second.OnComplete(onBack);
+  });
+}
 Tween DoLocalRotateQuaternion(Transform& t, Quat end, float d) {
   Transform* tp = &t;
   auto tw = ToQuat([tp] { return tp->localRotation(); }, [tp](Quat q) { tp->SetLocalRotation(q); }, end, d);

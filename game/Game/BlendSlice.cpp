@@ -66,36 +66,38 @@ void BlendSlice::PlaceRays(int idx) {
   rightRay->SetRotation(positions[2 * idx + 1]->rotation());
 }
 
-void BlendSlice::SetShapeValue(int idx) {
+eng::SkinnedMeshRenderer* BlendSlice::ShowOnlyShape(int idx) {
   for (auto* s : slices)
     if (s) s->SetEnabled(false);
-  idx = ShapeIndex(idx);
   eng::SkinnedMeshRenderer* shape = slices[idx];
+  if (shape) shape->SetEnabled(true);
+  return shape;
+}
+
+void BlendSlice::SettleShape(int idx, eng::SkinnedMeshRenderer& shape) {
+  shape.SetBlendShapeWeight(0, 100);
+  shape.transform().SetLocalScale(eng::Vec3::One());
+  CreateMesh(idx);
+  PlaceRays(idx);
+}
+
+void BlendSlice::SetShapeValue(int idx) {
+  idx = ShapeIndex(idx);
+  eng::SkinnedMeshRenderer* shape = ShowOnlyShape(idx);
   if (!shape) return;
-  shape->SetEnabled(true);
   tweenAnimation.Kill(false);
   tweenAnimation = eng::tweens::ToInt([] { return 0; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
                                       100, 0.1f);
+  // The shapes are parts of this slice: linked to it, the tween never outlives them.
   tweenAnimation.SetLink(this).OnComplete([this, idx, shape] {
-    shape->SetBlendShapeWeight(0, 100);
-    shape->transform().SetLocalScale(eng::Vec3::One());
-    CreateMesh(idx);
-    PlaceRays(idx);
+    SettleShape(idx, *shape);
     if (!SlicesSpawner::OnRecalculateSlices.Empty()) SlicesSpawner::OnRecalculateSlices.Raise();
   });
 }
 
 void BlendSlice::SetShapeValueImmediatly(int idx) {
-  for (auto* s : slices)
-    if (s) s->SetEnabled(false);
   idx = ShapeIndex(idx);
-  eng::SkinnedMeshRenderer* shape = slices[idx];
-  if (!shape) return;
-  shape->SetEnabled(true);
-  shape->SetBlendShapeWeight(0, 100);
-  shape->transform().SetLocalScale(eng::Vec3::One());
-  CreateMesh(idx);
-  PlaceRays(idx);
+  if (eng::SkinnedMeshRenderer* shape = ShowOnlyShape(idx)) SettleShape(idx, *shape);
 }
 
 void BlendSlice::MakeTriangle() {

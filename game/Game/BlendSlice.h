@@ -34,6 +34,8 @@ class BlendSlice : public eng::Component {
  private:
   eng::Routine FirstFrame();
   void PlaceRays(int idx);
+  eng::SkinnedMeshRenderer* ShowOnlyShape(int idx);  // switches the others off; null when absent
+  void SettleShape(int idx, eng::SkinnedMeshRenderer& shape);  // full weight, mesh baked, probes placed
   static int ShapeIndex(int idx);  // 0..3
   std::vector<eng::Tween> colorTweens_;
 };

@@ -11,10 +11,7 @@ void ButtonAnimation::Awake() {
 
 void ButtonAnimation::Animation() {
   tween.Kill(false);
-  eng::Transform* t = &transform();
-  tween = eng::tweens::DoScale(*t, 0.9f, 0.1f).SetEase(eng::Ease::OutBack).OnComplete([t] {
-    eng::tweens::DoScale(*t, 1.f, 0.1f).SetEase(eng::Ease::InBack);
-  });
+  tween = eng::tweens::DoScaleThereAndBack(transform(), 0.9f, 0.1f, eng::Ease::OutBack, eng::Ease::InBack);
 }
 
 void ShuffleEffect::Shake() {

@@ -40,12 +40,8 @@ void HUD::Open() {
   if (home)
     if (auto* rt = home->GetComponent<eng::RectTransform>())
       tween2 = eng::tweens::DoAnchorPosY(*rt, end, 0.25f).SetEase(ease).SetDelay(homeDelay);
-  if (settingsUp) {
-    eng::Transform* t = &settingsUp->transform();
-    tween3 = eng::tweens::DoScale(*t, 1.1f, 0.1f).SetEase(eng::Ease::OutBack).OnComplete([t] {
-      eng::tweens::DoScale(*t, 1.f, 0.1f).SetEase(eng::Ease::InBack);
-    });
-  }
+  if (settingsUp)
+    tween3 = eng::tweens::DoScaleThereAndBack(settingsUp->transform(), 1.1f, 0.1f, eng::Ease::OutBack, eng::Ease::InBack);
   isOpen = !isOpen;
 }
 

@@ -44,12 +44,9 @@ void MainMenu::LevelStart() {
 
 void MainMenu::PlayPressed() {
   if (!play) return;
-  eng::Transform* t = &play->transform();
   eng::Ref<MainMenu> self = this;
-  tween = eng::tweens::DoScale(*t, 0.9f, 0.1f).SetEase(eng::Ease::OutBack).OnComplete([t, self] {
-    eng::tweens::DoScale(*t, 1.f, 0.1f).SetEase(eng::Ease::InBack).OnComplete([self] {
-      if (self) self->StartRun();
-    });
+  tween = eng::tweens::DoScaleThereAndBack(play->transform(), 0.9f, 0.1f, eng::Ease::OutBack, eng::Ease::InBack, [self] {
+    if (self) self->StartRun();
   });
 }
 

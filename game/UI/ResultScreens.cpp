@@ -76,10 +76,7 @@ void LevelComplete::Animation() {
                    .SetLink(label)
                    .OnComplete([label, target] {
                      label->text = Orvane::NumberText::General(target);
-                     eng::Transform* t = &label->transform();
-                     eng::tweens::DoScale(*t, 1.1f, 0.2f).SetEase(eng::Ease::OutCubic).OnComplete([t] {
-                       eng::tweens::DoScale(*t, 1.f, 0.2f).SetEase(eng::Ease::InCubic);
-                     });
+                     eng::tweens::DoScaleThereAndBack(label->transform(), 1.1f, 0.2f, eng::Ease::OutCubic, eng::Ease::InCubic);
                    }));
   }
   if (nextLevel) seq.Append(eng::tweens::DoScale(nextLevel->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));

@@ -34,17 +34,30 @@ class ScriptTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // What a command prints to standard output, and its exit code.
+  static std::string Output(const std::string& cmd, int* code = nullptr) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    while (p && fgets(buf, sizeof buf, p)) out += buf;
+    const int status = p ? pclose(p) : -1;
+    if (code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+  }
+
+  // The whole save store, as --dump-store prints it.
+  nlohmann::json Store() {
+    return nlohmann::json::parse(Output(std::string(RINGMERGE_BINARY) + " --dump-store --data-dir '" + dir.string() + "'"),
+                                 nullptr, false);
+  }
+
   Result Play(const std::string& script, const std::string& extra = "") {
     auto file = dir / "session.txt";
     std::ofstream(file) << script;
     std::string cmd = std::string(RINGMERGE_BINARY) + " --headless --data-dir '" + dir.string() + "' --script '" +
                       file.string() + "' " + extra + " 2>" + (dir / "stderr.txt").string();
     Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    while (p && fgets(buf, sizeof buf, p)) r.out += buf;
-    int status = p ? pclose(p) : -1;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Output(cmd, &r.code);
     std::istringstream lines(r.out);
     std::string line;
     while (std::getline(lines, line))
@@ -148,13 +161,7 @@ TEST_F(ScriptTest, TheShopBuysAPackAndEverythingFollowsIt) {
   ASSERT_EQ(r.code, 0) << Stderr();
   EXPECT_FLOAT_EQ(r.dumps[0]["currency"].get<float>(), 350.f);
   EXPECT_FLOAT_EQ(r.dumps[1]["currency"].get<float>(), 350.f) << "a pack above the balance cannot be bought";
-  std::string cmd = std::string(RINGMERGE_BINARY) + " --dump-store --data-dir '" + dir.string() + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  auto store = nlohmann::json::parse(out, nullptr, false);
+  auto store = Store();
   EXPECT_EQ(store["ColorPack"]["value"], 1);
   EXPECT_EQ(store["Ocean"]["value"], true);
 }
@@ -175,19 +182,9 @@ TEST_F(ScriptTest, ABadLineStopsTheRunWithItsNumber) {
 
 TEST_F(ScriptTest, ConsoleMoneyIsSavedAtTheGoOfflineNoticeAndResetEmptiesTheStore) {
   ASSERT_EQ(Tool("--headless --frames 600 --console-set \"Money Amount=100\""), 0);
-  std::string cmd = std::string(RINGMERGE_BINARY) + " --dump-store --data-dir '" + dir.string() + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  EXPECT_FLOAT_EQ(nlohmann::json::parse(out)["OV_CA"]["value"].get<float>(), 100.f);
+  EXPECT_FLOAT_EQ(Store()["OV_CA"]["value"].get<float>(), 100.f);
   ASSERT_EQ(Tool("--headless --frames 600 --console-action \"Reset Game (Restart Required)\""), 0);
-  p = popen(cmd.c_str(), "r");
-  out.clear();
-  while (p && fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  EXPECT_EQ(nlohmann::json::parse(out), nlohmann::json::object());
+  EXPECT_EQ(Store(), nlohmann::json::object());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ class Camera : public Component {
 
   // The main camera of the current engine (the first live one marked main), or null.
   static Camera* main();
+  static Camera* main(const Engine& engine);  // the same, of that engine
 };
 
 }  // namespace eng

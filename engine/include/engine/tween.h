@@ -89,6 +89,9 @@ Tween DoMove(Transform& t, Vec3 endWorld, float duration);
 Tween DoLocalMove(Transform& t, Vec3 endLocal, float duration);
 Tween DoScale(Transform& t, Vec3 endLocal, float duration);
 inline Tween DoScale(Transform& t, float end, float duration) { return DoScale(t, Vec3{end, end, end}, duration); }
+// A press or pop: scale to peak with the first ease, then back to 1 with the second, each leg
+// lasting duration; onBack runs when the scale is back. Returns the first leg.
+Tween DoScaleThereAndBack(Transform& t, float peak, float duration, Ease there, Ease back, std::function<void()> onBack = {});
 Tween DoLocalRotateQuaternion(Transform& t, Quat endLocal, float duration);
 Tween DoRotate(Transform& t, Vec3 endWorldEuler, float duration);  // shortest way
 
