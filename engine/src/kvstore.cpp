@@ -240,6 +240,10 @@ struct KvStore::Impl {
   sqlite3_stmt* removeAll = nullptr;
   sqlite3_stmt* all = nullptr;
 
+  // Batch state: depth of open Batch scopes, and whether a write inside them failed.
+  int batchDepth = 0;
+  mutable bool batchFailed = false;
+
   ~Impl() { Close(); }
 
   // Silent on purpose: runs at process exit, possibly after the log is gone.
@@ -423,6 +427,25 @@ struct KvStore::Impl {
     int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE) return true;
     Log::Error("KvStore: could not " + what + " in " + path + ": " + Message());
+    if (batchDepth > 0) batchFailed = true;
+    return false;
+  }
+
+  bool Begin() {
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return true;
+    Log::Error("KvStore: could not begin a batch in " + path + ": " + Message());
+    return false;
+  }
+
+  bool Finish(bool commit, const std::string& what) {
+    if (commit && !batchFailed) {
+      int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK) return true;
+      Log::Error("KvStore: could not commit " + what + " in " + path + ": " + Message());
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    Log::Error("KvStore: " + what + " rolled back; the store holds what it held before");
     return false;
   }
 
@@ -457,6 +480,7 @@ struct KvStore::Impl {
     }
     if (!ok) {
       Log::Error("KvStore: could not " + what + ": " + Message());
+      if (batchDepth > 0) batchFailed = true;
       return false;
     }
     return Run(upsert, what);
@@ -594,6 +618,42 @@ bool KvStore::Delete(const std::string& key) { return impl_->Delete(key); }
 bool KvStore::DeleteAll() { return impl_->DeleteAll(); }
 std::vector<KvEntry> KvStore::All() const { return impl_->All(); }
 bool KvStore::persistent() const { return impl_->persistent; }
+bool KvStore::inBatch() const { return impl_->batchDepth > 0; }
+
+KvStore::Batch::Batch(KvStore& store, std::string what) : store_(store), what_(std::move(what)) {
+  auto& im = *store_.impl_;
+  if (im.Unavailable("begin " + what_)) return;
+  if (im.batchDepth == 0) {
+    if (!im.Begin()) return;
+    outer_ = true;
+    im.batchFailed = false;
+  }
+  ++im.batchDepth;
+  active_ = true;
+}
+
+KvStore::Batch::~Batch() {
+  if (!active_) return;
+  auto& im = *store_.impl_;
+  --im.batchDepth;
+  if (outer_) {
+    im.Finish(false, what_);
+    im.batchFailed = false;
+  } else {
+    im.batchFailed = true;  // an inner scope left without Commit(): the whole batch rolls back
+  }
+}
+
+bool KvStore::Batch::Commit() {
+  if (!active_) return false;
+  active_ = false;
+  auto& im = *store_.impl_;
+  --im.batchDepth;
+  if (!outer_) return !im.batchFailed;
+  bool ok = im.Finish(true, what_);
+  im.batchFailed = false;
+  return ok;
+}
 
 // ----------------------------------------------------------------------------------------------
 // The process's store

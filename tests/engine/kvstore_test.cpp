@@ -392,3 +392,46 @@ TEST_F(KvStoreTest, DataFolderComesFromTheEnvironmentUnlessSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A batch lands whole or not at all, and an outer batch decides for the inner ones.
+TEST_F(KvStoreTest, BatchCommitsAllOrNothing) {
+  {
+    KvStore s(file_);
+    s.SaveInt("a", 1);
+    {
+      KvStore::Batch b(s, "purchase");
+      EXPECT_TRUE(s.inBatch());
+      s.SaveInt("a", 2);
+      s.SaveBool("b", true);
+      // Left without Commit: both writes roll back, with a log line.
+    }
+    EXPECT_FALSE(s.inBatch());
+    EXPECT_EQ(s.LoadInt("a", 0), 1);
+    EXPECT_FALSE(s.Exists("b"));
+    EXPECT_TRUE(eng::Log::Contains("purchase rolled back", LogLevel::Error));
+
+    {
+      KvStore::Batch outer(s);
+      s.SaveInt("a", 3);
+      {
+        KvStore::Batch inner(s);
+        s.SaveBool("b", true);
+        EXPECT_TRUE(inner.Commit());
+      }
+      EXPECT_TRUE(outer.Commit());
+    }
+    {
+      KvStore::Batch outer(s);
+      s.SaveInt("a", 4);
+      { KvStore::Batch inner(s); }  // an inner scope abandoned spoils the whole batch
+      EXPECT_FALSE(outer.Commit());
+    }
+  }
+  KvStore reopened(file_);
+  EXPECT_EQ(reopened.LoadInt("a", 0), 3);
+  EXPECT_TRUE(reopened.LoadBool("b", false));
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 // The key-value save library: a durable typed store in one SQLite file.
 //
 // Value types: bool, 32-bit int, float, double and int array. Keys are exact, case-sensitive
-// byte strings; keys and values always go through bound parameters. Every Save is its own
+// byte strings; keys and values always go through bound parameters. Every Save outside a Batch is its own
 // transaction and is durable once it returns (WAL journal, synchronous FULL; docs/save-store.md
 // says what that guarantees). Bad input never crashes and nothing here throws: a value read with
 // another type than it was stored with yields the caller's default (and an error line); an
@@ -71,6 +71,30 @@ class KvStore {
   std::vector<KvEntry> All() const;                     // every readable entry, ordered by key bytes
   const std::string& path() const { return path_; }     // the file this store was opened on
   bool persistent() const;  // false when the file could not be opened: values then last for this run only
+
+  // A batch: every Save and Delete made on this store while the scope is open lands in one
+  // transaction (BEGIN IMMEDIATE ... COMMIT): all of them or none, one fsync. Commit() makes
+  // them durable and returns true; a failed write inside the scope, a failed COMMIT, or leaving
+  // the scope without Commit() rolls every one of them back (the rollback is logged). Saves
+  // inside a batch return true once staged; Commit() tells whether they reached the disk.
+  // A batch opened while another is open on the same store joins it: only the outermost
+  // Commit() commits, and an inner failure or missing Commit() makes the outer one roll back.
+  class Batch {
+   public:
+    explicit Batch(KvStore& store, std::string what = "batch");
+    ~Batch();  // rolls back when Commit() was not reached
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    bool Commit();
+    bool active() const { return active_; }  // false once committed or rolled back (or BEGIN failed)
+
+   private:
+    KvStore& store_;
+    std::string what_;
+    bool outer_ = false;
+    bool active_ = false;
+  };
+  bool inBatch() const;  // true while a Batch is open on this store
 
   // --- the process's store (data folder / save.db) ---
   // Sets the data folder ("" returns to the default: $XDG_DATA_HOME/ringmerge, else
