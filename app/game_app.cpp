@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/launch.h"
+#include "app/paths.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -24,7 +25,13 @@ GameApp::~GameApp() = default;
 
 bool GameApp::Boot() {
   if (!options_.dataDir.empty()) eng::KvStore::SetDataDir(options_.dataDir);
-  if (!options_.resourcesDir.empty()) eng::Resources::SetRoot(options_.resourcesDir);
+  const std::string resources = FindResourceDir(options_.resourcesDir);
+  if (resources.empty()) {
+    std::cerr << "ringmerge: no settings assets beside the binary (" << ExecutableDir() << "/"
+              << InstalledResourcesRelative() << "); pass --resources DIR\n";
+    return false;
+  }
+  eng::Resources::SetRoot(resources);
   eng::Random::InitState(options_.seed);
   engine_ = std::make_unique<eng::Engine>();
   SetScreenSize(options_.screenWidth, options_.screenHeight);

@@ -1,0 +1,60 @@
+#include "app/paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+// RINGMERGE_BUILD_DIR and RINGMERGE_INSTALLED_RESOURCES come from the build system for this file;
+// RINGMERGE_RESOURCE_DIR (the source tree's assets) from the engine library.
+
+namespace ringmerge::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+// The canonical form of an existing path; "" when it does not exist.
+fs::path Canonical(const fs::path& p) {
+  std::error_code ec;
+  fs::path c = p.empty() ? fs::path() : fs::canonical(p, ec);
+  return ec ? fs::path() : c;
+}
+
+bool IsInside(const fs::path& child, const fs::path& parent) {
+  if (child.empty() || parent.empty()) return false;
+  auto c = child.begin();
+  for (auto p = parent.begin(); p != parent.end(); ++p, ++c) {
+    if (c == child.end() || *c != *p) return false;
+  }
+  return true;
+}
+
+// Settings assets are there when the folder holds the colour list every run loads.
+bool HoldsAssets(const fs::path& dir) {
+  std::error_code ec;
+  return !dir.empty() && fs::is_regular_file(dir / "ColorList.json", ec);
+}
+}  // namespace
+
+std::string ExecutableDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
+std::string InstalledResourcesRelative() { return RINGMERGE_INSTALLED_RESOURCES; }
+
+std::string ResolveResourceDir(const std::string& override, const std::string& exeDir, const std::string& buildDir,
+                               const std::string& sourceResources) {
+  if (!override.empty()) return override;
+  const fs::path exe = Canonical(exeDir);
+  if (exe.empty()) return {};
+  if (const fs::path installed = Canonical(exe / InstalledResourcesRelative()); HoldsAssets(installed))
+    return installed.string();
+  if (IsInside(exe, Canonical(buildDir)) && HoldsAssets(sourceResources)) return sourceResources;
+  return {};
+}
+
+std::string FindResourceDir(const std::string& override) {
+  return ResolveResourceDir(override, ExecutableDir(), RINGMERGE_BUILD_DIR, RINGMERGE_RESOURCE_DIR);
+}
+
+}  // namespace ringmerge::app

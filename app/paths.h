@@ -1,0 +1,25 @@
+// Where the running binary finds what ships with it. Everything is looked up from the binary's
+// own location, never from the current directory.
+#pragma once
+#include <string>
+
+namespace ringmerge::app {
+
+// The folder of the running binary (from /proc/self/exe), symbolic links resolved; "" when the
+// system does not tell.
+std::string ExecutableDir();
+
+// Where an installed binary keeps its settings assets, relative to its own folder
+// (e.g. "../share/ringmerge/resources").
+std::string InstalledResourcesRelative();
+
+// The settings-asset folder for a binary in exeDir: the override when given; else the installed
+// layout beside the binary when it holds the assets; else, for a binary inside buildDir (the
+// build tree it was compiled in, tests included), sourceResources. "" when none applies.
+std::string ResolveResourceDir(const std::string& override, const std::string& exeDir, const std::string& buildDir,
+                               const std::string& sourceResources);
+
+// ResolveResourceDir for this binary, with the folders it was built with.
+std::string FindResourceDir(const std::string& override);
+
+}  // namespace ringmerge::app
