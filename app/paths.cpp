@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-// RINGMERGE_BUILD_DIR and RINGMERGE_INSTALLED_RESOURCES come from the build system for this file;
+// RINGMERGE_BUILD_DIR, RINGMERGE_INSTALLED_RESOURCES and RINGMERGE_INSTALLED_MODULES come from the build system for this file;
 // RINGMERGE_RESOURCE_DIR (the source tree's assets) from the engine library.
 
 namespace ringmerge::app {
@@ -56,5 +56,19 @@ std::string ResolveResourceDir(const std::string& override, const std::string& e
 std::string FindResourceDir(const std::string& override) {
   return ResolveResourceDir(override, ExecutableDir(), RINGMERGE_BUILD_DIR, RINGMERGE_RESOURCE_DIR);
 }
+
+std::string InstalledModulesRelative() { return RINGMERGE_INSTALLED_MODULES; }
+
+std::string ResolveModule(const std::string& fileName, const std::string& exeDir) {
+  const fs::path exe = Canonical(exeDir);
+  if (exe.empty() || fileName.empty()) return {};
+  for (const fs::path& candidate : {exe / InstalledModulesRelative() / fileName, exe / fileName}) {
+    std::error_code ec;
+    if (fs::is_regular_file(candidate, ec)) return Canonical(candidate).string();
+  }
+  return {};
+}
+
+std::string FindModule(const std::string& fileName) { return ResolveModule(fileName, ExecutableDir()); }
 
 }  // namespace ringmerge::app

@@ -22,4 +22,11 @@ std::string ResolveResourceDir(const std::string& override, const std::string& e
 // ResolveResourceDir for this binary, with the folders it was built with.
 std::string FindResourceDir(const std::string& override);
 
+// A module the binary loads (a shared object named fileName), for a binary in exeDir: in the
+// installed module folder (InstalledModulesRelative() from the binary's folder), else beside the
+// binary (the build folder). "" when neither holds it.
+std::string InstalledModulesRelative();  // e.g. "../lib/ringmerge"
+std::string ResolveModule(const std::string& fileName, const std::string& exeDir);
+std::string FindModule(const std::string& fileName);  // ResolveModule for this binary
+
 }  // namespace ringmerge::app

@@ -66,6 +66,27 @@ TEST_F(ResourceDirTest, ChoosesOverrideThenInstalledLayoutThenBuildTree) {
   }
 }
 
+TEST_F(ResourceDirTest, FindsAModuleInstalledFirstThenBesideTheBinary) {
+  const fs::path installed = Prefix(root / "usr", true), build = root / "build";
+  const fs::path modules = installed / ringmerge::app::InstalledModulesRelative();
+  fs::create_directories(modules);
+  fs::create_directories(build);
+  std::ofstream(modules / "window.so") << "";
+  std::ofstream(installed / "window.so") << "";  // a stray copy beside an installed binary
+  std::ofstream(build / "window.so") << "";
+  fs::create_directories(build / "folder.so");
+  struct Case {
+    const char* what;
+    std::string file, exeDir, expected;
+  } cases[] = {
+      {"installed", "window.so", installed.string(), fs::canonical(modules / "window.so").string()},
+      {"build folder", "window.so", build.string(), fs::canonical(build / "window.so").string()},
+      {"missing", "other.so", build.string(), ""},
+      {"a folder of that name is no module", "folder.so", build.string(), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ringmerge::app::ResolveModule(c.file, c.exeDir), c.expected) << c.what;
+}
+
 TEST(ExecutableDir, IsTheFolderOfThisTestBinary) {
   const std::string dir = ringmerge::app::ExecutableDir();
   ASSERT_FALSE(dir.empty());
