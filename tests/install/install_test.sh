@@ -10,6 +10,7 @@ sizes=(16 32 48 64 128 256)
 work="$(mktemp -d "${TMPDIR:-/tmp}/ringmerge-install-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 # Outside the build tree, so the binary cannot fall back on the source tree's assets.
 stage() {
@@ -81,13 +82,14 @@ deb)
   # Each library an ELF file of the package needs comes from a package it depends on.
   depends="$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')"
   dpkg-deb -x "$deb" "$work/root"
+  ldconfig -p > "$work/libraries"  # read whole: a reader that stops early would break the pipe
   elves=0
   while read -r f; do
     readelf -h "$f" >/dev/null 2>&1 || continue
     elves=$((elves + 1))
     for lib in $(readelf -d "$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-      path="$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64|x86_64/ { print $NF; exit }')"
-      [ -n "$path" ] || path="$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')"
+      path="$(awk -v l="$lib" '$1 == l && /x86-64|x86_64/ { print $NF; exit }' "$work/libraries")"
+      [ -n "$path" ] || path="$(awk -v l="$lib" '$1 == l { print $NF; exit }' "$work/libraries")"
       [ -n "$path" ] || fail "$f needs $lib, which is not installed here"
       pkg="$(owner "$path")" || fail "no package owns $path ($lib, needed by $f)"
       grep -qxF "$pkg" <<<"$depends" || fail "$f links $lib from $pkg, which the package does not depend on"
