@@ -440,7 +440,7 @@ int Session::Run() {
     if (auto* ads = Orvane::Platform::SimulatedAds()) ads->SetCloseByPlayer(true);
   drawW_ = drawH_ = 0;  // the first UpdateScreenSize lays the canvas out for the window
   UpdateScreenSize();
-  app_->ApplyConsoleCommands();
+  if (!app_->ApplyConsoleCommands()) return 2;
   if (app_->QuitRequested()) return 0;
   // The scene's first frame, drawn: the menu as the player first sees it. A script's commands
   // come after it, as headless.
