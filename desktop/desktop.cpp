@@ -17,6 +17,7 @@
 #include "app/game_view.h"
 #include "app/script.h"
 #include "desktop/audio_mixer.h"
+#include "desktop/frame_pacer.h"
 #include "desktop/frame_renderer.h"
 #include "desktop/png_writer.h"
 #include "engine/audio.h"
@@ -37,6 +38,7 @@ using eng::Vec2;
 
 constexpr int kWindowWidth = 540, kWindowHeight = 960;  // points; a phone's portrait shape
 constexpr float kLongestFrame = 0.1f;                    // seconds fed to the game at most
+constexpr int kUnpacedFrameRate = 240;                   // frames a second when the device names no target
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -344,6 +346,10 @@ void Session::StepAndDraw(float dt) {
 }
 
 int Session::PlayLoop() {
+  // The graphics choices made at launch: vertical sync as set, frames paced to the target rate.
+  auto& device = Orvane::Platform::Device();
+  SDL_RenderSetVSync(renderer_, device.VSyncCount() > 0 ? 1 : 0);
+  FramePacer pacer(device.TargetFrameRate() > 0 ? device.TargetFrameRate() : kUnpacedFrameRate);
   auto last = Clock::now();
   long long frames = 0;
   while (true) {
@@ -362,9 +368,7 @@ int Session::PlayLoop() {
     StepAndDraw(dt);
     if (app_->QuitRequested()) return 0;
     if (options_.app.frames >= 0 && ++frames >= options_.app.frames) break;
-    // Without a working vertical sync (a virtual display) keep to about 240 frames a second.
-    const auto spent = Clock::now() - now;
-    if (spent < std::chrono::milliseconds(4)) SDL_Delay(static_cast<Uint32>(4 - std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
+    pacer.Wait();
   }
   app_->LeaveFromOutside();
   return 0;
