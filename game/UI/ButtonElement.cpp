@@ -88,15 +88,23 @@ void ButtonElement::OnClick() {
     eng::tweens::DoScale(self->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutSine).OnComplete([self] {
       if (self) self->unfold_.End();
     });
-    self->Select();
+    // Another pack chosen during the fold keeps the selection: this one only shows as owned.
+    if (self->IsSelected())
+      self->Select();
+    else
+      self->ShowOwned();
   });
 }
 
-void ButtonElement::Select() {
+void ButtonElement::ShowOwned() {
   if (purchased) purchased->gameObject().SetActive(true);
   if (price) price->SetActive(false);
   buttonSettings.Price = 0;
   if (priceText) priceText->text = "0";
+}
+
+void ButtonElement::Select() {
+  ShowOwned();
   if (selected) selected->gameObject().SetActive(true);
   if (purchased) eng::tweens::DoScale(purchased->transform(), 1.1f, 0.1f);
 }

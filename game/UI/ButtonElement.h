@@ -48,6 +48,7 @@ class ButtonElement : public eng::Component {
   void OnClick();
   bool IsSelected() const;
   void Select();
+  void ShowOwned();  // the owned picture, no price
   void SetMeDeselected();
   void OnUnlockSkin();
   bool Unfolding() const { return unfold_.Busy(); }

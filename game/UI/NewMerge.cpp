@@ -29,6 +29,7 @@ void NewMerge::Awake() {
 }
 
 void NewMerge::ResetAll() {
+  closing_.End();  // a popup shown again starts with its button free
   for (eng::Component* c : {static_cast<eng::Component*>(NewMatch), static_cast<eng::Component*>(NewMatchAmount),
                             static_cast<eng::Component*>(amount)})
     if (c) c->transform().SetLocalScale(kFlat);

@@ -167,6 +167,19 @@ TEST_F(ShopTest, PacksComeFirstThenTenInertPlaceholders) {
   EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", 0), 0);
 }
 
+TEST_F(ShopTest, APackChosenDuringAPurchasesFoldKeepsTheOnlySelectionMarker) {
+  GameCurrencyManager::SetCurrencyAmount(500);
+  pack(2)->OnClick();  // bought: folds for 0.2 s, then unfolds
+  g.Seconds(0.1f);
+  pack(0)->OnClick();
+  g.Seconds(0.5f);
+  EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", -1), 0);
+  EXPECT_TRUE(pack(0)->selected->gameObject().activeSelf());
+  EXPECT_FALSE(pack(2)->selected->gameObject().activeSelf());
+  EXPECT_TRUE(pack(2)->purchased->gameObject().activeSelf()) << "still shown as owned";
+  EXPECT_EQ(SkinUnlocks(), 1);
+}
+
 TEST_F(ShopTest, BuyingSelectingAndUnaffordableClicks) {
   GameCurrencyManager::SetCurrencyAmount(500);
   ButtonElement* sunset = pack(2);  // priced 300
