@@ -143,7 +143,8 @@ bool Session::OpenWindow() {
     return NoDisplay(SDL_GetError());
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
-  // Play follows the display's refresh; scripted sessions and the benchmark run as fast as they can.
+  // Play sets vertical sync from the launch's graphics choices once the game has booted (PlayLoop);
+  // scripted sessions and the benchmark run as fast as they can.
   const Uint32 vsync = mode_ == Mode::Play ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
