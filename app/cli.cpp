@@ -161,12 +161,12 @@ int RunHeadless(const Parsed& p) {
     return report.failure.empty() ? 0 : 1;
   }
   if (!p.script.empty()) {
-    app.ApplyConsoleCommands();
+    if (!app.ApplyConsoleCommands()) return 2;
     return RunScript(app, script, std::cout, std::cerr, p.script);
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  app.ApplyConsoleCommands();
+  if (!app.ApplyConsoleCommands()) return 2;
   for (long long f = 0; (p.app.frames < 0 || f < p.app.frames) && !g_stop && !app.QuitRequested(); ++f) app.Frame(p.app.fixedDt);
   if (app.QuitRequested()) return 0;  // the program's own quit leaves at once
   app.LeaveFromOutside();

@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "app/launch.h"
@@ -44,17 +45,41 @@ bool GameApp::Boot() {
   return true;
 }
 
-void GameApp::ApplyConsoleCommands() {
+namespace {
+bool Known(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+std::string Listed(const std::vector<std::string>& names) {
+  std::string s;
+  for (const auto& n : names) s += (s.empty() ? "\"" : ", \"") + n + "\"";
+  return s.empty() ? "none" : s;
+}
+}  // namespace
+
+bool GameApp::ApplyConsoleCommands() {
+  // Console names exist once the launch has registered them: checked now, before any runs.
+  const auto actions = Orvane::DebugConsole::ActionLabels();
+  const auto variables = Orvane::DebugConsole::VariableNames();
+  for (const auto& label : options_.consoleActions)
+    if (!Known(actions, label)) {
+      std::cerr << "ringmerge: no console action labelled \"" << label << "\" (there are: " << Listed(actions) << ")\n";
+      return false;
+    }
+  for (const auto& set : options_.consoleSets)
+    if (!Known(variables, set.first)) {
+      std::cerr << "ringmerge: no console variable named \"" << set.first << "\" (there are: " << Listed(variables) << ")\n";
+      return false;
+    }
   for (auto [isAction, i] : options_.consoleOrder) {
     if (isAction) {
-      const auto& label = options_.consoleActions[i];
-      if (!Orvane::DebugConsole::RunAction(label)) eng::Log::Error("No console action labelled \"" + label + "\"");
+      Orvane::DebugConsole::RunAction(options_.consoleActions[i]);
     } else {
       const auto& [name, value] = options_.consoleSets[i];
-      if (!Orvane::DebugConsole::SetVariable(name, value)) eng::Log::Error("No console variable named \"" + name + "\"");
+      Orvane::DebugConsole::SetVariable(name, value);
     }
-    if (QuitRequested()) return;
+    if (QuitRequested()) break;
   }
+  return true;
 }
 
 void GameApp::SetScreenSize(int width, int height) {

@@ -32,7 +32,9 @@ class GameApp {
   // Sets up the data folder, resources, random seed, templates, runs the bootstrap and loads the
   // game scene. Returns false (with a message on stderr) when the game cannot start.
   bool Boot();
-  void ApplyConsoleCommands();  // the --console-action / --console-set list, in order
+  // The --console-action / --console-set list, in order. Every name is checked first: with one
+  // that the launch did not register nothing runs, the error goes to stderr and false comes back.
+  bool ApplyConsoleCommands();
   void Frame(float dt);         // one frame
   void SetScreenSize(int width, int height);  // pixels: the canvas, the input and the device follow
   // Leaving from outside (end of a headless run, window closed, a signal): the application is

@@ -17,6 +17,7 @@
 #include "app/game_view.h"
 #include "app/script.h"
 #include "desktop/audio_mixer.h"
+#include "desktop/frame_pacer.h"
 #include "desktop/frame_renderer.h"
 #include "desktop/png_writer.h"
 #include "engine/audio.h"
@@ -37,6 +38,7 @@ using eng::Vec2;
 
 constexpr int kWindowWidth = 540, kWindowHeight = 960;  // points; a phone's portrait shape
 constexpr float kLongestFrame = 0.1f;                    // seconds fed to the game at most
+constexpr int kUnpacedFrameRate = 240;                   // frames a second when the device names no target
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -141,7 +143,8 @@ bool Session::OpenWindow() {
     return NoDisplay(SDL_GetError());
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
-  // Play follows the display's refresh; scripted sessions and the benchmark run as fast as they can.
+  // Play sets vertical sync from the launch's graphics choices once the game has booted (PlayLoop);
+  // scripted sessions and the benchmark run as fast as they can.
   const Uint32 vsync = mode_ == Mode::Play ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -344,6 +347,10 @@ void Session::StepAndDraw(float dt) {
 }
 
 int Session::PlayLoop() {
+  // The graphics choices made at launch: vertical sync as set, frames paced to the target rate.
+  auto& device = Orvane::Platform::Device();
+  SDL_RenderSetVSync(renderer_, device.VSyncCount() > 0 ? 1 : 0);
+  FramePacer pacer(device.TargetFrameRate() > 0 ? device.TargetFrameRate() : kUnpacedFrameRate);
   auto last = Clock::now();
   long long frames = 0;
   while (true) {
@@ -362,9 +369,7 @@ int Session::PlayLoop() {
     StepAndDraw(dt);
     if (app_->QuitRequested()) return 0;
     if (options_.app.frames >= 0 && ++frames >= options_.app.frames) break;
-    // Without a working vertical sync (a virtual display) keep to about 240 frames a second.
-    const auto spent = Clock::now() - now;
-    if (spent < std::chrono::milliseconds(4)) SDL_Delay(static_cast<Uint32>(4 - std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
+    pacer.Wait();
   }
   app_->LeaveFromOutside();
   return 0;
@@ -440,7 +445,7 @@ int Session::Run() {
     if (auto* ads = Orvane::Platform::SimulatedAds()) ads->SetCloseByPlayer(true);
   drawW_ = drawH_ = 0;  // the first UpdateScreenSize lays the canvas out for the window
   UpdateScreenSize();
-  app_->ApplyConsoleCommands();
+  if (!app_->ApplyConsoleCommands()) return 2;
   if (app_->QuitRequested()) return 0;
   // The scene's first frame, drawn: the menu as the player first sees it. A script's commands
   // come after it, as headless.

@@ -101,9 +101,11 @@ void BlendSlice::SetShapeValueImmediatly(int idx) {
 }
 
 void BlendSlice::MakeTriangle() {
-  eng::SkinnedMeshRenderer* shape = slices[0];
-  if (!shape) return;
-  shape->SetEnabled(true);
+  if (!slices[0]) return;
+  // A landing morph still running is cut short where it is: its end would bake a ring collider
+  // into the falling wedge and start a merge pass of its own. The wedge is the only shape shown.
+  tweenAnimation.Kill(false);
+  eng::SkinnedMeshRenderer* shape = ShowOnlyShape(0);
   CreateMesh(0);
   tweenAnimation = eng::tweens::ToInt([] { return 100; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
                                       0, 0.1f);

@@ -59,6 +59,10 @@ void Slice::FixedUpdate() {
 }
 
 void Slice::CollisionHandle(const eng::Collision& c) {
+  // Only a moving slice decides anything on contact. A slice that has stopped (landed, or the
+  // one that lost the run beyond the rings) or is being absorbed ignores later contacts, also
+  // those of the same physics step: a run ends once.
+  if (!isMoving || isOnPosition || _value < 0) return;
   Slice* other = c.collider ? c.collider->gameObject().GetComponentInParent<Slice>() : nullptr;
   if (other && Distance() > 5.51f) {
     if (other->Upgrade(_value)) {
@@ -182,6 +186,9 @@ void Slice::Merge() {
   PlayParticle();
   SetEnabled(false);
   _value = -1;
+  // Being absorbed, it is no target: no contacts, and probes pass it by. A slice launched
+  // meanwhile flies on and is decided by what it strikes next.
+  if (blendSlice && blendSlice->meshCollider) blendSlice->meshCollider->SetEnabled(false);
   speed = 7;
   if (blendSlice) {
     eng::tweens::DoScale(blendSlice->transform(), eng::Vec3{0, 1, 0}, 0.3f)

@@ -47,7 +47,10 @@ void SliceStateSaver::Initialize() {
 }
 
 void SliceStateSaver::SaveGame() {
-  if (GameStateManager::CurrentState() == GameState::Game) SaveManager::Save(SaveKeys::NewGame, false);
+  // A run is in progress in play and under the new-merge popup alike: leaving at either moment
+  // keeps it (the popup itself is not reopened; its payout has already been made).
+  const GameState state = GameStateManager::CurrentState();
+  if (state == GameState::Game || state == GameState::NewMatch) SaveManager::Save(SaveKeys::NewGame, false);
   for (size_t i = 0; i < sliceHolders.size(); ++i) {
     Slice* s = sliceHolders[i]->HaveSlice() ? sliceHolders[i]->CurrentSlice() : nullptr;
     sliceHolderValuses[i] = s ? s->Value() : -1;

@@ -14,6 +14,7 @@ void LevelManager::Initialize() {
 void LevelManager::UpdateLevel(int level) {
   Orvane::SaveManager::Save(SaveKeys::Level, level);
   currentLevel = level;
+  OnLevelChange.Raise();
 }
 
 }  // namespace ringmerge

@@ -2,6 +2,8 @@
 #pragma once
 #include <functional>
 
+#include "engine/event.h"
+
 #include "framework/Systems/PubSubSystem/PubSubManager.h"
 
 namespace ringmerge {
@@ -19,6 +21,8 @@ class LevelManager {
 
   // Invoked by the main menu for a new game; assigned (not added to) at launch.
   static inline std::function<void()> OnIncreaseLevel;
+  // Raised after every UpdateLevel: the level labels follow it.
+  static inline eng::Event<> OnLevelChange;
 
  private:
   static inline int currentLevel = 0;

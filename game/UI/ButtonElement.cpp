@@ -60,33 +60,51 @@ void ButtonElement::UpdateBlock(float, float) {
 bool ButtonElement::IsSelected() const { return SaveManager::Load(SaveKeys::ColorPack, 0) == buttonSettings.Index; }
 
 void ButtonElement::OnClick() {
-  if (identifier.empty()) return;
-  if (GameCurrencyManager::CurrencyAmount() < static_cast<float>(buttonSettings.Price)) return;
+  if (identifier.empty() || unfold_.Busy()) return;
+  const int price = buttonSettings.Price;
+  if (GameCurrencyManager::CurrencyAmount() < static_cast<float>(price)) return;
   const bool wasSelected = IsSelected();
+  // The choice, the ownership and the balance are one transaction: all of them are stored or,
+  // when the store refuses, none (and the click does nothing).
+  const bool stored = GameCurrencyManager::Spend(static_cast<float>(price), [&] {
+    SaveManager::Save(identifier, buttonSettings.Index);
+    SaveManager::Save(buttonSettings.Name, true);
+  });
+  if (!stored) return;
+  // Owned from this moment: the price is paid once, whatever the fold below is doing.
+  buttonSettings.Price = 0;
   ButtonsHolder::Deselect.Raise();
-  SaveManager::Save(identifier, buttonSettings.Index);
-  SaveManager::Save(buttonSettings.Name, true);
   OnClickAction.Raise();
-  GameCurrencyManager::SetCurrencyAmount(GameCurrencyManager::CurrencyAmount() - static_cast<float>(buttonSettings.Price));
-  if (wasSelected || buttonSettings.Price == 0) {
+  if (wasSelected || price == 0) {
     Select();
     return;
   }
+  unfold_.Begin();
   eng::Ref<ButtonElement> self = this;
   eng::tweens::DoScale(transform(), eng::Vec3{0, 1, 0}, 0.2f).SetEase(eng::Ease::InSine).OnComplete([self] {
     if (!self) return;
     self->OnUnlockSkin();
     if (self->ps) self->ps->Play(true);
-    eng::tweens::DoScale(self->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutSine);
-    self->Select();
+    eng::tweens::DoScale(self->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutSine).OnComplete([self] {
+      if (self) self->unfold_.End();
+    });
+    // Another pack chosen during the fold keeps the selection: this one only shows as owned.
+    if (self->IsSelected())
+      self->Select();
+    else
+      self->ShowOwned();
   });
 }
 
-void ButtonElement::Select() {
+void ButtonElement::ShowOwned() {
   if (purchased) purchased->gameObject().SetActive(true);
   if (price) price->SetActive(false);
   buttonSettings.Price = 0;
   if (priceText) priceText->text = "0";
+}
+
+void ButtonElement::Select() {
+  ShowOwned();
   if (selected) selected->gameObject().SetActive(true);
   if (purchased) eng::tweens::DoScale(purchased->transform(), 1.1f, 0.1f);
 }

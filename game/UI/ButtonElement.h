@@ -7,6 +7,7 @@
 #include "engine/prefab.h"
 #include "engine/render.h"
 #include "engine/ui.h"
+#include "framework/UI/TransitionGate.h"
 #include "framework/UI/UIScreen.h"
 
 namespace ringmerge {
@@ -47,8 +48,13 @@ class ButtonElement : public eng::Component {
   void OnClick();
   bool IsSelected() const;
   void Select();
+  void ShowOwned();  // the owned picture, no price
   void SetMeDeselected();
   void OnUnlockSkin();
+  bool Unfolding() const { return unfold_.Busy(); }
+
+ private:
+  Orvane::TransitionGate unfold_;  // a purchase's fold and unfold
 };
 
 class ButtonsHolder : public eng::Component {

@@ -25,6 +25,7 @@ void HUD::UpdateScore() {
 }
 
 void HUD::Home() {
+  if (!reload_.Begin()) return;
   engine().LoadScene(0);
   Orvane::OfflineManager::OnGoToOffline.Raise();
 }
@@ -44,6 +45,13 @@ void HUD::Open() {
     tween3 = eng::tweens::DoScaleThereAndBack(settingsUp->transform(), 1.1f, 0.1f, eng::Ease::OutBack, eng::Ease::InBack);
   isOpen = !isOpen;
 }
+
+void Level::Awake() {
+  LevelManager::OnLevelChange.Add(this, &Level::OnUpdateLevel);
+  OnUpdateLevel();
+}
+
+void Level::OnDestroy() { LevelManager::OnLevelChange.Remove(this, &Level::OnUpdateLevel); }
 
 void Level::OnUpdateLevel() {
   if (level) level->text = "Level " + std::to_string(LevelManager::CurrentLevel());

@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/tween.h"
 #include "engine/ui.h"
+#include "framework/UI/TransitionGate.h"
 #include "framework/UI/UIScreen.h"
 
 namespace ringmerge {
@@ -16,6 +17,7 @@ class HUD : public Orvane::UIScreen {
   eng::Image* settingsUp = nullptr;
   bool isOpen = false;
   eng::Tween tween1, tween2, tween3;
+  Orvane::TransitionGate reload_;  // the home button: save, then the scene again
 
   void Awake() override;
   void OnDestroy() override;
@@ -28,11 +30,13 @@ class HUD : public Orvane::UIScreen {
   void Animation() override {}
 };
 
-// A label showing the level number as it was when the label was created.
+// A label showing the current level number; it follows every change of the level (a new run
+// raises it right after the play screen has appeared).
 class Level : public eng::Component {
  public:
   eng::Text* level = nullptr;
-  void Awake() override { OnUpdateLevel(); }
+  void Awake() override;
+  void OnDestroy() override;
   void OnUpdateLevel();
 };
 

@@ -28,12 +28,16 @@ void MainMenu::Animation() {
   if (bestScore) bestScore->text = std::to_string(Orvane::SaveManager::Load(SaveKeys::BestScore, 0));
 }
 
-void MainMenu::OpenShop() {
-  if (shop) eng::tweens::DoAnchorPos(*shop, {0, 0}, 0.5f).SetEase(eng::Ease::OutSine);
-}
+void MainMenu::OpenShop() { SlideShop({0, 0}); }
 
-void MainMenu::CloseShop() {
-  if (shop) eng::tweens::DoAnchorPos(*shop, startShopPosition, 0.5f).SetEase(eng::Ease::OutSine);
+void MainMenu::CloseShop() { SlideShop(startShopPosition); }
+
+void MainMenu::SlideShop(eng::Vec2 to) {
+  if (!shop || !sliding_.Begin()) return;
+  eng::Ref<MainMenu> self = this;
+  eng::tweens::DoAnchorPos(*shop, to, 0.5f).SetEase(eng::Ease::OutSine).OnComplete([self] {
+    if (self) self->sliding_.End();
+  });
 }
 
 void MainMenu::LevelStart() {
@@ -43,7 +47,7 @@ void MainMenu::LevelStart() {
 }
 
 void MainMenu::PlayPressed() {
-  if (!play) return;
+  if (!play || !starting_.Begin()) return;
   eng::Ref<MainMenu> self = this;
   tween = eng::tweens::DoScaleThereAndBack(play->transform(), 0.9f, 0.1f, eng::Ease::OutBack, eng::Ease::InBack, [self] {
     if (self) self->StartRun();
@@ -51,6 +55,7 @@ void MainMenu::PlayPressed() {
 }
 
 void MainMenu::StartRun() {
+  starting_.End();
   GameStateManager::SetCurrentState(GameState::Game);
   if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
   Orvane::GameCurrencyManager::ResetSessionCurrencyAmount();

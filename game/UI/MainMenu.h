@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/tween.h"
 #include "engine/ui.h"
+#include "framework/UI/TransitionGate.h"
 #include "framework/UI/UIScreen.h"
 
 namespace ringmerge {
@@ -30,6 +31,9 @@ class MainMenu : public Orvane::UIScreen {
 
  private:
   void StartRun();
+  void SlideShop(eng::Vec2 to);
+  Orvane::TransitionGate starting_;  // the play press until the run has started
+  Orvane::TransitionGate sliding_;   // the shop panel sliding in or out
 };
 
 }  // namespace ringmerge

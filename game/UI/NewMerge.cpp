@@ -29,6 +29,7 @@ void NewMerge::Awake() {
 }
 
 void NewMerge::ResetAll() {
+  closing_.End();  // a popup shown again starts with its button free
   for (eng::Component* c : {static_cast<eng::Component*>(NewMatch), static_cast<eng::Component*>(NewMatchAmount),
                             static_cast<eng::Component*>(amount)})
     if (c) c->transform().SetLocalScale(kFlat);
@@ -55,6 +56,7 @@ void NewMerge::Animation() {
 }
 
 void NewMerge::Next() {
+  if (!closing_.Begin()) return;
   if (next) {
     eng::Ref<NewMerge> self = this;
     eng::tweens::DoScale(next->transform(), 0.f, 0.25f).SetEase(eng::Ease::OutCubic).OnComplete([self] {
@@ -87,7 +89,11 @@ void NewMerge::OtherAnimation() {
   if (NewMatch) seq.Append(eng::tweens::DoScale(NewMatch->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
   if (popUp) seq.Append(eng::tweens::DoScale(*popUp, kFlat, 0.25f).SetEase(eng::Ease::InBack));
   if (bg) seq.Append(BgAlpha(bg, 0.f, 0.3f));
-  seq.OnComplete([] { GameStateManager::SetCurrentState(GameState::Game); });
+  eng::Ref<NewMerge> self = this;
+  seq.OnComplete([self] {
+    if (self) self->closing_.End();
+    GameStateManager::SetCurrentState(GameState::Game);
+  });
 }
 
 void NewMergeConfetti::Awake() {

@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/render.h"
 #include "engine/ui.h"
+#include "framework/UI/TransitionGate.h"
 #include "framework/UI/UIScreen.h"
 
 namespace ringmerge {
@@ -28,6 +29,7 @@ class NewMerge : public Orvane::UIScreen {
 
  private:
   void AfterNextShrunk();
+  Orvane::TransitionGate closing_;  // from the press of next to the end of the closing sequence
 };
 
 // Plays its particles whenever the state becomes NewMatch.

@@ -40,6 +40,7 @@ void LevelFailed::Animation() {
 }
 
 void LevelFailed::RestartLevel() {
+  if (!reload_.Begin()) return;  // the scene reload ends it (and this screen)
   ResetAll();
   Orvane::AdvertisingManager::ShowInterstitial("level_failed_popup", [] {
     if (eng::Engine::HasCurrent()) eng::Engine::Current().LoadScene(0);
@@ -82,6 +83,8 @@ void LevelComplete::Animation() {
   if (nextLevel) seq.Append(eng::tweens::DoScale(nextLevel->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
 }
 
-void LevelComplete::NextLevel() { engine().LoadScene(0); }
+void LevelComplete::NextLevel() {
+  if (reload_.Begin()) engine().LoadScene(0);
+}
 
 }  // namespace ringmerge

@@ -2,6 +2,7 @@
 // level-complete screen (counts the score up, next level).
 #pragma once
 #include "engine/ui.h"
+#include "framework/UI/TransitionGate.h"
 #include "framework/UI/UIScreen.h"
 
 namespace ringmerge {
@@ -19,6 +20,9 @@ class LevelFailed : public Orvane::UIScreen {
  protected:
   void ResetAll() override;
   void Animation() override;
+
+ private:
+  Orvane::TransitionGate reload_;  // the retry: an interstitial, then the scene again
 };
 
 class LevelComplete : public Orvane::UIScreen {
@@ -37,6 +41,7 @@ class LevelComplete : public Orvane::UIScreen {
 
  private:
   bool attached_ = false;
+  Orvane::TransitionGate reload_;
 };
 
 }  // namespace ringmerge

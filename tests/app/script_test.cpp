@@ -7,7 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "support/test_support.h"
@@ -65,6 +68,41 @@ class ScriptTest : public ::testing::Test {
     return r;
   }
 
+  // Plays a script that ends in a long wait, and kills the game (SIGKILL: no go-offline notice,
+  // as a crash or a power cut) as soon as the script's first dump line has been printed.
+  nlohmann::json PlayUntilDumpThenKill(const std::string& script) {
+    auto file = dir / "session.txt";
+    std::ofstream(file) << script << "dump\nframes 100000000\n";
+    int out[2];
+    if (pipe(out) != 0) return nullptr;
+    const std::string data = dir.string(), path = file.string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      execl(RINGMERGE_BINARY, RINGMERGE_BINARY, "--headless", "--data-dir", data.c_str(), "--script", path.c_str(), nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(out[0]);
+    return nlohmann::json::parse(line, nullptr, false);
+  }
+
+  int AnalyticsCount(const std::string& event) {
+    std::ifstream in(dir / "analytics.jsonl");
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) n += line.find("\"event\":\"" + event + "\"") != std::string::npos;
+    return n;
+  }
+
   std::string Stderr() {
     std::ifstream in(dir / "stderr.txt");
     std::stringstream ss;
@@ -79,6 +117,15 @@ class ScriptTest : public ::testing::Test {
       for (int c = 0; c < 11; ++c) slots += (slots.empty() ? "" : ",") + std::to_string(k == 3 ? 2 : 3 + (k + c) % 3);
     ASSERT_EQ(Tool("--store-set Slice int[] " + slots), 0);
     ASSERT_EQ(Tool("--store-set CylinderValue int 2"), 0);
+    ASSERT_EQ(Tool("--store-set NewGame bool false"), 0);
+  }
+
+  // A run in progress whose next landing makes a 512: the popup opens after one tap.
+  void PresetPopupRun() {
+    std::string slots = "8,8";
+    for (int i = 2; i < 44; ++i) slots += ",-1";
+    ASSERT_EQ(Tool("--store-set Slice int[] " + slots), 0);
+    ASSERT_EQ(Tool("--store-set CylinderValue int 12"), 0);
     ASSERT_EQ(Tool("--store-set NewGame bool false"), 0);
   }
 };
@@ -132,11 +179,7 @@ TEST_F(ScriptTest, TheHomeButtonSavesAndReloadsIntoTheMenu) {
 }
 
 TEST_F(ScriptTest, ThePopupPaysOutAndClosesThroughAnInterstitial) {
-  std::string slots = "8,8";
-  for (int i = 2; i < 44; ++i) slots += ",-1";
-  ASSERT_EQ(Tool("--store-set Slice int[] " + slots), 0);
-  ASSERT_EQ(Tool("--store-set CylinderValue int 12"), 0);
-  ASSERT_EQ(Tool("--store-set NewGame bool false"), 0);
+  PresetPopupRun();
   ASSERT_EQ(Tool("--store-set OV_IFL bool true"), 0);  // not the first launch: ads are allowed at once
   Result r = Play(
       "frames 400\n"  // the ad network starts and loads an interstitial
@@ -185,6 +228,82 @@ TEST_F(ScriptTest, ConsoleMoneyIsSavedAtTheGoOfflineNoticeAndResetEmptiesTheStor
   EXPECT_FLOAT_EQ(Store()["OV_CA"]["value"].get<float>(), 100.f);
   ASSERT_EQ(Tool("--headless --frames 600 --console-action \"Reset Game (Restart Required)\""), 0);
   EXPECT_EQ(Store(), nlohmann::json::object());
+}
+
+TEST_F(ScriptTest, ADoublePressOnPlayStartsOneRun) {
+  Result r = Play("press Play\npress Play\nframes 30\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  EXPECT_EQ(r.dumps[0]["level"], 1);
+  EXPECT_EQ(AnalyticsCount("level_start"), 1);
+}
+
+TEST_F(ScriptTest, ADoubleClickOnAPackPaysForItOnce) {
+  ASSERT_EQ(Tool("--store-set OV_CA float 700"), 0);
+  Result r = Play("press Colors\nframes 40\npress Pack 2\npress Pack 2\nframes 40\ndump\npress Pack 2\nframes 40\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  EXPECT_FLOAT_EQ(r.dumps[0]["currency"].get<float>(), 400.f);
+  EXPECT_FLOAT_EQ(r.dumps[1]["currency"].get<float>(), 400.f) << "an owned pack costs nothing";
+  EXPECT_EQ(AnalyticsCount("skin_unlock"), 1);
+}
+
+TEST_F(ScriptTest, AKillRightAfterAPurchaseOrAPayoutKeepsTheBalance) {
+  ASSERT_EQ(Tool("--store-set OV_CA float 500"), 0);
+  nlohmann::json bought = PlayUntilDumpThenKill("press Colors\nframes 40\npress Pack 1\nframes 2\n");
+  ASSERT_FALSE(bought.is_discarded());
+  auto store = Store();
+  EXPECT_EQ(store["Ocean"]["value"], true);
+  EXPECT_FLOAT_EQ(store["OV_CA"]["value"].get<float>(), 350.f) << "the pack was paid for";
+
+  PresetPopupRun();
+  nlohmann::json popup = PlayUntilDumpThenKill("press Play\nframes 20\ntap\nframes 150\n");
+  ASSERT_EQ(popup["state"], "NewMatch");
+  ASSERT_GT(popup["currency"].get<float>(), 350.f);
+  EXPECT_FLOAT_EQ(Store()["OV_CA"]["value"].get<float>(), popup["currency"].get<float>()) << "the payout is kept";
+}
+
+TEST_F(ScriptTest, LeavingUnderTheNewMergePopupKeepsTheRun) {
+  // A fresh run, played until its first popup (found by a first session on another folder).
+  std::string taps = "press Play\nframes 20\n";
+  int popupAt = -1;
+  {
+    std::string probe = taps;
+    for (int i = 0; i < 150; ++i) probe += "tap\nframes 50\ndump\n";
+    Result r = Play(probe);
+    ASSERT_EQ(r.code, 0) << Stderr();
+    for (size_t i = 0; i < r.dumps.size() && popupAt < 0; ++i)
+      if (r.dumps[i]["state"] == "NewMatch") popupAt = static_cast<int>(i);
+    ASSERT_GE(popupAt, 0) << "no popup in 150 launches";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  for (int i = 0; i <= popupAt; ++i) taps += "tap\nframes 50\n";
+  Result left = Play(taps + "dump\nquit\n");
+  ASSERT_EQ(left.code, 0) << Stderr();
+  ASSERT_EQ(left.dumps[0]["state"], "NewMatch");
+  Result back = Play("dump\npress Play\nframes 30\ndump\n");
+  ASSERT_EQ(back.code, 0) << Stderr();
+  for (const char* key : {"slots", "cylinder", "score", "level"}) EXPECT_EQ(back.dumps[0][key], left.dumps[0][key]) << key;
+  EXPECT_EQ(back.dumps[1]["state"], "Game") << "the popup is not reopened";
+  EXPECT_EQ(back.dumps[1]["level"], left.dumps[0]["level"]) << "the run is resumed, not a new one";
+  EXPECT_FALSE(back.dumps[1]["slice"].is_null()) << "a new waiting slice";
+}
+
+TEST_F(ScriptTest, AnUnknownConsoleNameStopsTheLaunchBeforeAnyCommandRuns) {
+  struct Case {
+    const char* args;
+    const char* message;
+  } cases[] = {{"--console-set Bogus=5", "no console variable named \"Bogus\""},
+               {"--console-action Nope", "no console action labelled \"Nope\""},
+               {"--console-set \"Money Amount=100\" --console-action Nope", "Nope"}};
+  for (auto& c : cases) {
+    int code = -1;
+    std::string err = Output(std::string(RINGMERGE_BINARY) + " --headless --frames 5 --data-dir '" + dir.string() + "' " + c.args +
+                                 " 2>&1 >/dev/null",
+                             &code);
+    EXPECT_EQ(code, 2) << c.args;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+  EXPECT_FALSE(Store().contains("OV_CA")) << "the known name before the unknown one did not run";
 }
 
 }  // namespace

@@ -80,6 +80,34 @@ TEST_F(FrameworkTest, BusRunsParameterizedHandlersFirstAndDropsEmptyEntries) {
   PubSubManager::Publish(LevelSetEvent{5});  // no handlers: nothing
 }
 
+// Free handlers that take themselves off the bus while it raises them.
+int g_selfRemovals = 0;
+void DropSelf(LevelSetEvent) {
+  ++g_selfRemovals;
+  PubSubManager::UnregisterListener<LevelSetEvent>(&DropSelf);
+}
+void DropSelfNoArgs() {
+  ++g_selfRemovals;
+  PubSubManager::UnregisterListenerNoArgs<LevelSetEvent>(&DropSelfNoArgs);
+}
+
+TEST_F(FrameworkTest, UnregisteringTheLastLiveHandlerDuringAPublishKeepsTheRaisedListValid) {
+  // A handler of a freed component leaves the free handler as the last live one: unregistering
+  // it drops the type's entry while its list is being raised.
+  auto* gone = engine().CreateObject("gone")->AddComponent<BusListener>();
+  PubSubManager::RegisterListener<LevelSetEvent>(gone, &BusListener::OnLevel);
+  PubSubManager::RegisterListener<LevelSetEvent>(&DropSelf);
+  PubSubManager::RegisterListener<LevelSetEvent>(gone, &BusListener::OnAny);
+  PubSubManager::RegisterListenerNoArgs<LevelSetEvent>(&DropSelfNoArgs);
+  eng::Destroy(&gone->gameObject());
+  Frames(1);  // freed
+  PubSubManager::Publish(LevelSetEvent{1});
+  EXPECT_EQ(g_selfRemovals, 2);
+  EXPECT_FALSE(PubSubManager::HasEntry<LevelSetEvent>());
+  PubSubManager::Publish(LevelSetEvent{2});
+  EXPECT_EQ(g_selfRemovals, 2);
+}
+
 TEST_F(FrameworkTest, WaitingRoutinesEndAfterTheNextReleaseOnly) {
   struct Other {};
   PubSubManager::Initialize();
@@ -198,12 +226,35 @@ TEST_F(CurrencyTest, WritesClampScaleGainsOnlyAndAlwaysAnnounce) {
   EXPECT_FLOAT_EQ(GameCurrencyManager::SessionCurrencyAmount(), 0);
 }
 
-TEST_F(CurrencyTest, TheBalanceIsSavedOnlyAtTheGoOfflineNotice) {
+TEST_F(CurrencyTest, EveryChangeIsStoredAtOnceAndOnlyTheGoOfflineSaverLogsIt) {
   GameCurrencyManager::SetCurrencyAmount(42);
-  EXPECT_FALSE(SaveManager::Exists(OrvaneSaveKeys::CurrencyAmount));
-  OfflineManager::OnGoToOffline.Raise();
   EXPECT_FLOAT_EQ(SaveManager::Load(OrvaneSaveKeys::CurrencyAmount, 0.f), 42);
-  EXPECT_TRUE(eng::Log::Contains("save 42", eng::LogLevel::Info));
+  GameCurrencyManager::SetCurrencyAmount(12);
+  EXPECT_FLOAT_EQ(SaveManager::Load(OrvaneSaveKeys::CurrencyAmount, 0.f), 12);
+  EXPECT_FALSE(eng::Log::Contains("save ", eng::LogLevel::Info));
+  OfflineManager::OnGoToOffline.Raise();
+  EXPECT_FLOAT_EQ(SaveManager::Load(OrvaneSaveKeys::CurrencyAmount, 0.f), 12);
+  EXPECT_TRUE(eng::Log::Contains("save 12", eng::LogLevel::Info));
+}
+
+TEST_F(CurrencyTest, ASpendIsStoredWithWhatItBoughtOrNotAtAll) {
+  GameCurrencyManager::SetCurrencyAmount(100);
+  auto bought = [](const char* key) { return [key] { SaveManager::Save(key, true); }; };
+  EXPECT_TRUE(GameCurrencyManager::Spend(30, bought("first")));
+  EXPECT_FALSE(GameCurrencyManager::Spend(80, bought("dear"))) << "above the balance";
+  {
+    // Another writer holds the store: the spend cannot be stored, so it does not happen.
+    eng::KvStore other(eng::KvStore::Default().path());
+    eng::KvStore::Batch lock(other, "lock");
+    EXPECT_FALSE(GameCurrencyManager::Spend(10, bought("blocked")));
+  }
+  EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), 70);
+  eng::KvStore reread(eng::KvStore::Default().path());
+  EXPECT_FLOAT_EQ(reread.LoadFloat(OrvaneSaveKeys::CurrencyAmount, 0), 70);
+  EXPECT_TRUE(reread.LoadBool("first", false));
+  EXPECT_FALSE(reread.Exists("dear"));
+  EXPECT_FALSE(reread.Exists("blocked"));
+  EXPECT_FLOAT_EQ(changes.back().first, 70) << "the listeners were told the balance stayed";
 }
 
 TEST_F(CurrencyTest, DisplayStrings) {
@@ -212,7 +263,9 @@ TEST_F(CurrencyTest, DisplayStrings) {
     const char* text;
   } cases[] = {{0.05f, "0"}, {0.5f, " 0.5"}, {0.25f, " 0.3"}, {7.5f, "8"}, {6.5f, "7"}, {999, "999"},
                {1000, "1.0K"}, {1999, "1.9K"}, {15300, "15.3K"}, {999999, "999.9K"}, {2500000, "2.5M"},
-               {3e9f, "3.0B"}, {0, "0"}};
+               {3e9f, "3.0B"},
+               // a whole number that rounds up to a unit shows that unit
+               {999.5f, "1.0K"}, {999.4f, "999"}, {999999.5f, "1.0M"}, {1999.6f, "1.9K"}, {0, "0"}};
   for (auto& c : cases) EXPECT_EQ(GameCurrencyManager::GetDisplayString(c.number), c.text) << c.number;
   EXPECT_EQ(GameCurrencyManager::DisplayString(), "0");
 }

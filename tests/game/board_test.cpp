@@ -35,10 +35,10 @@ std::string ReadFile(const std::filesystem::path& p) {
 
 // Frames until the launched slice has landed or merged, or the run is lost.
 void Fly(GameFixture& g, int maxFrames = 240) {
-  Slice* s = g.spawner()->CurrentSlice();
+  eng::Ref<Slice> s = g.spawner()->CurrentSlice();  // reads null once the slice is gone
   g.Tap();
   for (int i = 0; i < maxFrames; ++i) {
-    if (!s || !s->IsAlive() || s->isOnPosition || s->Value() < 0) return;
+    if (!s || s->isOnPosition || s->Value() < 0) return;
     if (GameStateManager::CurrentState() == GameState::LevelFailed) return;
     g.Frames(1);
   }
@@ -94,16 +94,22 @@ TEST(Board, AMergeChainUnfoldsOneMergeAtATime) {
   EXPECT_EQ(g.SlotValues(), std::vector<int>(44, -1));
 }
 
-TEST(Board, AContactMergeWithAnOuterSliceCreatesTheNextSliceAtOnce) {
-  GameFixture g;
+// Column 0 holds inner, inner + 1, inner + 2 and, on the outer ring, a 2 (value 1) facing the
+// lane; the cylinder shows 4, so every new slice is a 2 too. Play has started.
+void BootFacingAnOuterTwo(GameFixture& g, int inner) {
   std::vector<int> slots(44, -1);
-  for (int k = 0; k < 4; ++k) slots[Idx(k, 0)] = 2 + k;
+  for (int k = 0; k < 3; ++k) slots[Idx(k, 0)] = inner + k;
   slots[Idx(3, 0)] = 1;
   GameFixture::PresetStore(g.dir(), slots, 2);
   g.Boot();
   g.StartPlay();
   g.StopRings();
   g.FaceColumn(0);
+}
+
+TEST(Board, AContactMergeWithAnOuterSliceCreatesTheNextSliceAtOnce) {
+  GameFixture g;
+  BootFacingAnOuterTwo(g, 2);
   Slice* flying = g.spawner()->CurrentSlice();
   Slice* outer = g.slot(3, 0)->CurrentSlice();
   ASSERT_EQ(flying->Value(), 1);
@@ -114,6 +120,41 @@ TEST(Board, AContactMergeWithAnOuterSliceCreatesTheNextSliceAtOnce) {
   ASSERT_NE(g.spawner()->CurrentSlice(), nullptr);
   EXPECT_NE(g.spawner()->CurrentSlice(), flying) << "the next slice exists while the absorbed one shrinks";
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Game);
+}
+
+// A contact merge on the outer ring creates the next slice at once; launched while the absorbed
+// one still shrinks, it flies on through it and what it strikes next decides: a merge, or a
+// lost run that ends once. (Each case in a process of its own: the managers' statics.)
+void LaunchWhileTheLastOneIsAbsorbed(int value, GameState state, int outerAfter, size_t finishes) {
+  GameFixture g;
+  BootFacingAnOuterTwo(g, 5);
+  eng::Ref<Slice> first = g.spawner()->CurrentSlice();
+  Slice* outer = g.slot(3, 0)->CurrentSlice();
+  g.Tap();
+  for (int i = 0; i < 200 && first->Value() != -1; ++i) g.Frames(1);
+  ASSERT_EQ(outer->Value(), 2);
+  eng::Ref<Slice> second = g.spawner()->CurrentSlice();
+  ASSERT_TRUE(second);
+  second->SetValue(value);
+  g.Seconds(0.1f);  // the tap cool-down
+  ASSERT_TRUE(first) << "the first one still shrinks (0.3 s)";
+  g.Tap();
+  for (int i = 0; i < 120 && second && second->Value() != -1 && !second->isOnPosition; ++i) g.Frames(1);
+  EXPECT_EQ(GameStateManager::CurrentState(), state);
+  EXPECT_EQ(outer->Value(), outerAfter);
+  g.Frames(30);
+  std::string events = ReadFile(g.dir() / "analytics.jsonl");
+  size_t n = 0;
+  for (size_t at = events.find("level_finish"); at != std::string::npos; at = events.find("level_finish", at + 1)) ++n;
+  EXPECT_EQ(n, finishes) << events;
+}
+
+TEST(Board, ASliceLaunchedWhileTheLastOneIsAbsorbedMergesWithTheSliceBehindIt) {
+  LaunchWhileTheLastOneIsAbsorbed(2, GameState::Game, 3, 0);
+}
+
+TEST(Board, ASliceLaunchedWhileTheLastOneIsAbsorbedLosesTheRunOnce) {
+  LaunchWhileTheLastOneIsAbsorbed(3, GameState::LevelFailed, 2, 1);
 }
 
 TEST(Board, StrikingADifferentOuterSliceLosesTheRunAndDiscardsTheSave) {

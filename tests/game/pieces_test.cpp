@@ -185,11 +185,54 @@ TEST_F(BoardTest, TheTapGate) {
   EXPECT_EQ(g.spawner()->CurrentSlice(), first);
 }
 
-TEST_F(BoardTest, GoingOfflineUnderThePopupSavesTheSlotsButNotTheRunFlag) {
+TEST_F(BoardTest, GoingOfflineUnderThePopupKeepsTheRun) {
+  GameStateManager::SetCurrentState(GameState::Game);
   GameStateManager::SetCurrentState(GameState::NewMatch);
   Orvane::OfflineManager::OnGoToOffline.Raise();
   EXPECT_TRUE(Orvane::SaveManager::Exists("Slice"));
-  EXPECT_FALSE(Orvane::SaveManager::Exists("NewGame"));
+  EXPECT_FALSE(Orvane::SaveManager::Load("NewGame", true)) << "the next launch resumes the run";
+}
+
+TEST_F(BoardTest, AFallCutsALandingMorphShortAndShowsOnlyTheWedge) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  Slice* s = SliceAt(4.5f);
+  g.Frames(2);
+  int passes = 0;
+  SlicesSpawner::OnRecalculateSlices.AddTagged<BoardTest>(this, nullptr, [&] { ++passes; });
+  s->blendSlice->SetShapeValue(2);
+  g.Frames(2);
+  s->blendSlice->MakeTriangle();
+  const auto wedge = s->blendSlice->tempMesh;
+  EXPECT_TRUE(s->blendSlice->slices[0]->enabled());
+  for (int k = 1; k < 4; ++k) EXPECT_FALSE(s->blendSlice->slices[static_cast<size_t>(k)]->enabled()) << k;
+  g.Seconds(0.3f);
+  EXPECT_EQ(passes, 0) << "the cut-short morph starts no merge pass";
+  EXPECT_EQ(s->blendSlice->tempMesh, wedge) << "and bakes no ring collider into the wedge";
+  EXPECT_FLOAT_EQ(s->blendSlice->slices[0]->GetBlendShapeWeight(0), 0);
+}
+
+TEST_F(BoardTest, ASlicePushedOutOfAFullRingTakesTheShapeOfItsNewRing) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  g.StopRings();
+  g.FaceColumn(0);
+  for (int c = 0; c < board::kSlotsPerRing; ++c) {
+    Slice* filler = SliceAt(1.9f, 180.f + 360.f * static_cast<float>(c) / board::kSlotsPerRing);
+    filler->SetValue(3 + c % 3);  // no two neighbours alike: nothing merges
+    filler->PutOnPosition();
+    g.spawner()->SetCurrentSliceNull();
+  }
+  g.Seconds(0.2f);  // the fillers settle
+  Slice* s = SliceAt(1.9f);
+  s->SetValue(7);
+  s->PutOnPosition();
+  ASSERT_EQ(RingOf(s), 1) << "ring 0 is full";
+  g.Seconds(0.2f);
+  auto* shape = s->blendSlice;
+  EXPECT_TRUE(shape->slices[1]->enabled());
+  EXPECT_FALSE(shape->slices[0]->enabled());
+  EXPECT_LT(eng::Vec3::Distance(shape->leftRay->position(), shape->positions[2]->position()), 1e-4f)
+      << "the probes start at the inner corners of the ring-1 shape";
+  EXPECT_LT(eng::Vec3::Distance(shape->rightRay->position(), shape->positions[3]->position()), 1e-4f);
 }
 
 }  // namespace

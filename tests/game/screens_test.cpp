@@ -16,6 +16,9 @@
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
 #include "game/UI/HUD.h"
+#include "game/UI/MainMenu.h"
+#include "framework/Systems/OfflineSystem/OfflineManager.h"
+#include "framework/Systems/PubSubSystem/PubSubManager.h"
 #include "game/UI/NewMerge.h"
 #include "game/game_fixture.h"
 
@@ -76,6 +79,47 @@ TEST_F(ScreensTest, ThePopupClosesBackIntoPlayAfterItsButton) {
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Game);
 }
 
+TEST_F(ScreensTest, ASecondPressOfNextIsIgnoredUntilThePopupHasClosed) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  NewMerge::value = 8;
+  GameStateManager::SetCurrentState(GameState::NewMatch);
+  g.Seconds(1.1f);
+  auto* popup = Find<NewMerge>();
+  popup->next->Click();
+  g.Seconds(0.1f);
+  popup->next->Click();
+  for (int i = 0; i < 200 && GameStateManager::CurrentState() != GameState::Game; ++i) g.Frames(1);
+  ASSERT_EQ(GameStateManager::CurrentState(), GameState::Game);
+  // A merge right after brings the popup back: no closing sequence of the old one closes it.
+  GameStateManager::SetCurrentState(GameState::NewMatch);
+  g.Seconds(0.3f);
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::NewMatch);
+}
+
+TEST_F(ScreensTest, TheHomeButtonSavesOnceHoweverOftenItIsPressed) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  int saves = 0;
+  Orvane::OfflineManager::OnGoToOffline.AddTagged<ScreensTest>(this, nullptr, [&] { ++saves; });
+  auto* hud = Find<HUD>();
+  hud->Home();
+  hud->Home();
+  EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ScreensTest, TheLevelLabelsShowTheLevelOfTheRunInPlay) {
+  auto labels = [&] {  // the menu's and the play screen's, shown or not
+    std::vector<std::string> out;
+    for (const char* screen : {"Main Menu", "HUD"}) out.push_back(g.engine().Find(screen)->GetComponent<Level>()->level->text);
+    return out;
+  };
+  Find<MainMenu>()->play->Click();
+  g.Seconds(0.3f);
+  ASSERT_EQ(GameStateManager::CurrentState(), GameState::Game);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Level 1", "Level 1"}));
+  Orvane::PubSubManager::Publish(Orvane::LevelSetEvent{7});
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Level 7", "Level 7"}));
+}
+
 TEST_F(ScreensTest, TheSettingsDrawerSlidesOutAndBackWithItsDelays) {
   GameStateManager::SetCurrentState(GameState::Game);
   auto* hud = Find<HUD>();
@@ -121,6 +165,19 @@ TEST_F(ShopTest, PacksComeFirstThenTenInertPlaceholders) {
   EXPECT_TRUE(placeholder->locked->gameObject().activeSelf());
   placeholder->OnClick();
   EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", 0), 0);
+}
+
+TEST_F(ShopTest, APackChosenDuringAPurchasesFoldKeepsTheOnlySelectionMarker) {
+  GameCurrencyManager::SetCurrencyAmount(500);
+  pack(2)->OnClick();  // bought: folds for 0.2 s, then unfolds
+  g.Seconds(0.1f);
+  pack(0)->OnClick();
+  g.Seconds(0.5f);
+  EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", -1), 0);
+  EXPECT_TRUE(pack(0)->selected->gameObject().activeSelf());
+  EXPECT_FALSE(pack(2)->selected->gameObject().activeSelf());
+  EXPECT_TRUE(pack(2)->purchased->gameObject().activeSelf()) << "still shown as owned";
+  EXPECT_EQ(SkinUnlocks(), 1);
 }
 
 TEST_F(ShopTest, BuyingSelectingAndUnaffordableClicks) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/kvstore.h"
 #include "engine/log.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Utilities/Constants/OrvaneResourcesPaths.h"
@@ -37,7 +38,26 @@ void GameCurrencyManager::SetCurrencyAmount(float value) {
   if (delta > 0) delta *= currencyMultiplier;
   sessionCurrencyAmount += delta;
   currencyAmount += delta;
+  // Every payout and every spend is durable when it happens: a kill or a power cut never hands
+  // out a pack for free or loses what was paid out.
+  SaveManager::Save(OrvaneSaveKeys::CurrencyAmount, currencyAmount);
   OnGameCurrencyChange.Raise(currencyAmount, delta);
+}
+
+bool GameCurrencyManager::Spend(float price, const std::function<void()>& alongside) {
+  if (currencyAmount < price) return false;
+  const float balance = currencyAmount, session = sessionCurrencyAmount;
+  eng::KvStore::Batch batch(eng::KvStore::Default(), "spending of " + NumberText::General(price));
+  if (!batch.active()) return false;
+  if (alongside) alongside();
+  SetCurrencyAmount(currencyAmount - price);
+  if (batch.Commit()) return true;
+  // Nothing reached the store: the balance goes back to what the store still holds.
+  const float delta = balance - currencyAmount;
+  currencyAmount = balance;
+  sessionCurrencyAmount = session;
+  OnGameCurrencyChange.Raise(currencyAmount, delta);
+  return false;
 }
 
 void GameCurrencyManager::SubscribeOnOffline() { OfflineManager::OnGoToOffline.Add(&SaveCurrencyAmount); }
@@ -49,15 +69,20 @@ void GameCurrencyManager::SaveCurrencyAmount() {
 
 std::string GameCurrencyManager::GetDisplayString(float number) {
   std::string text;
-  if (number >= 0.1f && std::fabs(number) < 1.f)
+  // What the whole-number text shows: a number just below a unit that rounds up to it (999.5)
+  // is shown in that unit, from the rounded number, rather than as "1000".
+  float shown = number;
+  if (number >= 0.1f && std::fabs(number) < 1.f) {
     text = " " + NumberText::OneDecimal(number);
-  else
+  } else {
     text = NumberText::Whole(number);
+    shown = std::max(number, static_cast<float>(std::round(static_cast<double>(number))));
+  }
   if (settings) {
     const auto& units = settings->DisplaySettings();
     for (auto it = units.rbegin(); it != units.rend(); ++it) {
-      if (it->amount <= number) {
-        float q = number * 10.f / it->amount;
+      if (it->amount <= shown) {
+        float q = (it->amount <= number ? number : shown) * 10.f / it->amount;
         double shown = std::trunc(static_cast<double>(q)) / 10.0;
         text = NumberText::OneDecimal(shown) + it->suffix;
         break;

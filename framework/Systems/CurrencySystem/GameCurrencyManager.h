@@ -1,6 +1,7 @@
-// The soft-currency balance: earned in play, spent in the shop, saved at every go-offline
-// notice, shown in short form with unit suffixes.
+// The soft-currency balance: earned in play, spent in the shop, saved at every change (and again
+// at every go-offline notice), shown in short form with unit suffixes.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +35,12 @@ class GameCurrencyManager {
   static inline const InvokeOnAppLaunch Launch{Deps<PubSubManager, OfflineManager>()};
 
   static float CurrencyAmount() { return currencyAmount; }
-  // Gains (scaled by the multiplier) and spending; never below 0; always announces.
+  // Gains (scaled by the multiplier) and spending; never below 0; saved at once; always announces.
   static void SetCurrencyAmount(float value);
+  // Takes price from the balance in one store transaction together with whatever `alongside`
+  // saves (a purchase: what was bought and the balance land together or not at all). False, with
+  // the balance and the store as they were, when the balance is below price or the store refused.
+  static bool Spend(float price, const std::function<void()>& alongside = {});
   static float CurrencyMultiplier() { return currencyMultiplier; }
   static void SetCurrencyMultiplier(float m) { currencyMultiplier = m; }
   static float SessionCurrencyAmount() { return sessionCurrencyAmount; }

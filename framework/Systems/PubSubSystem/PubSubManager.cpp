@@ -14,12 +14,12 @@ eng::Routine PubSubManagerBehaviour::WaitForEventRoutine(std::type_index type) {
 
 void PubSubManager::Initialize() { routinesManager = OrvaneCore::InitializeManagerBehaviour<PubSubManagerBehaviour>(); }
 
-std::unordered_map<std::type_index, PubSubManager::Holder>& PubSubManager::ParameterizedSubscribers() {
-  static std::unordered_map<std::type_index, Holder> m;
+PubSubManager::Subscribers& PubSubManager::ParameterizedSubscribers() {
+  static Subscribers m;
   return m;
 }
-std::unordered_map<std::type_index, eng::Event<>>& PubSubManager::NonParameterizedSubscribers() {
-  static std::unordered_map<std::type_index, eng::Event<>> m;
+PubSubManager::Subscribers& PubSubManager::NonParameterizedSubscribers() {
+  static Subscribers m;
   return m;
 }
 

@@ -96,10 +96,12 @@ class PubSubManager {
     }
   }
 
+  // Each list is held for the whole of its raise: a handler that unregisters the last handler of
+  // the type (which drops the type's entry) leaves the list being raised intact.
   template <class T>
   static void Publish(T eventToPublish) {
-    if (auto* ev = Parameterized<T>(false)) ev->Raise(eventToPublish);
-    if (auto* ev = Parameterless(typeid(T), false)) ev->Raise();
+    if (auto held = Held(ParameterizedSubscribers(), typeid(T))) static_cast<eng::Event<T>*>(held.get())->Raise(eventToPublish);
+    if (auto held = Held(NonParameterizedSubscribers(), typeid(T))) static_cast<eng::Event<>*>(held.get())->Raise();
   }
 
   template <class T>
@@ -119,8 +121,13 @@ class PubSubManager {
 
  private:
   using Holder = std::shared_ptr<void>;
-  static std::unordered_map<std::type_index, Holder>& ParameterizedSubscribers();
-  static std::unordered_map<std::type_index, eng::Event<>>& NonParameterizedSubscribers();
+  using Subscribers = std::unordered_map<std::type_index, Holder>;
+  static Subscribers& ParameterizedSubscribers();
+  static Subscribers& NonParameterizedSubscribers();
+  static Holder Held(const Subscribers& m, std::type_index t) {
+    auto it = m.find(t);
+    return it == m.end() ? Holder{} : it->second;
+  }
 
   template <class T>
   static eng::Event<T>* Parameterized(bool create) {
@@ -137,9 +144,9 @@ class PubSubManager {
     auto it = m.find(t);
     if (it == m.end()) {
       if (!create) return nullptr;
-      it = m.emplace(t, eng::Event<>()).first;
+      it = m.emplace(t, std::make_shared<eng::Event<>>()).first;
     }
-    return &it->second;
+    return static_cast<eng::Event<>*>(it->second.get());
   }
 
   static inline eng::Ref<PubSubManagerBehaviour> routinesManager;

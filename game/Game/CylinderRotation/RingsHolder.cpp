@@ -70,9 +70,13 @@ void RingsHolder::DetectPosition(Slice* slice) {
   const eng::Vec3 at = slice->transform().position();
   SliceHolder* slot = NearestFree(rotationCylinders[static_cast<size_t>(ring)], at, nullptr);
   // A full ring: the nearest free slot of the rings further out, so that no slot ever holds two
-  // slices and the board goes on (the morph's end starts the next merge pass).
-  for (size_t r = static_cast<size_t>(ring) + 1; !slot && r < rotationCylinders.size(); ++r)
+  // slices and the board goes on (the morph's end starts the next merge pass). The slice then
+  // takes the shape (and the probes) of the ring it is placed in.
+  int pushedTo = -1;
+  for (size_t r = static_cast<size_t>(ring) + 1; !slot && r < rotationCylinders.size(); ++r) {
     slot = NearestFree(rotationCylinders[r], at, nullptr);
+    if (slot) pushedTo = static_cast<int>(r);
+  }
   if (!slot) {
     eng::Log::Warning("A landing slice found no free slot; it is removed from the board");
     if (!SlicesSpawner::OnDestroySlices.Empty()) SlicesSpawner::OnDestroySlices.Raise(slice);
@@ -80,7 +84,7 @@ void RingsHolder::DetectPosition(Slice* slice) {
     if (!SlicesSpawner::OnRecalculateSlices.Empty()) SlicesSpawner::OnRecalculateSlices.Raise();
     return;
   }
-  slot->SetCurrentSlice(slice);
+  slot->SetCurrentSlice(slice, pushedTo);
 }
 
 void RingsHolder::RemoveSliceFromAllCylinders(Slice* slice) {

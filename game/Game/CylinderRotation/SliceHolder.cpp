@@ -16,12 +16,12 @@ void SliceHolder::RemoveSlice(Slice* slice) {
   if (slice && currentSlice.Raw() == slice) currentSlice.reset();
 }
 
-void SliceHolder::SetCurrentSlice(Slice* slice) {
+void SliceHolder::SetCurrentSlice(Slice* slice, int ring) {
   currentSlice = slice;
   slice->gameObject().SetParent(&gameObject(), true);
   eng::tweens::DoLocalMove(slice->transform(), eng::Vec3{}, 0.1f);
   eng::tweens::DoLocalRotateQuaternion(slice->transform(), eng::Quat::Identity(), 0.1f);
-  const int k = static_cast<int>(std::floor(slice->Distance() - 0.5f)) - 1;
+  const int k = ring >= 0 ? ring : static_cast<int>(std::floor(slice->Distance() - 0.5f)) - 1;
   if (slice->blendSlice) slice->blendSlice->SetShapeValue(k);
 }
 

@@ -19,7 +19,9 @@ class SliceHolder : public eng::Component {
   void OnDestroy() override;
   void RemoveSlice(Slice* slice);
   void UnsetCurrentSlice(Slice* slice) { RemoveSlice(slice); }
-  void SetCurrentSlice(Slice* slice);
+  // Takes slice; it morphs into the shape of the ring its stop distance picks, or of `ring` when
+  // given (a slice pushed out of a full ring takes the shape of the ring it is placed in).
+  void SetCurrentSlice(Slice* slice, int ring = -1);
   void Initialize(int i);  // a saved slice of value i, landed, without animation
 
  private:
