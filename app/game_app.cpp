@@ -20,10 +20,22 @@ namespace ringmerge::app {
 
 GameApp::GameApp(AppOptions options) : options_(std::move(options)) {}
 
-GameApp::~GameApp() = default;
+GameApp::~GameApp() {
+  if (!engine_) return;
+  engine_.reset();
+  if (long long failed = eng::KvStore::Default().failedWrites())
+    eng::Log::Error("KvStore: " + std::to_string(failed) + " writes to the store failed this run");
+  eng::KvStore::UnlockDataDir();
+}
 
 bool GameApp::Boot() {
   if (!options_.dataDir.empty()) eng::KvStore::SetDataDir(options_.dataDir);
+  // Two games on one folder would overwrite each other's progress.
+  if (std::string why; !eng::KvStore::LockDataDir(&why)) {
+    std::cerr << "ringmerge: " << kAlreadyRunning << ": " << eng::KvStore::DataDir() << "\n";
+    bootFailure_ = kExitAlreadyRunning;
+    return false;
+  }
   if (!options_.resourcesDir.empty()) eng::Resources::SetRoot(options_.resourcesDir);
   eng::Random::InitState(options_.seed);
   engine_ = std::make_unique<eng::Engine>();

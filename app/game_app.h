@@ -24,14 +24,20 @@ struct AppOptions {
   std::vector<std::pair<bool, size_t>> consoleOrder;       // (isAction, index) as given
 };
 
+// Boot's refusal when another process runs a game on the same data folder, and its exit code.
+inline constexpr const char* kAlreadyRunning = "ringmerge is already running with this data folder";
+inline constexpr int kExitAlreadyRunning = 3;
+
 class GameApp {
  public:
   explicit GameApp(AppOptions options);
   ~GameApp();
 
-  // Sets up the data folder, resources, random seed, templates, runs the bootstrap and loads the
-  // game scene. Returns false (with a message on stderr) when the game cannot start.
+  // Sets up the data folder (taking its instance lock), resources, random seed, templates, runs
+  // the bootstrap and loads the game scene. Returns false (with a message on stderr) when the
+  // game cannot start; bootFailure() is then the exit code to leave with.
   bool Boot();
+  int bootFailure() const { return bootFailure_; }
   void ApplyConsoleCommands();  // the --console-action / --console-set list, in order
   void Frame(float dt);         // one frame
   void SetScreenSize(int width, int height);  // pixels: the canvas, the input and the device follow
@@ -47,6 +53,7 @@ class GameApp {
   AppOptions options_;
   std::unique_ptr<eng::Engine> engine_;
   bool left_ = false;
+  int bootFailure_ = 1;
 };
 
 }  // namespace ringmerge::app
