@@ -139,7 +139,9 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
     } else if (a == "--games") {
       if (!value(v) || !ParseNumber(v, p.games) || p.games < 1) return UsageError("--games needs a whole number, 1 or more");
     } else if (a == "--store-set") {
-      if (i + 3 == args.size()) return UsageError("--store-set " + args[i + 1] + " " + args[i + 2] + ": the value is missing");
+      // No value can start with "--": that is the next option.
+      if (i + 3 == args.size() || (i + 3 < args.size() && args[i + 3].rfind("--", 0) == 0))
+        return UsageError("--store-set " + args[i + 1] + " " + args[i + 2] + ": the value is missing");
       if (i + 3 > args.size()) return UsageError("--store-set needs KEY TYPE VALUE");
       p.storeSet = std::array<std::string, 3>{args[i + 1], args[i + 2], args[i + 3]};
       i += 3;

@@ -23,8 +23,10 @@ GameApp::GameApp(AppOptions options) : options_(std::move(options)) {}
 GameApp::~GameApp() {
   if (!engine_) return;
   engine_.reset();
-  if (long long failed = eng::KvStore::Default().failedWrites())
-    eng::Log::Error("KvStore: " + std::to_string(failed) + " writes to the store failed this run");
+  const auto& store = eng::KvStore::Default();
+  if (long long failed = store.failedWrites())
+    eng::Log::Error("KvStore: " + std::to_string(failed) + " writes to the store failed this run; the last write " +
+                    (store.writesFailing() ? "failed too" : "worked"));
   eng::KvStore::UnlockDataDir();
 }
 

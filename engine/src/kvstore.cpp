@@ -245,11 +245,14 @@ struct KvStore::Impl {
   int batchDepth = 0;
   mutable bool batchFailed = false;
 
-  // Write health. A run of failed writes logs its first failure and its end, not every write.
+  // Write health. The first failed write logs, and the first write that works after it; a disk
+  // that keeps flipping between the two (nearly full: small writes fit, larger ones do not) is
+  // only counted from then on, and the count is told at exit.
   std::string openWhy;             // why the file could not be opened ("" when it was)
   mutable bool failing = false;    // the last write failed
-  mutable std::string failure;     // the reason of the run's first failure
+  mutable std::string failure;     // the reason of the latest run of failures
   mutable long long failedWrites = 0;
+  mutable int failureRuns = 0;     // runs of failed writes so far
 
   ~Impl() { Close(); }
 
@@ -448,6 +451,7 @@ struct KvStore::Impl {
     if (failing) return;
     failing = true;
     failure = Message();
+    if (++failureRuns > 1) return;
     Log::Error("KvStore: could not " + what + " in " + path + ": " + failure +
                "; saving is failing, further failures are counted until it works again");
   }
@@ -456,6 +460,7 @@ struct KvStore::Impl {
   void Wrote() const {
     if (!failing) return;
     failing = false;
+    if (failureRuns > 1) return;
     Log::Warning("KvStore: saving to " + path + " works again (" + std::to_string(failedWrites) +
                  " failed writes so far this run)");
   }
@@ -476,7 +481,7 @@ struct KvStore::Impl {
       }
       WriteFailed("commit " + what);
     }
-    const bool quiet = failing && failedWrites > 1;  // a run of failures is already reported
+    const bool quiet = failing && (failedWrites > 1 || failureRuns > 1);  // already reported
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (!quiet) Log::Error("KvStore: " + what + " rolled back; the store holds what it held before");
     return false;
@@ -652,6 +657,7 @@ bool KvStore::DeleteAll() { return impl_->DeleteAll(); }
 std::vector<KvEntry> KvStore::All() const { return impl_->All(); }
 bool KvStore::persistent() const { return impl_->persistent; }
 long long KvStore::failedWrites() const { return impl_->failedWrites; }
+bool KvStore::writesFailing() const { return impl_->failing; }
 
 std::string KvStore::problem() const {
   const auto& im = *impl_;

@@ -73,10 +73,11 @@ class KvStore {
   const std::string& path() const { return path_; }     // the file this store was opened on
   bool persistent() const;  // false when the file could not be opened: values then last for this run only
   // Why progress is not reaching the disk now ("" when it is): the file could not be opened, or
-  // the last write failed (the disk is full, read-only, failing). A run of failed writes logs
-  // one error line at its first failure and one warning when a write succeeds again.
+  // the last write failed (the disk is full, read-only, failing). The first failed write logs an
+  // error line, the first write that works after it a warning; later failures are only counted.
   std::string problem() const;
   long long failedWrites() const;  // writes that failed since the store was opened
+  bool writesFailing() const;      // the last write failed
 
   // A batch: every Save and Delete made on this store while the scope is open lands in one
   // transaction (BEGIN IMMEDIATE ... COMMIT): all of them or none, one fsync. Commit() makes
