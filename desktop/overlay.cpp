@@ -65,14 +65,16 @@ void Overlay::Draw(eng::Engine& engine, Painter& painter, TextCache* text, float
 }
 
 void Overlay::DrawSaveNotice(Painter& painter, TextCache* text) {
-  const std::string problem = eng::KvStore::Default().problem();
+  const auto& store = eng::KvStore::Default();
+  const std::string problem = store.problem();
   if (problem.empty()) return;
   const float w = static_cast<float>(painter.width()), h = static_cast<float>(painter.height());
   const float u = std::min(w, h) / 540.f;
-  const Rect band{0, h - 74 * u, w, 74 * u};
-  painter.Rect(band, {0.55f, 0.08f, 0.1f, 0.92f});
-  Label(text, painter, "Progress cannot be saved", 19 * u, {0, band.y + 38 * u, w, 30 * u}, eng::TextAnchor::MiddleCenter, kInk);
-  Label(text, painter, problem, 12 * u, {6 * u, band.y + 8 * u, w - 12 * u, 28 * u}, eng::TextAnchor::MiddleCenter, kInk);
+  const Rect band{0, h - 84 * u, w, 84 * u};
+  painter.Rect(band, {0.55f, 0.08f, 0.1f, 0.95f});
+  Label(text, painter, "Progress cannot be saved", 19 * u, {0, band.y + 52 * u, w, 28 * u}, eng::TextAnchor::MiddleCenter, kInk);
+  Label(text, painter, problem, 12 * u, {6 * u, band.y + 28 * u, w - 12 * u, 22 * u}, eng::TextAnchor::MiddleCenter, kInk);
+  Label(text, painter, store.path(), 10 * u, {6 * u, band.y + 6 * u, w - 12 * u, 20 * u}, eng::TextAnchor::MiddleCenter, kDim);
 }
 
 void Overlay::DrawMessage(Painter& painter, TextCache* text, const std::string& title, const std::string& detail) {
@@ -81,7 +83,7 @@ void Overlay::DrawMessage(Painter& painter, TextCache* text, const std::string& 
   painter.Rect({0, 0, w, h}, {0.07f, 0.08f, 0.12f, 1});
   const Rect card{20 * u, h / 2 - 90 * u, w - 40 * u, 180 * u};
   painter.RoundedRect(Frame::FromRect(card), 18 * u, {0.55f, 0.08f, 0.1f, 1});
-  Label(text, painter, title, 20 * u, {card.x, card.y + 100 * u, card.width, 50 * u}, eng::TextAnchor::MiddleCenter, kInk);
+  Label(text, painter, title, 15 * u, {card.x, card.y + 100 * u, card.width, 50 * u}, eng::TextAnchor::MiddleCenter, kInk);
   Label(text, painter, detail, 13 * u, {card.x + 10 * u, card.y + 30 * u, card.width - 20 * u, 50 * u},
         eng::TextAnchor::MiddleCenter, kDim);
 }

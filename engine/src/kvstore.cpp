@@ -661,8 +661,8 @@ bool KvStore::writesFailing() const { return impl_->failing; }
 
 std::string KvStore::problem() const {
   const auto& im = *impl_;
-  if (!im.persistent) return "the store " + path_ + " cannot be opened: " + im.openWhy;
-  if (im.failing) return "the store " + path_ + " cannot be written: " + im.failure;
+  if (!im.persistent) return "the store cannot be opened: " + im.openWhy;
+  if (im.failing) return "the store cannot be written: " + im.failure;
   return "";
 }
 bool KvStore::inBatch() const { return impl_->batchDepth > 0; }

@@ -72,7 +72,8 @@ class KvStore {
   std::vector<KvEntry> All() const;                     // every readable entry, ordered by key bytes
   const std::string& path() const { return path_; }     // the file this store was opened on
   bool persistent() const;  // false when the file could not be opened: values then last for this run only
-  // Why progress is not reaching the disk now ("" when it is): the file could not be opened, or
+  // Why progress is not reaching the disk now, in a few words without the path ("" when it
+  // is): the file could not be opened, or
   // the last write failed (the disk is full, read-only, failing). The first failed write logs an
   // error line, the first write that works after it a warning; later failures are only counted.
   std::string problem() const;
