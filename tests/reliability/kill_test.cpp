@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -179,16 +180,14 @@ class KillTest : public ::testing::Test {
   }
 
   // The reference: for each k, the session cut after its k-th pause (it then leaves, which saves
-  // the same state again), run to its end on a fresh folder. Also times the whole session.
-  Reference MakeReference(double& sessionSeconds) {
+  // the same state again), run to its end on a fresh folder.
+  Reference MakeReference() {
     Reference ref;
     ref.snapshots.emplace_back();  // before the first pause nothing is promised
     for (int k = 1; k <= kPauses; ++k) {
       fs::path dir = root / ("reference-" + std::to_string(k));
       fs::create_directories(dir);
-      const auto t0 = Clock::now();
       EXPECT_EQ(Wait(Start(dir, Script(k))), 0) << "reference run " << k;
-      if (k == kPauses) sessionSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
       Store s;
       EXPECT_EQ(OpenAsNextLaunch(dir, s), "") << "reference " << k;
       ref.snapshots.push_back(std::move(s));
@@ -199,8 +198,7 @@ class KillTest : public ::testing::Test {
 
 TEST_F(KillTest, EveryCompletedPauseSurvivesAKillAtAnyMomentAndTheStoreStaysIntact) {
   eng::Log::SetEchoToStderr(false);
-  double seconds = 0;
-  const Reference ref = MakeReference(seconds);
+  const Reference ref = MakeReference();
   ASSERT_FALSE(HasFailure());
   // The check can fail: the state of an early pause does not pass for a later one.
   ASSERT_NE(ref.snapshots[2], ref.snapshots[kPauses]);
@@ -209,7 +207,26 @@ TEST_F(KillTest, EveryCompletedPauseSurvivesAKillAtAnyMomentAndTheStoreStaysInta
 
   const long kills = EnvNumber("RINGMERGE_KILLS", 50);
   std::mt19937 rng(static_cast<unsigned>(EnvNumber("RINGMERGE_KILL_SEED", 1)));
-  std::uniform_real_distribution<double> moment(0, seconds);
+  // Most kills land between the first completed pause and the end of the session, where the
+  // saves are; some during the launch. A calibration run tells when each begins.
+  double firstPause = 0, end = 0;
+  {
+    fs::path dir = root / "calibration";
+    fs::create_directories(dir);
+    const auto t0 = Clock::now();
+    const pid_t pid = Start(dir, Script(kPauses));
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+      if (firstPause == 0 && CompletedPauses(dir) > 0) firstPause = std::chrono::duration<double>(Clock::now() - t0).count();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    end = std::chrono::duration<double>(Clock::now() - t0).count();
+    ASSERT_GT(firstPause, 0) << "the calibration run completed its pauses";
+  }
+  auto moment = [&] {
+    const double lo = std::uniform_real_distribution<double>(0, 1)(rng) < 0.15 ? 0 : firstPause;
+    return std::uniform_real_distribution<double>(lo, std::max(end, lo + 1e-3))(rng);
+  };
   long killed = 0, corrupt = 0, lost = 0;
   std::map<int, int> byPause;
   for (long trial = 0; trial < kills || killed < kills; ++trial) {
@@ -218,12 +235,23 @@ TEST_F(KillTest, EveryCompletedPauseSurvivesAKillAtAnyMomentAndTheStoreStaysInta
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir);
+    const auto t0 = Clock::now();
     const pid_t pid = Start(dir, Script(kPauses));
-    std::this_thread::sleep_for(std::chrono::duration<double>(moment(rng)));
-    ::kill(pid, SIGKILL);
-    bool wasKilled = false;
-    Wait(pid, &wasKilled);
-    killed += wasKilled;
+    const auto at = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(moment()));
+    int status = 0;
+    bool ended = false;
+    while (Clock::now() < at && !(ended = waitpid(pid, &status, WNOHANG) == pid))
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (ended) {
+      // The session ran faster than the calibration (a machine under less load): aim earlier.
+      end = 0.95 * std::chrono::duration<double>(Clock::now() - t0).count();
+      firstPause = std::min(firstPause, 0.5 * end);
+    } else {
+      ::kill(pid, SIGKILL);
+      bool wasKilled = false;
+      Wait(pid, &wasKilled);
+      killed += wasKilled;
+    }
     const int completed = CompletedPauses(dir);
     ++byPause[completed];
     if (!fs::exists(dir / "save.db")) {
