@@ -243,9 +243,9 @@ TEST_F(KillTest, EveryCompletedPauseSurvivesAKillAtAnyMomentAndTheStoreStaysInta
     while (Clock::now() < at && !(ended = waitpid(pid, &status, WNOHANG) == pid))
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     if (ended) {
-      // The session ran faster than the calibration (a machine under less load): aim earlier.
-      end = 0.95 * std::chrono::duration<double>(Clock::now() - t0).count();
-      firstPause = std::min(firstPause, 0.5 * end);
+      // The session ran faster than the calibration (a machine under less load): aim a little
+      // earlier, never before the first pause.
+      end = std::max(0.97 * end, 1.5 * firstPause);
     } else {
       ::kill(pid, SIGKILL);
       bool wasKilled = false;
