@@ -55,6 +55,7 @@ TEST_F(SaveChecksTest, NonFiniteAndOutOfRangeNumbersAreReplacedWithOneErrorLineN
       {"CylinderValue", 30, 1, 30, false},
       {"Level", INT_MIN, 0, INT_MIN, false},
       {"Level", INT_MAX, 0, INT_MAX, false},
+      {"OV_UP_speed", -3, 0, 0, true},  // a key under a prefix
       {"SomeoneElses", -7, 0, -7, false},  // keys outside the table stay free
       {"SomeoneElsesF", nanf, 0.f, nanf, false},
   };

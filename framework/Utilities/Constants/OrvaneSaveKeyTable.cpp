@@ -44,7 +44,7 @@ const std::vector<SaveKeyRule>& SaveKeyTable::Rules() {
       // The ladder's length bounds the rank index where the ladder is known (RankingManager).
       Free(OrvaneSaveKeys::CurrentRankIndex, KvType::Int),
       Free(OrvaneSaveKeys::CurrentRankPoints, KvType::Int),
-      Free(OrvaneSaveKeys::UpgradePrefix, KvType::Int, M::Prefix),
+      {OrvaneSaveKeys::UpgradePrefix, KvType::Int, M::Prefix, 0, kIntMax, true},  // an upgrade's level
       Free(OrvaneSaveKeys::UpgradeLockedStatePrefix, KvType::Bool, M::Prefix),
       Ranged(OrvaneSaveKeys::LastTimeOnline, KvType::Double, 0, kDoubleMax),
       Free("OV_IFL", KvType::Bool),
