@@ -45,7 +45,8 @@ constexpr const char* kUsage =
     "Tools (they do not start the game):\n"
     "  --print-launch-order   print the order of the launch initializers\n"
     "  --dump-store           print the save store as JSON\n"
-    "  --store-set KEY TYPE VALUE   write one value (TYPE: bool, int, float, double, int[])\n"
+    "  --store-set KEY TYPE VALUE   write one value (TYPE: bool, int, float, double, int[]; a key of\n"
+    "                         the key table takes only its own type); exit 3 while a game runs\n"
     "  --help, --version\n";
 
 std::atomic<bool> g_stop{false};
