@@ -80,6 +80,13 @@ TEST_F(SaveChecksTest, NonFiniteAndOutOfRangeNumbersAreReplacedWithOneErrorLineN
     EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error), c.error ? 1u : 0u) << what;
     if (c.error) {
       EXPECT_TRUE(eng::Log::Contains(std::string("'") + c.key + "'", eng::LogLevel::Error)) << what;
+      eng::Log::Clear();
+      switch (eng::KvTypeOf(c.def)) {  // another reader of the same value at launch
+        case eng::KvType::Int: SaveManager::Load(c.key, std::get<int>(c.def)); break;
+        case eng::KvType::Float: SaveManager::Load(c.key, std::get<float>(c.def)); break;
+        default: SaveManager::Load(c.key, std::get<double>(c.def)); break;
+      }
+      EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error), 0u) << what << ": reported once";
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "framework/Systems/SaveSystem/SaveManager.h"
 
 #include <cstdio>
+#include <set>
 
 #include "engine/kvstore.h"
 #include "engine/log.h"
@@ -11,7 +12,8 @@ namespace {
 eng::KvStore& Store() { return eng::KvStore::Default(); }
 
 // A number loaded under a key of the key table that is not finite, or outside the key's range,
-// is replaced (the default, or the nearest end of the range) with one error line naming the key.
+// is replaced (the default, or the nearest end of the range) with one error line naming the key:
+// the same stored value read again (several readers at launch) is not reported again.
 template <class T>
 T Checked(const std::string& key, T loaded, T def) {
   const SaveKeyRule* rule = SaveKeyTable::Find(key);
@@ -22,7 +24,9 @@ T Checked(const std::string& key, T loaded, T def) {
   const T v = static_cast<T>(*fixed);
   char text[32];
   std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
-  eng::Log::Error("Save store: '" + key + "' holds " + why + "; using " + text);
+  static std::set<std::string> reported;
+  std::string line = "Save store: '" + key + "' holds " + why + "; using " + text;
+  if (reported.insert(line).second) eng::Log::Error(line);
   return v;
 }
 }  // namespace

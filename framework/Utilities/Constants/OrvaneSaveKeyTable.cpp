@@ -78,7 +78,7 @@ const SaveKeyRule* SaveKeyTable::Find(std::string_view key, const std::vector<st
 std::optional<double> SaveKeyTable::Check(const SaveKeyRule& rule, double stored, double def, std::string* why) {
   const bool real = rule.type == KvType::Float || rule.type == KvType::Double;
   if (real && !std::isfinite(stored)) {
-    if (why) *why = std::string(std::isnan(stored) ? "not a number" : "an infinity") + ", not a finite number";
+    if (why) *why = Text(stored, rule.type) + ", not a finite number";
     return def;
   }
   if (!rule.ranged || (stored >= rule.min && stored <= rule.max)) return std::nullopt;
