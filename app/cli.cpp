@@ -16,6 +16,7 @@
 #endif
 #include "engine/kvstore.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 #include "framework/OrvaneCore.h"
 
 namespace ringmerge::app {
@@ -44,7 +45,8 @@ constexpr const char* kUsage =
     "Tools (they do not start the game):\n"
     "  --print-launch-order   print the order of the launch initializers\n"
     "  --dump-store           print the save store as JSON\n"
-    "  --store-set KEY TYPE VALUE   write one value (TYPE: bool, int, float, double, int[])\n"
+    "  --store-set KEY TYPE VALUE   write one value (TYPE: bool, int, float, double, int[]; a key of\n"
+    "                         the key table takes only its own type); exit 3 while a game runs\n"
     "  --help, --version\n";
 
 std::atomic<bool> g_stop{false};
@@ -138,7 +140,10 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
     } else if (a == "--games") {
       if (!value(v) || !ParseNumber(v, p.games) || p.games < 1) return UsageError("--games needs a whole number, 1 or more");
     } else if (a == "--store-set") {
-      if (i + 3 >= args.size()) return UsageError("--store-set needs KEY TYPE VALUE");
+      // No value can start with "--": that is the next option.
+      if (i + 3 == args.size() || (i + 3 < args.size() && args[i + 3].rfind("--", 0) == 0))
+        return UsageError("--store-set " + args[i + 1] + " " + args[i + 2] + ": the value is missing");
+      if (i + 3 > args.size()) return UsageError("--store-set needs KEY TYPE VALUE");
       p.storeSet = std::array<std::string, 3>{args[i + 1], args[i + 2], args[i + 3]};
       i += 3;
     } else {
@@ -153,7 +158,7 @@ int RunHeadless(const Parsed& p) {
   std::vector<ScriptLine> script;
   if (!p.script.empty() && !LoadScript(p.script, script, std::cerr)) return 2;
   GameApp app(p.app);
-  if (!app.Boot()) return 1;
+  if (!app.Boot()) return app.bootFailure();
   if (p.autoplay) {
     AutoplayReport report = RunAutoplay(app, p.games);
     std::cout << report.ToJson().dump() << "\n";
@@ -192,6 +197,7 @@ int Run(const std::vector<std::string>& args) {
   }
   if (!p.app.dataDir.empty()) eng::KvStore::SetDataDir(p.app.dataDir);
   if (p.dump) return DumpStore(std::cout, std::cerr);
+  if (!p.app.resourcesDir.empty()) eng::Resources::SetRoot(p.app.resourcesDir);  // the pack names
   if (p.storeSet) return StoreSet((*p.storeSet)[0], (*p.storeSet)[1], (*p.storeSet)[2], std::cerr);
   if (p.headless) return RunHeadless(p);
   if (p.autoplay) return UsageError("--autoplay runs without a window: add --headless");

@@ -22,10 +22,24 @@ namespace ringmerge::app {
 
 GameApp::GameApp(AppOptions options) : options_(std::move(options)) {}
 
-GameApp::~GameApp() = default;
+GameApp::~GameApp() {
+  if (!engine_) return;
+  engine_.reset();
+  const auto& store = eng::KvStore::Default();
+  if (long long failed = store.failedWrites())
+    eng::Log::Error("KvStore: " + std::to_string(failed) + " writes to the store failed this run; the last write " +
+                    (store.writesFailing() ? "failed too" : "worked"));
+  eng::KvStore::UnlockDataDir();
+}
 
 bool GameApp::Boot() {
   if (!options_.dataDir.empty()) eng::KvStore::SetDataDir(options_.dataDir);
+  // Two games on one folder would overwrite each other's progress.
+  if (std::string why; !eng::KvStore::LockDataDir(&why)) {
+    std::cerr << "ringmerge: " << kAlreadyRunning << ": " << eng::KvStore::DataDir() << "\n";
+    bootFailure_ = kExitAlreadyRunning;
+    return false;
+  }
   const std::string resources = FindResourceDir(options_.resourcesDir);
   if (resources.empty()) {
     std::cerr << "ringmerge: no settings assets beside the binary (" << ExecutableDir() << "/"

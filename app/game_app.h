@@ -24,14 +24,20 @@ struct AppOptions {
   std::vector<std::pair<bool, size_t>> consoleOrder;       // (isAction, index) as given
 };
 
+// Boot's refusal when another process runs a game on the same data folder, and its exit code.
+inline constexpr const char* kAlreadyRunning = "ringmerge is already running with this data folder";
+inline constexpr int kExitAlreadyRunning = 3;
+
 class GameApp {
  public:
   explicit GameApp(AppOptions options);
   ~GameApp();
 
-  // Sets up the data folder, resources, random seed, templates, runs the bootstrap and loads the
-  // game scene. Returns false (with a message on stderr) when the game cannot start.
+  // Sets up the data folder (taking its instance lock), resources, random seed, templates, runs
+  // the bootstrap and loads the game scene. Returns false (with a message on stderr) when the
+  // game cannot start; bootFailure() is then the exit code to leave with.
   bool Boot();
+  int bootFailure() const { return bootFailure_; }
   // The --console-action / --console-set list, in order. Every name is checked first: with one
   // that the launch did not register nothing runs, the error goes to stderr and false comes back.
   bool ApplyConsoleCommands();
@@ -49,6 +55,7 @@ class GameApp {
   AppOptions options_;
   std::unique_ptr<eng::Engine> engine_;
   bool left_ = false;
+  int bootFailure_ = 1;
 };
 
 }  // namespace ringmerge::app

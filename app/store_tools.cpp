@@ -7,6 +7,11 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/resources.h"
+#include "framework/Utilities/Constants/OrvaneResourcesPaths.h"
+#include "framework/Utilities/Constants/OrvaneSaveKeyTable.h"
+#include "game/Packs/Colors.h"
+
 namespace ringmerge::app {
 
 namespace {
@@ -65,6 +70,14 @@ nlohmann::json ValueJson(const eng::KvValue& v) {
     case eng::KvType::IntArray: return std::get<std::vector<int>>(v);
   }
   return nullptr;
+}
+
+// The colour packs' names: each is the key of its pack's ownership flag.
+std::vector<std::string> PackNames() {
+  std::vector<std::string> names;
+  if (auto list = eng::Resources::Load<ringmerge::ColorList>(Orvane::OrvaneResourcesPaths::ColorList))
+    for (const auto& pack : list->ColorArray()) names.push_back(pack.ColorsName());
+  return names;
 }
 
 }  // namespace
@@ -134,11 +147,22 @@ int StoreSet(const std::string& key, const std::string& type, const std::string&
     err << "ringmerge: --store-set: unknown type " << Quote(type) << " (use bool, int, float, double or int[])\n";
     return kStoreBadInput;
   }
+  if (const auto* rule = Orvane::SaveKeyTable::Find(key, PackNames()); rule && rule->type != *t) {
+    err << "ringmerge: --store-set " << Quote(key) << ": the key holds " << eng::KvTypeName(rule->type) << ", not "
+        << eng::KvTypeName(*t) << "; nothing written\n";
+    return kStoreBadInput;
+  }
   std::string why;
   auto v = ParseKvValue(*t, value, &why);
   if (!v) {
     err << "ringmerge: --store-set " << key << ": " << why << '\n';
     return kStoreBadInput;
+  }
+  // A running game would overwrite the value at its next save.
+  if (!eng::KvStore::LockDataDir()) {
+    err << "ringmerge: --store-set: ringmerge is already running with this data folder (" << eng::KvStore::DataDir()
+        << "); nothing written\n";
+    return kStoreBusy;
   }
   eng::KvStore& store = eng::KvStore::Default();
   if (!store.persistent()) {

@@ -13,6 +13,7 @@ namespace ringmerge::app {
 constexpr int kStoreOk = 0;         // done
 constexpr int kStoreFailed = 1;     // the store could not be opened or written
 constexpr int kStoreBadInput = 2;   // bad key, type or value; nothing was written
+constexpr int kStoreBusy = 3;       // a game runs on the data folder; nothing was written
 
 // Prints the whole store to out as one JSON object, key (sorted by bytes) to
 // {"type": "bool"|"int"|"float"|"double"|"int[]", "value": ...}. Floats print in their shortest
@@ -22,8 +23,10 @@ int DumpStore(std::ostream& out, std::ostream& err);
 
 // Writes one value: type is a type name as above; bool is true/false/1/0, int a 32-bit whole
 // number, float and double a finite decimal number, int[] comma-separated ints ("" = empty).
-// Returns kStoreOk; kStoreBadInput (message on err, nothing written) for an empty key, an
-// unknown type or a value that does not parse; kStoreFailed when the write failed.
+// A key of the key table (OrvaneSaveKeyTable.h, with the colour packs' names) takes only its
+// table type; other keys take any. Returns kStoreOk; kStoreBadInput (message on err, nothing
+// written) for an empty key, an unknown type, a type the key table refuses or a value that does
+// not parse; kStoreBusy while a game runs on the data folder; kStoreFailed when the write failed.
 int StoreSet(const std::string& key, const std::string& type, const std::string& value, std::ostream& err);
 
 // Parses text as a value of type t in the formats StoreSet takes; nullopt with *error set (when

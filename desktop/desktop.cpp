@@ -87,6 +87,7 @@ class Session {
   Vec2 WindowToScreen(float x, float y) const;  // window points to screen pixels (y up)
   Vec2 FingerToScreen(const SDL_TouchFingerEvent& f) const;  // a finger's normalised place, likewise
   void StepAndDraw(float dt);
+  void ShowRefusal(const std::string& title, const std::string& detail);  // the game cannot start
   void DrawOnly();
   float Fps();
   int PlayLoop();
@@ -339,6 +340,22 @@ void Session::DrawOnly() {
   }
 }
 
+void Session::ShowRefusal(const std::string& title, const std::string& detail) {
+  if (!frame_->DrawMessage(drawW_, drawH_, title, detail)) return;
+  frame_->Present();
+  if (!options_.screenshot.empty()) TakeScreenshot(options_.screenshot);
+  if (mode_ != Mode::Play) return;
+  // Up until the player closes the window or presses a key, at most a few seconds.
+  const auto until = Clock::now() + std::chrono::seconds(4);
+  while (Clock::now() < until) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev))
+      if (ev.type == SDL_QUIT || ev.type == SDL_KEYDOWN || ev.type == SDL_MOUSEBUTTONDOWN) return;
+    SDL_Delay(20);
+    frame_->Present();
+  }
+}
+
 void Session::StepAndDraw(float dt) {
   UpdateScreenSize();
   app_->Frame(dt);
@@ -440,7 +457,10 @@ int Session::Run() {
   o.screenWidth = drawW_;
   o.screenHeight = drawH_;
   app_ = std::make_unique<app::GameApp>(o);
-  if (!app_->Boot()) return 1;
+  if (!app_->Boot()) {
+    if (app_->bootFailure() == app::kExitAlreadyRunning) ShowRefusal(app::kAlreadyRunning, eng::KvStore::DataDir());
+    return app_->bootFailure();
+  }
   if (mode_ == Mode::Play)
     if (auto* ads = Orvane::Platform::SimulatedAds()) ads->SetCloseByPlayer(true);
   drawW_ = drawH_ = 0;  // the first UpdateScreenSize lays the canvas out for the window

@@ -13,7 +13,18 @@ FrameRenderer::~FrameRenderer() {
   if (target_) SDL_DestroyTexture(target_);
 }
 
-bool FrameRenderer::Draw(eng::Engine& engine, int width, int height, float fps) {
+bool FrameRenderer::DrawMessage(int width, int height, const std::string& title, const std::string& detail) {
+  if (!MakeTarget(width, height)) return false;
+  SDL_SetRenderTarget(renderer_, target_);
+  painter_.Begin(width, height);
+  Overlay::DrawMessage(painter_, text_->ok() ? text_.get() : nullptr, title, detail);
+  painter_.Flush();
+  SDL_SetRenderTarget(renderer_, nullptr);
+  text_->EndFrame();
+  return true;
+}
+
+bool FrameRenderer::MakeTarget(int width, int height) {
   if (!target_ || width != targetW_ || height != targetH_) {
     if (target_) SDL_DestroyTexture(target_);
     target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
@@ -24,6 +35,11 @@ bool FrameRenderer::Draw(eng::Engine& engine, int width, int height, float fps) 
     targetW_ = width;
     targetH_ = height;
   }
+  return true;
+}
+
+bool FrameRenderer::Draw(eng::Engine& engine, int width, int height, float fps) {
+  if (!MakeTarget(width, height)) return false;
   SDL_SetRenderTarget(renderer_, target_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

@@ -29,6 +29,8 @@ class FrameRenderer {
   // fps < 0 hides the frame-rate counter. False when the target cannot be made.
   bool Draw(eng::Engine& engine, int width, int height, float fps);
   void Present();  // the target onto the window, then the window's buffer swap
+  // Draws only a message (Overlay::DrawMessage), for a game that could not start.
+  bool DrawMessage(int width, int height, const std::string& title, const std::string& detail);
 
   // The last drawn frame as RGBA rows, top first.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
@@ -38,6 +40,7 @@ class FrameRenderer {
   bool hasText() const { return text_ && text_->ok(); }
 
  private:
+  bool MakeTarget(int width, int height);  // the drawing target at that size
   SDL_Renderer* renderer_;
   SDL_Texture* target_ = nullptr;
   int targetW_ = 0, targetH_ = 0;

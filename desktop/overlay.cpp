@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "desktop/ui_renderer.h"
+#include "engine/kvstore.h"
 #include "framework/Platform/PlatformServices.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
 #include "framework/Systems/DebugSystem/DebugConsoleOverlay.h"
@@ -59,7 +60,32 @@ void Overlay::Draw(eng::Engine& engine, Painter& painter, TextCache* text, float
     painter.RoundedRect(Frame::FromRect(r), 6 * u, {0, 0, 0, 0.35f});
     Label(text, painter, buf, 15 * u, r, eng::TextAnchor::MiddleCenter, kDim);
   }
+  DrawSaveNotice(painter, text);
   DrawAd(engine, painter, text);  // last: over everything, and its hits come first
+}
+
+void Overlay::DrawSaveNotice(Painter& painter, TextCache* text) {
+  const auto& store = eng::KvStore::Default();
+  const std::string problem = store.problem();
+  if (problem.empty()) return;
+  const float w = static_cast<float>(painter.width()), h = static_cast<float>(painter.height());
+  const float u = std::min(w, h) / 540.f;
+  const Rect band{0, h - 84 * u, w, 84 * u};
+  painter.Rect(band, {0.55f, 0.08f, 0.1f, 0.95f});
+  Label(text, painter, "Progress cannot be saved", 19 * u, {0, band.y + 52 * u, w, 28 * u}, eng::TextAnchor::MiddleCenter, kInk);
+  Label(text, painter, problem, 12 * u, {6 * u, band.y + 28 * u, w - 12 * u, 22 * u}, eng::TextAnchor::MiddleCenter, kInk);
+  Label(text, painter, store.path(), 10 * u, {6 * u, band.y + 6 * u, w - 12 * u, 20 * u}, eng::TextAnchor::MiddleCenter, kDim);
+}
+
+void Overlay::DrawMessage(Painter& painter, TextCache* text, const std::string& title, const std::string& detail) {
+  const float w = static_cast<float>(painter.width()), h = static_cast<float>(painter.height());
+  const float u = std::min(w, h) / 540.f;
+  painter.Rect({0, 0, w, h}, {0.07f, 0.08f, 0.12f, 1});
+  const Rect card{20 * u, h / 2 - 90 * u, w - 40 * u, 180 * u};
+  painter.RoundedRect(Frame::FromRect(card), 18 * u, {0.55f, 0.08f, 0.1f, 1});
+  Label(text, painter, title, 15 * u, {card.x, card.y + 100 * u, card.width, 50 * u}, eng::TextAnchor::MiddleCenter, kInk);
+  Label(text, painter, detail, 13 * u, {card.x + 10 * u, card.y + 30 * u, card.width - 20 * u, 50 * u},
+        eng::TextAnchor::MiddleCenter, kDim);
 }
 
 void Overlay::DrawAd(eng::Engine& engine, Painter& painter, TextCache* text) {

@@ -17,8 +17,11 @@ namespace ringmerge::desktop {
 
 class Overlay {
  public:
-  // Draws every overlay that is up; fps < 0 hides the frame-rate counter.
+  // Draws every overlay that is up; fps < 0 hides the frame-rate counter. While the save store
+  // cannot keep progress (KvStore::problem()) a notice at the top says so and why.
   void Draw(eng::Engine& engine, Painter& painter, TextCache* text, float fps);
+  // A whole-window message when the game cannot start: a title and, below it, the detail.
+  static void DrawMessage(Painter& painter, TextCache* text, const std::string& title, const std::string& detail);
   // A click (screen space) in the areas drawn last: true when an overlay took it. While an ad
   // is on screen every click is taken.
   bool Click(eng::Vec2 p);
@@ -37,6 +40,7 @@ class Overlay {
   };
   void DrawAd(eng::Engine& engine, Painter& painter, TextCache* text);
   void DrawConsole(eng::Engine& engine, Painter& painter, TextCache* text);
+  static void DrawSaveNotice(Painter& painter, TextCache* text);
   void CommitEdit();
 
   std::vector<Hit> hits_;

@@ -25,6 +25,7 @@
 #include <iterator>
 #include <limits>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "engine/log.h"
@@ -244,6 +245,15 @@ struct KvStore::Impl {
   int batchDepth = 0;
   mutable bool batchFailed = false;
 
+  // Write health. The first failed write logs, and the first write that works after it; a disk
+  // that keeps flipping between the two (nearly full: small writes fit, larger ones do not) is
+  // only counted from then on, and the count is told at exit.
+  std::string openWhy;             // why the file could not be opened ("" when it was)
+  mutable bool failing = false;    // the last write failed
+  mutable std::string failure;     // the reason of the latest run of failures
+  mutable long long failedWrites = 0;
+  mutable int failureRuns = 0;     // runs of failed writes so far
+
   ~Impl() { Close(); }
 
   // Silent on purpose: runs at process exit, possibly after the log is gone.
@@ -407,6 +417,7 @@ struct KvStore::Impl {
     }
     Log::Error("KvStore: cannot open store file " + path + " (" + why + "); values are kept in memory for this run");
     persistent = false;
+    openWhy = why.empty() ? "the file cannot be opened" : why;
     std::string memWhy;
     if (Open(":memory:", true, memWhy) != OpenResult::Ok) {
       Log::Error("KvStore: cannot start an in-memory store (" + memWhy + ")");
@@ -425,27 +436,54 @@ struct KvStore::Impl {
   // Steps a statement that returns no rows; logs and returns false on failure.
   bool Run(sqlite3_stmt* s, const std::string& what) const {
     int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) return true;
-    Log::Error("KvStore: could not " + what + " in " + path + ": " + Message());
+    if (rc == SQLITE_DONE) {
+      if (batchDepth == 0) Wrote();
+      return true;
+    }
+    WriteFailed(what);
     if (batchDepth > 0) batchFailed = true;
     return false;
+  }
+
+  // A write that failed: the first of a run is logged with its reason, the rest only counted.
+  void WriteFailed(const std::string& what) const {
+    ++failedWrites;
+    if (failing) return;
+    failing = true;
+    failure = Message();
+    if (++failureRuns > 1) return;
+    Log::Error("KvStore: could not " + what + " in " + path + ": " + failure +
+               "; saving is failing, further failures are counted until it works again");
+  }
+
+  // A write that reached the disk: ends a run of failures.
+  void Wrote() const {
+    if (!failing) return;
+    failing = false;
+    if (failureRuns > 1) return;
+    Log::Warning("KvStore: saving to " + path + " works again (" + std::to_string(failedWrites) +
+                 " failed writes so far this run)");
   }
 
   bool Begin() {
     int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) return true;
-    Log::Error("KvStore: could not begin a batch in " + path + ": " + Message());
+    WriteFailed("begin a batch");
     return false;
   }
 
   bool Finish(bool commit, const std::string& what) {
     if (commit && !batchFailed) {
       int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      if (rc == SQLITE_OK) return true;
-      Log::Error("KvStore: could not commit " + what + " in " + path + ": " + Message());
+      if (rc == SQLITE_OK) {
+        Wrote();
+        return true;
+      }
+      WriteFailed("commit " + what);
     }
+    const bool quiet = failing && (failedWrites > 1 || failureRuns > 1);  // already reported
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    Log::Error("KvStore: " + what + " rolled back; the store holds what it held before");
+    if (!quiet) Log::Error("KvStore: " + what + " rolled back; the store holds what it held before");
     return false;
   }
 
@@ -479,7 +517,7 @@ struct KvStore::Impl {
       ok = rc == SQLITE_OK;
     }
     if (!ok) {
-      Log::Error("KvStore: could not " + what + ": " + Message());
+      WriteFailed(what);
       if (batchDepth > 0) batchFailed = true;
       return false;
     }
@@ -618,6 +656,15 @@ bool KvStore::Delete(const std::string& key) { return impl_->Delete(key); }
 bool KvStore::DeleteAll() { return impl_->DeleteAll(); }
 std::vector<KvEntry> KvStore::All() const { return impl_->All(); }
 bool KvStore::persistent() const { return impl_->persistent; }
+long long KvStore::failedWrites() const { return impl_->failedWrites; }
+bool KvStore::writesFailing() const { return impl_->failing; }
+
+std::string KvStore::problem() const {
+  const auto& im = *impl_;
+  if (!im.persistent) return "the store cannot be opened: " + im.openWhy;
+  if (im.failing) return "the store cannot be written: " + im.failure;
+  return "";
+}
 bool KvStore::inBatch() const { return impl_->batchDepth > 0; }
 
 KvStore::Batch::Batch(KvStore& store, std::string what) : store_(store), what_(std::move(what)) {
@@ -664,6 +711,7 @@ struct DefaultState {
   std::string overrideDir;  // from SetDataDir; "" = from the environment
   std::string dataDir;      // last answer of DataDir()
   std::unique_ptr<KvStore> store;
+  int lockFd = -1;          // the instance lock's descriptor, -1 when not held
 };
 DefaultState& D() {
   static DefaultState s;
@@ -688,6 +736,7 @@ std::string EnvironmentDataDir() {
 
 void KvStore::SetDataDir(std::string dir) {
   CloseDefault();
+  UnlockDataDir();
   D().overrideDir = std::move(dir);
 }
 
@@ -706,5 +755,31 @@ KvStore& KvStore::Default() {
 }
 
 void KvStore::CloseDefault() { D().store.reset(); }
+
+bool KvStore::LockDataDir(std::string* why) {
+  auto& s = D();
+  if (s.lockFd >= 0) return true;
+  const std::string file = (fs::path(DataDir()) / "instance.lock").string();
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return true;  // nothing can be written there; the store says so
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) {
+      if (why) *why = "another process holds " + file;
+      return false;
+    }
+    return true;  // a file system without flock: no lock to take
+  }
+  s.lockFd = fd;
+  return true;
+}
+
+void KvStore::UnlockDataDir() {
+  auto& s = D();
+  if (s.lockFd < 0) return;
+  ::close(s.lockFd);  // closing the only descriptor drops the flock
+  s.lockFd = -1;
+}
 
 }  // namespace eng

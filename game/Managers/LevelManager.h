@@ -5,6 +5,7 @@
 #include "engine/event.h"
 
 #include "framework/Systems/PubSubSystem/PubSubManager.h"
+#include "framework/Utilities/Saturating.h"
 
 namespace ringmerge {
 
@@ -16,7 +17,7 @@ class LevelManager {
   static int CurrentLevel() { return currentLevel; }
   static void SetCurrentLevel(int level) { currentLevel = level; }  // saves nothing
   static void UpdateLevel(int level);                               // saves, then sets
-  static void IncreaceLevel() { UpdateLevel(currentLevel + 1); }
+  static void IncreaceLevel() { UpdateLevel(Orvane::SaturatingAdd(currentLevel, 1)); }
   static void UpdateLevelFromCheat(Orvane::LevelSetEvent level) { UpdateLevel(level.Level); }
 
   // Invoked by the main menu for a new game; assigned (not added to) at launch.

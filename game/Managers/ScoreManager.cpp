@@ -4,6 +4,7 @@
 
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
+#include "framework/Utilities/Saturating.h"
 #include "game/Managers/SaveKeys.h"
 
 namespace ringmerge {
@@ -15,7 +16,7 @@ void ScoreManager::Initialize() {
 }
 
 void ScoreManager::SetCurrentScore(int points) {
-  currentScore += points;
+  currentScore = Orvane::SaturatingAdd(currentScore, points);
   if (bestScore < currentScore) bestScore = currentScore;
   if (!OnScoreChange.Empty()) OnScoreChange.Raise();
 }

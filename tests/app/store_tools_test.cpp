@@ -138,6 +138,43 @@ TEST_F(StoreToolsTest, StoreSetWritesWellFormedValuesAndRejectsTheRest) {
   EXPECT_FALSE(KvStore::Default().Exists(""));
 }
 
+TEST_F(StoreToolsTest, StoreSetRefusesATypeThatContradictsTheKeyTable) {
+  struct Case {
+    const char* key;
+    const char* type;
+    const char* value;
+    const char* expected;  // the type the message names; nullptr: written
+  } cases[] = {
+      {"OV_CA", "int", "5", "float"},
+      {"OV_CA", "float", "5", nullptr},
+      {"Level", "double", "3", "int"},
+      {"Slice", "int", "3", "int[]"},
+      {"NewGame", "int", "0", "bool"},
+      {"OV_LTO", "float", "1", "double"},
+      {"OV_UP_speed", "bool", "1", "int"},  // a key under an upgrade prefix
+      {"OV_UPLS_speed", "int", "1", "bool"},
+      {"OV_UPLS_speed", "bool", "1", nullptr},
+      {"Ocean", "int", "1", "bool"},  // a colour pack's ownership flag, named in the pack list
+      {"Ocean", "bool", "true", nullptr},
+      {"Unlisted", "int", "1", nullptr},  // keys of no one stay free
+      {"Unlisted", "float", "1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.type);
+    std::ostringstream err;
+    const bool existed = KvStore::Default().Exists(c.key);
+    const int code = StoreSet(c.key, c.type, c.value, err);
+    if (c.expected) {
+      EXPECT_EQ(code, 2);
+      EXPECT_NE(err.str().find(std::string("holds ") + c.expected), std::string::npos) << err.str();
+      EXPECT_EQ(KvStore::Default().Exists(c.key), existed) << "nothing written";
+    } else {
+      EXPECT_EQ(code, 0) << err.str();
+      EXPECT_EQ(KvStore::Default().TypeOf(c.key), eng::KvTypeFromName(c.type));
+    }
+  }
+}
+
 TEST_F(StoreToolsTest, DumpIsSortedTypedJsonWhoseFloatsReadBackExactly) {
   const float floats[] = {0.1f, 1.f / 3.f, 100.f, 16777216.f, 16777218.f, FLT_MAX, FLT_MIN,
                           std::numeric_limits<float>::denorm_min(), -2.5e-38f, 0.3f, std::nextafter(1.f, 2.f)};

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -333,6 +334,41 @@ TEST_F(WindowTest, FailuresGiveTheirReasonAndCode) {
     EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
   }
+}
+
+// The notice colour of the save store's troubles.
+bool Alarm(Rgb p) { return p.r > 110 && p.g < 60 && p.b < 60; }
+
+TEST_F(WindowTest, AFolderThatCannotKeepProgressIsToldAtTheTopOfTheWindow) {
+  Shot fine = Screenshot("frames 30\n", "menu-saving", false);
+  EXPECT_LT(fine.Count(0, 0, 1, 0.07f, Alarm), 100) << "no notice while saving works";
+
+  std::ofstream(dir / "plain-file") << "x";  // a folder below a regular file: not even root can make it
+  const fs::path out = dir / "unsaved.png";
+  Outcome r = InWindow("frames 30\n", "--data-dir '" + (dir / "plain-file" / "data").string() + "' --screenshot '" + out.string() + "'");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("cannot open store file"), std::string::npos) << r.err;
+  Shot s;
+  std::string error;
+  ASSERT_TRUE(ringmerge::desktop::ReadPng(out.string(), s.w, s.h, s.px, error)) << error;
+  EXPECT_GT(s.Count(0, 0, 1, 0.08f, Alarm), s.w * s.h / 40) << "the notice's band";
+  EXPECT_GT(s.White(0, 0, 1, 0.08f), 200) << "its text";
+}
+
+TEST_F(WindowTest, ASecondGameOnTheFolderShowsWhyItDoesNotStartAndLeavesWithCodeThree) {
+  const int fd = ::open((dir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // as a running game holds it
+  const fs::path out = dir / "refused.png";
+  Outcome r = InWindow("frames 30\n", "--screenshot '" + out.string() + "'");
+  ::close(fd);
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_NE(r.err.find("ringmerge is already running with this data folder"), std::string::npos) << r.err;
+  Shot s;
+  std::string error;
+  ASSERT_TRUE(ringmerge::desktop::ReadPng(out.string(), s.w, s.h, s.px, error)) << error;
+  EXPECT_GT(s.Count(0, 0.4f, 1, 0.6f, Alarm), s.w * s.h / 20) << "the message's card";
+  EXPECT_GT(s.White(0, 0.4f, 1, 0.6f), 300) << "its text";
 }
 
 }  // namespace

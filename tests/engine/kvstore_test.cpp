@@ -341,6 +341,37 @@ TEST_F(KvStoreTest, FailedWriteLogsReturnsFalseAndKeepsTheEarlierValue) {
   EXPECT_EQ(KvStore(file_).LoadInt("Level", 0), 5);
 }
 
+TEST_F(KvStoreTest, ARunOfFailedWritesLogsItsStartAndItsEndAndIsCounted) {
+  KvStore s(file_);
+  ASSERT_TRUE(s.SaveInt("Level", 3));
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = static_cast<rlim_t>(fs::file_size(file_ + "-wal"));
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+  int failed = 0;
+  for (int i = 0; i < 10; ++i) failed += s.SaveIntArray("Slice", std::vector<int>(5000, i)) ? 0 : 1;
+  {
+    KvStore::Batch b(s, "purchase");
+    s.SaveIntArray("Slice", std::vector<int>(5000, 1));
+    EXPECT_FALSE(b.Commit());
+  }
+  const std::string problem = s.problem();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(failed, 10);
+  EXPECT_EQ(eng::Log::Count(LogLevel::Error), 1u) << "one line when saving starts failing";
+  EXPECT_NE(problem.find("cannot be written"), std::string::npos) << problem;
+  EXPECT_TRUE(s.writesFailing());
+  ASSERT_TRUE(s.SaveInt("Level", 4));
+  EXPECT_EQ(eng::Log::Count(LogLevel::Warning), 1u) << "one line when it works again";
+  EXPECT_TRUE(eng::Log::Contains("works again", LogLevel::Warning));
+  EXPECT_EQ(s.problem(), "");
+  EXPECT_EQ(s.failedWrites(), 11);
+}
+
 TEST_F(KvStoreTest, UnopenableFileLeavesAStoreInMemory) {
   WriteBytes((dir_ / "plain-file").string(), "x");
   KvStore s((dir_ / "plain-file" / "save.db").string());  // its folder cannot be created

@@ -9,7 +9,8 @@
 // to itself as "<file>.corrupt-YYYYMMDD-HHMMSS" together with its -wal/-shm files (the new name
 // logged) and a fresh store is started. A file that cannot be opened at all (folder missing and
 // not creatable, I/O error) leaves a store that lives in memory for this run (persistent() false).
-// A failing write (disk full, read-only, locked) logs an error line and returns false.
+// A failing write (disk full, read-only, locked) returns false; the first of a run of failures
+// logs an error line, the write that succeeds again a warning (see problem()).
 //
 // Main thread only; one KvStore object per file and process is the normal case, but several
 // objects (or processes) on one file see each other's committed writes.
@@ -71,6 +72,13 @@ class KvStore {
   std::vector<KvEntry> All() const;                     // every readable entry, ordered by key bytes
   const std::string& path() const { return path_; }     // the file this store was opened on
   bool persistent() const;  // false when the file could not be opened: values then last for this run only
+  // Why progress is not reaching the disk now, in a few words without the path ("" when it
+  // is): the file could not be opened, or
+  // the last write failed (the disk is full, read-only, failing). The first failed write logs an
+  // error line, the first write that works after it a warning; later failures are only counted.
+  std::string problem() const;
+  long long failedWrites() const;  // writes that failed since the store was opened
+  bool writesFailing() const;      // the last write failed
 
   // A batch: every Save and Delete made on this store while the scope is open lands in one
   // transaction (BEGIN IMMEDIATE ... COMMIT): all of them or none, one fsync. Commit() makes
@@ -103,6 +111,14 @@ class KvStore {
   static const std::string& DataDir();  // the data folder, created on demand; valid until the next call
   static KvStore& Default();            // DataDir()/save.db, opened on first use; valid until CloseDefault
   static void CloseDefault();           // closes it (the next Default() reopens)
+
+  // The data folder's instance lock: one process at a time writes a data folder. It is a flock
+  // on an open descriptor of DataDir()/instance.lock, so the kernel drops it when its process
+  // ends, however it ends. True when this process holds it (also when it already did); false,
+  // with *why set, when another process holds it. A folder where the lock file cannot be made
+  // counts as free: its store cannot be written either (problem() says so). SetDataDir lets go.
+  static bool LockDataDir(std::string* why = nullptr);
+  static void UnlockDataDir();
 
  private:
   struct Impl;

@@ -7,6 +7,7 @@
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Utilities/Constants/OrvaneResourcesPaths.h"
 #include "framework/Utilities/Constants/OrvaneSaveKeys.h"
+#include "framework/Utilities/Saturating.h"
 #include "framework/Utilities/Text/NumberText.h"
 
 namespace Orvane {
@@ -36,8 +37,11 @@ void GameCurrencyManager::SetCurrencyAmount(float value) {
   float v = std::max(value, 0.f);
   float delta = v - currencyAmount;
   if (delta > 0) delta *= currencyMultiplier;
+  const float sum = currencyAmount + delta;
+  const float held = SaturatingBalance(sum, currencyAmount);  // never past FLT_MAX, never NaN
+  if (held != sum) delta = held - currencyAmount;
   sessionCurrencyAmount += delta;
-  currencyAmount += delta;
+  currencyAmount = held;
   // Every payout and every spend is durable when it happens: a kill or a power cut never hands
   // out a pack for free or loses what was paid out.
   SaveManager::Save(OrvaneSaveKeys::CurrencyAmount, currencyAmount);

@@ -1,5 +1,7 @@
 // The one door to the persisted key-value store. Each operation is a direct call into the save
-// library's default store: no caching, no key prefixing, no validation.
+// library's default store: no caching, no key prefixing. A number loaded under a key of the key
+// table (OrvaneSaveKeyTable.h) is checked: one that is not finite gives the caller's default,
+// one outside the key's range is clamped into it, each with one error line naming the key.
 #pragma once
 #include <string>
 #include <vector>

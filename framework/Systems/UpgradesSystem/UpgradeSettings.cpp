@@ -5,6 +5,7 @@
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Utilities/Constants/OrvaneSaveKeys.h"
+#include "framework/Utilities/Saturating.h"
 
 namespace Orvane {
 namespace {
@@ -85,7 +86,7 @@ bool UpgradeSettings::IsPurchasable(float currencyAmount) const {
 
 void UpgradeSettings::IncrementUpgrade() {
   if (IsMaxed()) return;
-  ++currentLevel;
+  currentLevel = SaturatingAdd(currentLevel, 1);
   SaveLevel();
   OnUpgradeIncrement.Raise();
 }

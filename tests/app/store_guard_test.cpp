@@ -1,0 +1,125 @@
+// The save store against what the player's machine does to it: a second game on the same data
+// folder, a folder that cannot be written, a disk that stops taking writes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out;  // standard output and standard error together
+};
+
+// Runs the binary through the shell with args (prefix goes before it: limits, traps).
+Outcome Binary(const std::string& args, const std::string& prefix = "") {
+  const std::string cmd = prefix + " exec " + std::string(RINGMERGE_BINARY) + " " + args + " 2>&1";
+  Outcome r;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  while (p && fgets(buf, sizeof buf, p)) r.out += buf;
+  const int status = p ? pclose(p) : -1;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct StoreGuardTest : ::testing::Test {
+  fs::path dir = testing_support::MakeTempDir("store-guard");
+  std::string D() const { return " --data-dir '" + dir.string() + "'"; }
+  ~StoreGuardTest() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+// True when some process holds the data folder's instance lock.
+bool Locked(const fs::path& dir) {
+  int fd = ::open((dir / "instance.lock").c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+}
+
+TEST_F(StoreGuardTest, ASecondGameOnTheFolderIsRefusedUntilTheFirstEndsHoweverItEnds) {
+  ASSERT_EQ(Binary("--store-set Level int 4" + D()).code, 0);
+  const pid_t first = fork();
+  ASSERT_NE(first, -1);
+  if (first == 0) {
+    const std::string data = dir.string();
+    ::freopen("/dev/null", "w", stderr);
+    execl(RINGMERGE_BINARY, RINGMERGE_BINARY, "--headless", "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 1000 && !Locked(dir); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(Locked(dir)) << "the first game took the lock";
+
+  Outcome second = Binary("--headless --frames 2" + D());
+  EXPECT_EQ(second.code, 3) << second.out;
+  EXPECT_EQ(Occurrences(second.out, "ringmerge is already running with this data folder"), 1u) << second.out;
+  Outcome set = Binary("--store-set Level int 9" + D());
+  EXPECT_EQ(set.code, 3) << "the running game would overwrite it\n" << set.out;
+  Outcome dump = Binary("--dump-store" + D());
+  EXPECT_EQ(dump.code, 0) << dump.out;
+  EXPECT_EQ(nlohmann::json::parse(dump.out, nullptr, false)["Level"]["value"], 4);
+
+  ::kill(first, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  Outcome after = Binary("--headless --frames 2" + D());
+  EXPECT_EQ(after.code, 0) << "a killed game leaves no lock behind\n" << after.out;
+  EXPECT_EQ(Binary("--store-set Level int 9" + D()).code, 0);
+}
+
+TEST_F(StoreGuardTest, StoreSetWithoutItsValueSaysTheValueIsMissing) {
+  Outcome r = Binary("--store-set Level int" + D());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("the value is missing"), std::string::npos) << r.out;
+}
+
+TEST_F(StoreGuardTest, AFolderThatCannotBeWrittenEvenByRootIsReportedAndStoreSetFails) {
+  std::ofstream(dir / "plain-file") << "x";
+  const std::string below = " --data-dir '" + (dir / "plain-file" / "data").string() + "'";
+  Outcome play = Binary("--headless --frames 3" + below);
+  EXPECT_EQ(play.code, 0) << "the game still plays\n" << play.out;
+  EXPECT_NE(play.out.find("[error]"), std::string::npos) << play.out;
+  EXPECT_NE(play.out.find("cannot open store file"), std::string::npos) << play.out;
+  EXPECT_EQ(Binary("--store-set Level int 2" + below).code, 1);
+}
+
+TEST_F(StoreGuardTest, ADiskThatStopsTakingWritesLogsOnceAndCountsAtExit) {
+  ASSERT_EQ(Binary("--headless --frames 3" + D()).code, 0);  // a store with every launch key
+  std::string script;
+  for (int i = 0; i < 20; ++i) script += "frames 5\npause\nresume\n";
+  std::ofstream(dir / "pauses.txt") << script;
+  // Files may grow only a little (the limit holds for root too): the store opens, and soon its
+  // appends fail as on a nearly full disk, where small writes still fit now and then.
+  Outcome r = Binary("--headless --script '" + (dir / "pauses.txt").string() + "'" + D(), "trap '' XFSZ; ulimit -f 80;");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(Occurrences(r.out, "saving is failing"), 1u) << r.out;
+  EXPECT_EQ(Occurrences(r.out, "KvStore: could not"), 1u) << r.out;
+  EXPECT_LE(Occurrences(r.out, "[warning] KvStore: saving to"), 1u) << r.out;
+  EXPECT_EQ(Occurrences(r.out, "writes to the store failed this run"), 1u) << r.out;
+}
+
+}  // namespace
