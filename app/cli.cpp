@@ -10,6 +10,7 @@
 #include "app/game_app.h"
 #include "app/script.h"
 #include "app/launch.h"
+#include "app/replay_session.h"
 #include "app/store_tools.h"
 #ifdef RINGMERGE_HAS_DESKTOP
 #include "desktop/desktop.h"
@@ -40,6 +41,13 @@ constexpr const char* kUsage =
     "  --bench-frames N       window: time N frames (after --script, if given) and print JSON\n"
     "  --autoplay             headless: an automatic player plays --games N runs\n"
     "  --games N              number of runs for --autoplay (default 1)\n"
+  "  --record FILE          headless: write the session's replay to FILE\n"
+  "  --checkpoint-every N   frames between two checkpoints of a recorded replay (default 60)\n"
+  "  --replay FILE          headless: play a replay and compare it (exit 0 identical, 1 differs,\n"
+  "                         2 refused); starts from its recorded store in a fresh data folder\n"
+  "                         unless --data-dir is given\n"
+  "  --replay-dir DIR       with --autoplay: write the replays of the best run and of a run that\n"
+  "                         broke an invariant into DIR\n"
     "\n"
     "Tools (they do not start the game):\n"
     "  --print-launch-order   print the order of the launch initializers\n"
@@ -81,6 +89,8 @@ struct Parsed {
   int games = 1;
   long long benchFrames = 0;
   std::string script, screenshot;
+  std::string record, replay, replayDir;
+  int checkpointEvery = kDefaultCheckpointEvery;
   std::optional<std::array<std::string, 3>> storeSet;
 };
 
@@ -137,6 +147,15 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
       if (!value(v) || !ParseNumber(v, p.benchFrames) || p.benchFrames < 1) return UsageError("--bench-frames needs a whole number, 1 or more");
     } else if (a == "--games") {
       if (!value(v) || !ParseNumber(v, p.games) || p.games < 1) return UsageError("--games needs a whole number, 1 or more");
+    } else if (a == "--record") {
+      if (!value(p.record) || p.record.empty()) return UsageError("--record needs a file name");
+    } else if (a == "--replay") {
+      if (!value(p.replay) || p.replay.empty()) return UsageError("--replay needs a file");
+    } else if (a == "--replay-dir") {
+      if (!value(p.replayDir) || p.replayDir.empty()) return UsageError("--replay-dir needs a folder");
+    } else if (a == "--checkpoint-every") {
+      if (!value(v) || !ParseNumber(v, p.checkpointEvery) || p.checkpointEvery < 1 || p.checkpointEvery > 1'000'000)
+        return UsageError("--checkpoint-every needs a whole number of frames from 1 to 1000000");
     } else if (a == "--store-set") {
       if (i + 3 >= args.size()) return UsageError("--store-set needs KEY TYPE VALUE");
       p.storeSet = std::array<std::string, 3>{args[i + 1], args[i + 2], args[i + 3]};
@@ -148,11 +167,9 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
   return std::nullopt;
 }
 
-int RunHeadless(const Parsed& p) {
-  eng::Log::SetEchoToStderr(true);
+int RunSession(const Parsed& p, GameApp& app) {
   std::vector<ScriptLine> script;
   if (!p.script.empty() && !LoadScript(p.script, script, std::cerr)) return 2;
-  GameApp app(p.app);
   if (!app.Boot()) return 1;
   if (p.autoplay) {
     AutoplayReport report = RunAutoplay(app, p.games);
@@ -171,6 +188,23 @@ int RunHeadless(const Parsed& p) {
   if (app.QuitRequested()) return 0;  // the program's own quit leaves at once
   app.LeaveFromOutside();
   return 0;
+}
+
+int RunHeadless(const Parsed& p) {
+  eng::Log::SetEchoToStderr(true);
+  if (!p.replay.empty()) {
+    ReplayPlayOptions play;
+    play.dataDir = p.app.dataDir;
+    play.resourcesDir = p.app.resourcesDir;
+    return PlayReplay(p.replay, play, std::cout, std::cerr);
+  }
+  std::optional<SessionRecorder> recorder;
+  if (!p.record.empty()) recorder.emplace(p.checkpointEvery);
+  GameApp app(p.app);
+  if (recorder) app.SetRecorder(&*recorder);
+  int code = RunSession(p, app);
+  if (recorder && recorder->started() && !recorder->Write(p.record, recorder->Here(), std::cerr) && code == 0) code = 1;
+  return code;
 }
 
 }  // namespace
@@ -195,6 +229,7 @@ int Run(const std::vector<std::string>& args) {
   if (p.storeSet) return StoreSet((*p.storeSet)[0], (*p.storeSet)[1], (*p.storeSet)[2], std::cerr);
   if (p.headless) return RunHeadless(p);
   if (p.autoplay) return UsageError("--autoplay runs without a window: add --headless");
+  if (!p.replay.empty() || !p.record.empty()) return UsageError("--record and --replay run without a window for now: add --headless");
 #ifdef RINGMERGE_HAS_DESKTOP
   desktop::DesktopOptions window;
   window.app = p.app;

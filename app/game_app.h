@@ -24,6 +24,8 @@ struct AppOptions {
   std::vector<std::pair<bool, size_t>> consoleOrder;       // (isAction, index) as given
 };
 
+class SessionRecorder;
+
 class GameApp {
  public:
   explicit GameApp(AppOptions options);
@@ -40,6 +42,9 @@ class GameApp {
   void LeaveFromOutside();
   bool QuitRequested() const;   // the program asked to quit (leave at once, no pause)
 
+  // Records the session from Boot on (set before Boot; the recorder outlives the app's frames).
+  void SetRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
+
   eng::Engine& engine() { return *engine_; }
   const AppOptions& options() const { return options_; }
 
@@ -47,6 +52,7 @@ class GameApp {
   AppOptions options_;
   std::unique_ptr<eng::Engine> engine_;
   bool left_ = false;
+  SessionRecorder* recorder_ = nullptr;
 };
 
 }  // namespace ringmerge::app

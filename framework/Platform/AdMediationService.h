@@ -1,5 +1,6 @@
 // The ad-mediation service (the SDK behind AdvertisingManager) and its simulation.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -104,6 +105,10 @@ class SimulatedAdMediation : public IAdMediationService {
   bool IsAdOnScreen() const { return onScreen_; }
   AdFormat AdOnScreenFormat() const { return onScreenFormat_; }
   void CloseAdOnScreen();  // the player closes the ad on screen (nothing when there is none)
+  // Every delay and every random draw of the simulation passes through hook(what, live) when
+  // one is set: what is "ad-init-delay", "ad-load-delay", "ad-duration" or "ad-draw" (a value in
+  // [0, 1] compared with a rate), and the hook returns the value to use. Empty: the live value.
+  static void SetReadingHook(std::function<double(const char* what, double live)> hook);
 
   // --- what happened ---
   bool HasSdkKey() const { return hasSdkKey_; }  // only whether one was given
