@@ -75,7 +75,7 @@ json FloatJson(double v) {
 bool FloatFrom(const json& j, double& out) {
   if (j.is_number()) {
     out = j.get<double>();
-    return std::isfinite(out);
+    return true;
   }
   if (!j.is_string()) return false;
   const auto& s = j.get_ref<const std::string&>();
@@ -84,6 +84,12 @@ bool FloatFrom(const json& j, double& out) {
   else if (s == "-inf") out = -std::numeric_limits<double>::infinity();
   else return false;
   return true;
+}
+
+bool FiniteFrom(const json& j, double& out) {
+  if (!j.is_number()) return false;
+  out = j.get<double>();
+  return std::isfinite(out);
 }
 
 bool Int32From(const json& j, int& out) {
@@ -157,7 +163,7 @@ bool StoreFrom(const json& a, std::vector<eng::KvEntry>& out, std::string& why) 
       case eng::KvType::Float:
       case eng::KvType::Double: {
         double d = 0;
-        ok = v.is_number() ? (d = v.get<double>(), true) : FloatFrom(v, d);
+        ok = FloatFrom(v, d);
         if (ok && *type == eng::KvType::Float) {
           if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) ok = false;
           entry.value = static_cast<float>(d);
@@ -185,7 +191,7 @@ bool StoreFrom(const json& a, std::vector<eng::KvEntry>& out, std::string& why) 
 }
 
 bool HeaderFrom(const json& j, ReplayHeader& h, std::string& why) {
-  if (!j.is_object() || j.value("replay", "") != "ringmerge") return why = "not a ringmerge replay (no header line)", false;
+  if (!j.is_object() || !j.contains("replay") || j["replay"] != "ringmerge") return why = "not a ringmerge replay (no header line)", false;
   int format = 0;
   if (!j.contains("format") || !Int32From(j["format"], format)) return why = "the header has no format version", false;
   if (format != kReplayFormat)
@@ -205,7 +211,7 @@ bool HeaderFrom(const json& j, ReplayHeader& h, std::string& why) {
   h.screenWidth = static_cast<int>(n);
   if (!WholeFrom(j["screen"][1], 100, 16384, n)) return why = "the screen is not [WIDTH, HEIGHT] of 100 to 16384 pixels", false;
   h.screenHeight = static_cast<int>(n);
-  if (!j.contains("fixedDt") || !FloatFrom(j["fixedDt"], dt) || !(dt > 0) || dt > 1)
+  if (!j.contains("fixedDt") || !FiniteFrom(j["fixedDt"], dt) || !(dt > 0) || dt > 1)
     return why = "fixedDt is not a duration above 0 and at most 1 second", false;
   h.fixedDt = static_cast<float>(dt);
   if (!j.contains("assets") || !IsHash(j["assets"])) return why = "the header has no asset hash", false;
@@ -219,7 +225,7 @@ bool HeaderFrom(const json& j, ReplayHeader& h, std::string& why) {
 
 bool PointFrom(const json& j, eng::Vec2& p) {
   double x = 0, y = 0;
-  if (!j.contains("x") || !j.contains("y") || !FloatFrom(j["x"], x) || !FloatFrom(j["y"], y)) return false;
+  if (!j.contains("x") || !j.contains("y") || !FiniteFrom(j["x"], x) || !FiniteFrom(j["y"], y)) return false;
   if (std::fabs(x) > kMaxCoordinate || std::fabs(y) > kMaxCoordinate) return false;
   p = {static_cast<float>(x), static_cast<float>(y)};
   return true;
@@ -238,7 +244,7 @@ bool RecordFrom(const json& j, ReplayRecord& r, std::string& why) {
   switch (r.kind) {
     case Kind::Frames:
       if (!j.contains("n") || !WholeFrom(j["n"], 1, kMaxFramesInAll, r.count)) return why = "frames needs n, 1 or more", false;
-      if (!j.contains("dt") || !FloatFrom(j["dt"], d) || !(d > 0) || d > 1) return why = "frames needs dt above 0 and at most 1", false;
+      if (!j.contains("dt") || !FiniteFrom(j["dt"], d) || !(d > 0) || d > 1) return why = "frames needs dt above 0 and at most 1", false;
       r.dt = static_cast<float>(d);
       return true;
     case Kind::PointerDown:
@@ -273,7 +279,7 @@ bool RecordFrom(const json& j, ReplayRecord& r, std::string& why) {
       r.value2 = static_cast<int>(n);
       return true;
     case Kind::Reading:
-      if (!j.contains("what") || !NameFrom(j["what"], r.name) || !j.contains("v") || !FloatFrom(j["v"], r.reading))
+      if (!j.contains("what") || !NameFrom(j["what"], r.name) || !j.contains("v") || !FiniteFrom(j["v"], r.reading))
         return why = "reading needs what and a finite value v", false;
       return true;
     case Kind::Check:
