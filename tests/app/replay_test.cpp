@@ -178,7 +178,7 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
 
   // The binary refuses with exit 2 and says why: a damaged file, another format, other assets.
   const std::string file = Path("bad.replay");
-  WriteLines(file, cases[3].lines);
+  WriteLines(file, header([](json& h) { h["format"] = 2; }));
   Outcome format = Binary("--headless --replay '" + file + "'");
   EXPECT_EQ(format.code, 2);
   EXPECT_NE(format.err.find("format version 2; this ringmerge plays version 1 only"), std::string::npos) << format.err;
