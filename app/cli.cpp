@@ -3,6 +3,7 @@
 #include <atomic>
 #include <charconv>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "app/game_app.h"
 #include "app/script.h"
 #include "app/launch.h"
+#include "app/report.h"
 #include "app/replay_session.h"
 #include "app/store_tools.h"
 #ifdef RINGMERGE_HAS_DESKTOP
@@ -48,6 +50,8 @@ constexpr const char* kUsage =
   "                         unless --data-dir is given\n"
   "  --replay-dir DIR       with --autoplay: write the replays of the best run and of a run that\n"
   "                         broke an invariant into DIR\n"
+  "  --report FILE          with --autoplay: the balance report, a page with charts (.html), the\n"
+  "                         charts alone (.svg) or the figures of every run (.json); repeatable\n"
     "\n"
     "Tools (they do not start the game):\n"
     "  --print-launch-order   print the order of the launch initializers\n"
@@ -90,6 +94,7 @@ struct Parsed {
   long long benchFrames = 0;
   std::string script, screenshot;
   std::string record, replay, replayDir;
+  std::vector<std::string> reports;
   int checkpointEvery = kDefaultCheckpointEvery;
   std::optional<std::array<std::string, 3>> storeSet;
 };
@@ -153,6 +158,9 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
       if (!value(p.replay) || p.replay.empty()) return UsageError("--replay needs a file");
     } else if (a == "--replay-dir") {
       if (!value(p.replayDir) || p.replayDir.empty()) return UsageError("--replay-dir needs a folder");
+    } else if (a == "--report") {
+      if (!value(v) || !ReportKindOf(v)) return UsageError("--report needs a file ending in .html, .svg or .json");
+      p.reports.push_back(v);
     } else if (a == "--checkpoint-every") {
       if (!value(v) || !ParseNumber(v, p.checkpointEvery) || p.checkpointEvery < 1 || p.checkpointEvery > 1'000'000)
         return UsageError("--checkpoint-every needs a whole number of frames from 1 to 1000000");
@@ -167,16 +175,34 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
   return std::nullopt;
 }
 
-int RunSession(const Parsed& p, GameApp& app) {
+int Autoplay(const Parsed& p, GameApp& app, SessionRecorder* recorder) {
+  std::optional<SessionRecorder::Mark> best;
+  int bestScore = -1;
+  AutoplayReport report = RunAutoplay(app, p.games, 50'000'000, [&](const AutoplayReport& so) {
+    if (recorder && !p.replayDir.empty() && so.runs.back().score > bestScore) {
+      bestScore = so.runs.back().score;
+      best = recorder->Here();
+    }
+  });
+  std::cout << report.ToJson().dump() << "\n";
+  int code = report.failure.empty() ? 0 : 1;
+  if (!p.replayDir.empty() && recorder) {
+    namespace fs = std::filesystem;
+    if (best && !recorder->Write((fs::path(p.replayDir) / "best-run.replay").string(), *best, std::cerr)) code = 1;
+    if (!report.failure.empty() && !recorder->Write((fs::path(p.replayDir) / "invariant-broken.replay").string(), recorder->Here(), std::cerr))
+      code = 1;
+  }
+  for (const std::string& file : p.reports)
+    if (!WriteReport(report, file, std::cerr)) code = 1;
+  if (!app.QuitRequested()) app.LeaveFromOutside();
+  return code;
+}
+
+int RunSession(const Parsed& p, GameApp& app, SessionRecorder* recorder) {
   std::vector<ScriptLine> script;
   if (!p.script.empty() && !LoadScript(p.script, script, std::cerr)) return 2;
   if (!app.Boot()) return 1;
-  if (p.autoplay) {
-    AutoplayReport report = RunAutoplay(app, p.games);
-    std::cout << report.ToJson().dump() << "\n";
-    if (!app.QuitRequested()) app.LeaveFromOutside();
-    return report.failure.empty() ? 0 : 1;
-  }
+  if (p.autoplay) return Autoplay(p, app, recorder);
   if (!p.script.empty()) {
     app.ApplyConsoleCommands();
     return RunScript(app, script, std::cout, std::cerr, p.script);
@@ -199,11 +225,11 @@ int RunHeadless(const Parsed& p) {
     return PlayReplay(p.replay, play, std::cout, std::cerr);
   }
   std::optional<SessionRecorder> recorder;
-  if (!p.record.empty()) recorder.emplace(p.checkpointEvery);
+  if (!p.record.empty() || (p.autoplay && !p.replayDir.empty())) recorder.emplace(p.checkpointEvery);
   GameApp app(p.app);
   if (recorder) app.SetRecorder(&*recorder);
-  int code = RunSession(p, app);
-  if (recorder && recorder->started() && !recorder->Write(p.record, recorder->Here(), std::cerr) && code == 0) code = 1;
+  int code = RunSession(p, app, recorder ? &*recorder : nullptr);
+  if (!p.record.empty() && recorder->started() && !recorder->Write(p.record, recorder->Here(), std::cerr) && code == 0) code = 1;
   return code;
 }
 
@@ -229,6 +255,7 @@ int Run(const std::vector<std::string>& args) {
   if (p.storeSet) return StoreSet((*p.storeSet)[0], (*p.storeSet)[1], (*p.storeSet)[2], std::cerr);
   if (p.headless) return RunHeadless(p);
   if (p.autoplay) return UsageError("--autoplay runs without a window: add --headless");
+  if (!p.reports.empty() || !p.replayDir.empty()) return UsageError("--report and --replay-dir go with --headless --autoplay");
   if (!p.replay.empty() || !p.record.empty()) return UsageError("--record and --replay run without a window for now: add --headless");
 #ifdef RINGMERGE_HAS_DESKTOP
   desktop::DesktopOptions window;

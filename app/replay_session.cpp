@@ -124,7 +124,16 @@ SessionRecorder::~SessionRecorder() {
   SimulatedAdMediation::SetReadingHook(nullptr);
 }
 
-void SessionRecorder::Add(ReplayRecord r) { records_.push_back(std::move(r)); }
+void SessionRecorder::FlushFrames() {
+  if (pendingFrames_.count == 0) return;
+  lines_.push_back(ReplayRecordLine(pendingFrames_));
+  pendingFrames_.count = 0;
+}
+
+void SessionRecorder::Add(const ReplayRecord& r) {
+  FlushFrames();
+  lines_.push_back(ReplayRecordLine(r));
+}
 
 void SessionRecorder::Begin(GameApp& app) {
   app_ = &app;
@@ -157,21 +166,21 @@ void SessionRecorder::Begin(GameApp& app) {
         r.name = ObjectPath(*in.target);
         break;
     }
-    Add(std::move(r));
+    Add(r);
   });
   Orvane::DebugConsole::SetCommandTap([this](bool isAction, const std::string& name, int value) {
     ReplayRecord r;
     r.kind = isAction ? Kind::ConsoleAction : Kind::ConsoleSet;
     r.name = name;
     r.value = value;
-    Add(std::move(r));
+    Add(r);
   });
   auto reading = [this](const char* what, double live) {
     ReplayRecord r;
     r.kind = Kind::Reading;
     r.name = what;
     r.reading = live;
-    Add(std::move(r));
+    Add(r);
     return live;
   };
   OfflineManager::SetClock([reading] { return reading("clock", OfflineManager::DeviceNow()); });
@@ -181,23 +190,17 @@ void SessionRecorder::Begin(GameApp& app) {
 void SessionRecorder::AfterFrame(float dt) {
   if (!app_) return;
   ++frames_;
-  if (!records_.empty() && records_.back().kind == Kind::Frames && records_.back().dt == dt && !sealed_) {
-    ++records_.back().count;
-  } else {
-    ReplayRecord r;
-    r.kind = Kind::Frames;
-    r.count = 1;
-    r.dt = dt;
-    Add(std::move(r));
-    sealed_ = false;
-  }
+  if (pendingFrames_.count > 0 && pendingFrames_.dt != dt) FlushFrames();
+  pendingFrames_.kind = Kind::Frames;
+  pendingFrames_.dt = dt;
+  ++pendingFrames_.count;
   if (frames_ % checkpointEvery_ == 0) {
     ReplayRecord c;
     c.kind = Kind::Check;
     c.count = frames_;
     c.dump = DumpGame(app_->engine());
     c.hash = HashDump(c.dump);
-    Add(std::move(c));
+    Add(c);
   }
 }
 
@@ -209,13 +212,13 @@ void SessionRecorder::ScreenSize(int width, int height) {
   r.kind = Kind::Screen;
   r.value = width;
   r.value2 = height;
-  Add(std::move(r));
+  Add(r);
 }
 
 SessionRecorder::Mark SessionRecorder::Here() {
-  sealed_ = true;  // later frames go into a record of their own, after the mark
+  FlushFrames();  // later frames go into a record of their own, after the mark
   Mark m;
-  m.records = records_.size();
+  m.records = lines_.size();
   m.frames = frames_;
   if (app_) m.dump = DumpGame(app_->engine());
   return m;
@@ -223,7 +226,7 @@ SessionRecorder::Mark SessionRecorder::Here() {
 
 std::string SessionRecorder::Text(const Mark& mark) const {
   std::string text = ReplayHeaderLine(header_) + "\n";
-  for (size_t i = 0; i < mark.records && i < records_.size(); ++i) text += ReplayRecordLine(records_[i]) + "\n";
+  for (size_t i = 0; i < mark.records && i < lines_.size(); ++i) text += lines_[i] + "\n";
   ReplayRecord end;
   end.kind = Kind::End;
   end.count = mark.frames;

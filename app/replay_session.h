@@ -48,14 +48,15 @@ class SessionRecorder {
   bool started() const { return app_ != nullptr; }  // Begin was called
 
  private:
-  void Add(ReplayRecord r);
+  void Add(const ReplayRecord& r);
+  void FlushFrames();
   GameApp* app_ = nullptr;
   int checkpointEvery_;
   ReplayHeader header_;
-  std::vector<ReplayRecord> records_;
+  std::vector<std::string> lines_;  // the records so far, written out (a long session stays small)
+  ReplayRecord pendingFrames_;      // frames of one dt not yet written (count 0: none)
   long long frames_ = 0;
   int lastWidth_ = 0, lastHeight_ = 0;
-  bool sealed_ = false;  // the last frames record ends at a mark
 };
 
 // The path of an object from its root, names joined by '/'; a name shared by earlier live

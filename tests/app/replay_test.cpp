@@ -2,17 +2,15 @@
 // input is caught at its frame, damaged or mismatched files are refused; and object paths.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "app/replay.h"
 #include "app/replay_session.h"
+#include "app/replay_support.h"
 #include "support/test_support.h"
 
 namespace {
@@ -21,10 +19,7 @@ using nlohmann::json;
 using ringmerge::app::ParseReplay;
 using ringmerge::app::Replay;
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
+using replay_support::Outcome;
 
 class ReplayTest : public ::testing::Test {
  protected:
@@ -34,21 +29,7 @@ class ReplayTest : public ::testing::Test {
     std::filesystem::remove_all(dir, ec);
   }
 
-  Outcome Binary(const std::string& args) {
-    const auto errFile = dir / "stderr.txt";
-    const std::string cmd = std::string(RINGMERGE_BINARY) + " " + args + " 2>'" + errFile.string() + "'";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    while (p && fgets(buf, sizeof buf, p)) r.out += buf;
-    const int status = p ? pclose(p) : -1;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
-  }
+  Outcome Binary(const std::string& args) { return replay_support::RunBinary(args, dir / "stderr.txt"); }
 
   std::string Path(const std::string& name) { return (dir / name).string(); }
 
