@@ -26,7 +26,7 @@ constexpr KindName kKinds[] = {
     {Kind::Frames, "frames"},       {Kind::PointerDown, "down"},   {Kind::PointerUp, "up"},
     {Kind::PointerMove, "move"},    {Kind::KeyDown, "key-down"},   {Kind::KeyUp, "key-up"},
     {Kind::Pause, "pause"},         {Kind::Focus, "focus"},        {Kind::Click, "click"},
-    {Kind::ConsoleAction, "console-action"}, {Kind::ConsoleSet, "console-set"},
+    {Kind::ConsoleAction, "console-action"}, {Kind::ConsoleSet, "console-set"}, {Kind::Ad, "ad"},
     {Kind::Screen, "screen"},       {Kind::Reading, "reading"},    {Kind::Check, "check"},
     {Kind::End, "end"},
 };
@@ -272,6 +272,14 @@ bool RecordFrom(const json& j, ReplayRecord& r, std::string& why) {
       if (!j.contains("name") || !NameFrom(j["name"], r.name) || !j.contains("value") || !Int32From(j["value"], r.value))
         return why = "console-set needs a name and a 32-bit whole value", false;
       return true;
+    case Kind::Ad:
+      if (!j.contains("what") || !j["what"].is_string()) return why = "ad needs what: close-by-player or close", false;
+      r.name = j["what"].get<std::string>();
+      if (r.name == "close") return true;
+      if (r.name != "close-by-player") return why = "ad needs what: close-by-player or close", false;
+      if (!j.contains("on") || !j["on"].is_boolean()) return why = "ad close-by-player needs on: true or false", false;
+      r.on = j["on"].get<bool>();
+      return true;
     case Kind::Screen:
       if (!j.contains("w") || !j.contains("h") || !WholeFrom(j["w"], 1, 16384, n)) return why = "screen needs w and h of 1 to 16384 pixels", false;
       r.value = static_cast<int>(n);
@@ -359,6 +367,10 @@ std::string ReplayRecordLine(const ReplayRecord& r) {
     case Kind::Click: j["path"] = r.name; break;
     case Kind::ConsoleAction: j["label"] = r.name; break;
     case Kind::ConsoleSet: j["name"] = r.name, j["value"] = r.value; break;
+    case Kind::Ad:
+      j["what"] = r.name;
+      if (r.name != "close") j["on"] = r.on;
+      break;
     case Kind::Screen: j["w"] = r.value, j["h"] = r.value2; break;
     case Kind::Reading: j["what"] = r.name, j["v"] = r.reading; break;
     case Kind::Check:

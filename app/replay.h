@@ -38,6 +38,7 @@ struct ReplayRecord {
     Pause, Focus,  // the application callbacks (on: paused / focused)
     Click,         // a button clicked by a driver, by object path
     ConsoleAction, ConsoleSet,
+    Ad,            // the player and the ad on screen: name "close-by-player" (on) or "close"
     Screen,        // the screen changed size (width, height)
     Reading,       // a value read from outside: name is "clock" or an "ad-..." reading
     Check,         // after frame `frame`: the hash (and dump) of the state

@@ -13,6 +13,7 @@
 #include "engine/resources.h"
 #include "engine/ui.h"
 #include "framework/Platform/AdMediationService.h"
+#include "framework/Platform/PlatformServices.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 
@@ -122,6 +123,7 @@ SessionRecorder::~SessionRecorder() {
   Orvane::DebugConsole::SetCommandTap(nullptr);
   OfflineManager::SetClock(nullptr);
   SimulatedAdMediation::SetReadingHook(nullptr);
+  SimulatedAdMediation::SetPlayerTap(nullptr);
 }
 
 void SessionRecorder::FlushFrames() {
@@ -185,6 +187,13 @@ void SessionRecorder::Begin(GameApp& app) {
   };
   OfflineManager::SetClock([reading] { return reading("clock", OfflineManager::DeviceNow()); });
   SimulatedAdMediation::SetReadingHook(reading);
+  SimulatedAdMediation::SetPlayerTap([this](const char* what, bool on) {
+    ReplayRecord r;
+    r.kind = Kind::Ad;
+    r.name = what;
+    r.on = on;
+    Add(r);
+  });
 }
 
 void SessionRecorder::AfterFrame(float dt) {
@@ -294,53 +303,7 @@ int PlayReplay(const std::string& path, const ReplayPlayOptions& options, std::o
 
 namespace {
 
-// Where the replay and the game part ways: the first one found wins.
-struct Divergence {
-  bool found = false;
-  long long frame = 0;
-  std::string what;
-  nlohmann::json recorded, replayed;
-  void Note(long long at, std::string why, nlohmann::json rec = {}, nlohmann::json rep = {}) {
-    if (found) return;
-    found = true;
-    frame = at;
-    what = std::move(why);
-    recorded = std::move(rec);
-    replayed = std::move(rep);
-  }
-};
-
-// A fresh data folder holding the recorded store; removed when it was made here.
-class DataFolder {
- public:
-  bool Prepare(const std::string& given, std::ostream& err) {
-    namespace fs = std::filesystem;
-    if (given.empty()) {
-      std::string pattern = (fs::temp_directory_path() / "ringmerge-replay-XXXXXX").string();
-      if (!::mkdtemp(pattern.data())) {
-        err << "ringmerge: cannot make a data folder for the replay\n";
-        return false;
-      }
-      dir_ = pattern;
-      owned_ = true;
-    } else {
-      dir_ = given;
-    }
-    eng::KvStore::SetDataDir(dir_);
-    return true;
-  }
-  ~DataFolder() {
-    if (!owned_) return;
-    eng::KvStore::CloseDefault();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::string& dir() const { return dir_; }
-
- private:
-  std::string dir_;
-  bool owned_ = false;
-};
+std::string DumpLine(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
 bool RestoreStore(const std::vector<eng::KvEntry>& entries, std::ostream& err) {
   auto& store = eng::KvStore::Default();
@@ -354,71 +317,95 @@ bool RestoreStore(const std::vector<eng::KvEntry>& entries, std::ostream& err) {
   return true;
 }
 
-std::string DumpLine(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
-
 }  // namespace
 
-int PlayReplay(const Replay& replay, const ReplayPlayOptions& options, std::ostream& out, std::ostream& err) {
+void ReplayPlayer::Divergence::Note(long long at, std::string why, nlohmann::json rec, nlohmann::json rep) {
+  if (found) return;
+  found = true;
+  frame = at;
+  what = std::move(why);
+  recorded = std::move(rec);
+  replayed = std::move(rep);
+}
+
+ReplayPlayer::~ReplayPlayer() {
+  if (hooked_) {
+    OfflineManager::SetClock(nullptr);
+    SimulatedAdMediation::SetReadingHook(nullptr);
+  }
+  if (ownedDir_) {
+    eng::KvStore::CloseDefault();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+  }
+}
+
+bool ReplayPlayer::Prepare(const Replay& replay, const ReplayPlayOptions& options, std::ostream& err) {
+  replay_ = &replay;
   const ReplayHeader& h = replay.header;
   if (!options.resourcesDir.empty()) eng::Resources::SetRoot(options.resourcesDir);
   if (const std::string here = AssetHash(eng::Resources::Root()); here != h.assets) {
     err << "ringmerge: the replay was recorded with other settings assets (hash " << h.assets << "; the assets in "
         << eng::Resources::Root() << " hash to " << here << "): refused, it would not play the same game\n";
-    return kReplayRefused;
+    return false;
   }
   if (h.game != RINGMERGE_VERSION)
     err << "ringmerge: the replay was recorded by ringmerge " << h.game << ", this is " << RINGMERGE_VERSION << "\n";
+  if (options.dataDir.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ringmerge-replay-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      err << "ringmerge: cannot make a data folder for the replay\n";
+      return false;
+    }
+    dataDir_ = pattern;
+    ownedDir_ = true;
+  } else {
+    dataDir_ = options.dataDir;
+  }
+  eng::KvStore::SetDataDir(dataDir_);
+  if (!RestoreStore(h.store, err)) return false;
 
-  DataFolder data;
-  if (!data.Prepare(options.dataDir, err) || !RestoreStore(h.store, err)) return kReplayRefused;
+  appOptions_ = AppOptions{};
+  appOptions_.dataDir = dataDir_;
+  appOptions_.resourcesDir = options.resourcesDir;
+  appOptions_.seed = h.seed;
+  appOptions_.seedGiven = true;
+  appOptions_.fixedDt = h.fixedDt;
+  appOptions_.screenWidth = h.screenWidth;
+  appOptions_.screenHeight = h.screenHeight;
 
-  AppOptions o;
-  o.dataDir = data.dir();
-  o.resourcesDir = options.resourcesDir;
-  o.seed = h.seed;
-  o.seedGiven = true;
-  o.fixedDt = h.fixedDt;
-  o.screenWidth = h.screenWidth;
-  o.screenHeight = h.screenHeight;
-
-  // Readings are fed back in the order they were taken.
-  std::deque<const ReplayRecord*> readings;
+  // Readings are fed back in the order they were taken, from the moment the game launches.
+  readings_.clear();
   for (const auto& r : replay.records)
-    if (r.kind == Kind::Reading) readings.push_back(&r);
-  long long frame = 0;
-  Divergence diverged;
-  auto next = [&](const char* what, double live) {
-    if (readings.empty() || readings.front()->name != what) {
-      diverged.Note(frame, std::string("the game read ") + what + " where the recording has " +
-                               (readings.empty() ? std::string("no more readings") : "a reading of " + readings.front()->name));
+    if (r.kind == Kind::Reading) readings_.push_back(&r);
+  auto next = [this](const char* what, double live) {
+    if (readings_.empty() || readings_.front()->name != what) {
+      diverged_.Note(frame_, std::string("the game read ") + what + " where the recording has " +
+                                 (readings_.empty() ? std::string("no more readings") : "a reading of " + readings_.front()->name));
       return live;
     }
-    const double v = readings.front()->reading;
-    readings.pop_front();
+    const double v = readings_.front()->reading;
+    readings_.pop_front();
     return v;
   };
   OfflineManager::SetClock([next] { return next("clock", OfflineManager::DeviceNow()); });
   SimulatedAdMediation::SetReadingHook(next);
-  struct Unhook {
-    ~Unhook() {
-      OfflineManager::SetClock(nullptr);
-      SimulatedAdMediation::SetReadingHook(nullptr);
-    }
-  } unhook;
+  hooked_ = true;
+  return true;
+}
 
-  GameApp app(o);
-  if (!app.Boot()) return kReplayRefused;
-  auto& e = app.engine();
-  long long lastMatch = 0;
-  for (const ReplayRecord& r : replay.records) {
-    if (diverged.found) break;
+bool ReplayPlayer::NextFrame() {
+  if (!app_ || !replay_) return false;
+  auto& e = app_->engine();
+  const auto& records = replay_->records;
+  while (!diverged_.found && at_ < records.size()) {
+    const ReplayRecord& r = records[at_];
     switch (r.kind) {
       case Kind::Frames:
-        for (long long i = 0; i < r.count && !diverged.found; ++i) {
-          app.Frame(r.dt);
-          ++frame;
-        }
-        break;
+        app_->Frame(r.dt);
+        ++frame_;
+        if (++inRecord_ >= r.count) inRecord_ = 0, ++at_;
+        return !diverged_.found;
       case Kind::PointerDown: e.input().PointerDown(r.position); break;
       case Kind::PointerUp: e.input().PointerUp(r.position); break;
       case Kind::PointerMove: e.input().PointerMove(r.position); break;
@@ -429,39 +416,73 @@ int PlayReplay(const Replay& replay, const ReplayPlayOptions& options, std::ostr
       case Kind::Click: {
         eng::Object* o = ObjectAtPath(e, r.name);
         eng::Button* b = o ? o->GetComponent<eng::Button>() : nullptr;
-        if (!b || !b->Click()) diverged.Note(frame, "the recorded click on '" + r.name + "' finds no button that takes it");
+        if (!b || !b->Click()) diverged_.Note(frame_, "the recorded click on '" + r.name + "' finds no button that takes it");
         break;
       }
       case Kind::ConsoleAction:
-        if (!Orvane::DebugConsole::RunAction(r.name)) diverged.Note(frame, "no console action labelled '" + r.name + "'");
+        if (!Orvane::DebugConsole::RunAction(r.name)) diverged_.Note(frame_, "no console action labelled '" + r.name + "'");
         break;
       case Kind::ConsoleSet:
-        if (!Orvane::DebugConsole::SetVariable(r.name, r.value)) diverged.Note(frame, "no console variable named '" + r.name + "'");
+        if (!Orvane::DebugConsole::SetVariable(r.name, r.value)) diverged_.Note(frame_, "no console variable named '" + r.name + "'");
         break;
-      case Kind::Screen: app.SetScreenSize(r.value, r.value2); break;
+      case Kind::Ad:
+        if (auto* ads = Orvane::Platform::SimulatedAds()) {
+          if (r.name == "close-by-player") ads->SetCloseByPlayer(r.on);
+          else ads->CloseAdOnScreen();
+        }
+        break;
+      case Kind::Screen: app_->SetScreenSize(r.value, r.value2); break;
       case Kind::Reading: break;  // fed back when the game asks
       case Kind::Check:
       case Kind::End: {
         nlohmann::json now = DumpGame(e);
         if (HashDump(now) != r.hash)
-          diverged.Note(frame, r.kind == Kind::End ? "the final state differs" : "the state differs at a checkpoint", r.dump, now);
-        else lastMatch = frame;
+          diverged_.Note(frame_, r.kind == Kind::End ? "the final state differs" : "the state differs at a checkpoint", r.dump, now);
+        else lastMatch_ = frame_;
         break;
       }
     }
+    ++at_;
   }
-  if (!diverged.found && !readings.empty())
-    diverged.Note(frame, std::to_string(readings.size()) + " recorded readings were never asked for");
-  if (diverged.found) {
-    err << "ringmerge: the replay differs at frame " << diverged.frame << ": " << diverged.what
-        << " (frame " << lastMatch << " was the last that matched)\n";
-    if (diverged.replayed.is_null()) diverged.replayed = DumpGame(e);
-    err << "recorded: " << (diverged.recorded.is_null() ? std::string("(no dump recorded at this frame)") : DumpLine(diverged.recorded)) << "\n";
-    err << "replayed: " << DumpLine(diverged.replayed) << "\n";
+  if (!diverged_.found && at_ >= records.size() && !readings_.empty())
+    diverged_.Note(frame_, std::to_string(readings_.size()) + " recorded readings were never asked for");
+  return false;
+}
+
+float ReplayPlayer::NextDt() const {
+  if (!replay_) return 0;
+  for (size_t i = at_; i < replay_->records.size(); ++i)
+    if (replay_->records[i].kind == Kind::Frames) return replay_->records[i].dt;
+  return 0;
+}
+
+int ReplayPlayer::Finish(std::ostream& out, std::ostream& err) {
+  if (diverged_.found) {
+    err << "ringmerge: the replay differs at frame " << diverged_.frame << ": " << diverged_.what << " (frame " << lastMatch_
+        << " was the last that matched)\n";
+    if (diverged_.replayed.is_null() && app_) diverged_.replayed = DumpGame(app_->engine());
+    err << "recorded: " << (diverged_.recorded.is_null() ? std::string("(no dump recorded at this frame)") : DumpLine(diverged_.recorded))
+        << "\n";
+    err << "replayed: " << DumpLine(diverged_.replayed) << "\n";
     return kReplayDiffers;
   }
-  out << DumpLine({{"replay", "identical"}, {"frames", frame}}) << "\n";
+  if (!replay_ || at_ < replay_->records.size()) {
+    err << "ringmerge: the replay was left at frame " << frame_ << ", before its end\n";
+    return kReplayDiffers;
+  }
+  out << DumpLine({{"replay", "identical"}, {"frames", frame_}}) << "\n";
   return kReplayIdentical;
+}
+
+int PlayReplay(const Replay& replay, const ReplayPlayOptions& options, std::ostream& out, std::ostream& err) {
+  ReplayPlayer player;
+  if (!player.Prepare(replay, options, err)) return kReplayRefused;
+  GameApp app(player.appOptions());
+  player.Attach(app);
+  if (!app.Boot()) return kReplayRefused;
+  while (player.NextFrame()) {
+  }
+  return player.Finish(out, err);
 }
 
 }  // namespace ringmerge::app

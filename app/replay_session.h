@@ -5,10 +5,12 @@
 // commands, screen sizes, and the readings the game takes of the device clock and of the ad
 // mediation. Every checkpointEvery frames it notes a checkpoint (the state dump and its hash).
 #pragma once
+#include <deque>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "app/game_app.h"
 #include "app/replay.h"
 
 namespace eng {
@@ -17,8 +19,6 @@ class Object;
 }  // namespace eng
 
 namespace ringmerge::app {
-
-class GameApp;
 
 class SessionRecorder {
  public:
@@ -73,6 +73,51 @@ constexpr int kReplayRefused = 2;
 struct ReplayPlayOptions {
   std::string dataDir;        // "" : a fresh temporary folder, removed afterwards
   std::string resourcesDir;   // "" : the built-in one
+};
+
+// Plays a replay step by step: Prepare (checks, the data folder with the recorded store, the
+// readings fed back), then a GameApp made from appOptions() and attached before its Boot, then
+// NextFrame until it returns false, then Finish. The headless player and the window share it.
+class ReplayPlayer {
+ public:
+  ReplayPlayer() = default;
+  ~ReplayPlayer();  // takes the feeds away; removes a data folder it made
+  ReplayPlayer(const ReplayPlayer&) = delete;
+  ReplayPlayer& operator=(const ReplayPlayer&) = delete;
+
+  // false (reason on err) for other settings assets or a data folder that cannot be prepared.
+  // The replay must outlive the player.
+  bool Prepare(const Replay& replay, const ReplayPlayOptions& options, std::ostream& err);
+  const AppOptions& appOptions() const { return appOptions_; }
+  void Attach(GameApp& app) { app_ = &app; }
+  // Feeds the records up to and through the next frame; false when the replay is over or has
+  // diverged.
+  bool NextFrame();
+  float NextDt() const;  // the time of the next frame (0 at the end)
+  long long frame() const { return frame_; }
+  bool diverged() const { return diverged_.found; }
+  // kReplayIdentical (a line on out) or kReplayDiffers (the frame and both dumps on err; also
+  // when the replay was left before its end).
+  int Finish(std::ostream& out, std::ostream& err);
+
+ private:
+  struct Divergence {
+    bool found = false;
+    long long frame = 0;
+    std::string what;
+    nlohmann::json recorded, replayed;
+    void Note(long long at, std::string why, nlohmann::json rec = {}, nlohmann::json rep = {});
+  };
+  const Replay* replay_ = nullptr;
+  GameApp* app_ = nullptr;
+  AppOptions appOptions_;
+  std::string dataDir_;
+  bool ownedDir_ = false, hooked_ = false;
+  std::deque<const ReplayRecord*> readings_;
+  size_t at_ = 0;            // the next record
+  long long inRecord_ = 0;   // frames of the current frames record already played
+  long long frame_ = 0, lastMatch_ = 0;
+  Divergence diverged_;
 };
 
 // Plays a replay file headless from its recorded store and compares checkpoints and the final

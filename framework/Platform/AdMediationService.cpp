@@ -51,6 +51,18 @@ double Reading(const char* what, double live) { return ReadingHook() ? ReadingHo
 float Delay(const char* what, float live) { return static_cast<float>(Reading(what, live)); }
 }  // namespace
 
+std::function<void(const char*, bool)>& PlayerTap() {
+  static std::function<void(const char*, bool)> tap;
+  return tap;
+}
+
+void SimulatedAdMediation::SetPlayerTap(std::function<void(const char* what, bool on)> tap) { PlayerTap() = std::move(tap); }
+
+void SimulatedAdMediation::SetCloseByPlayer(bool byPlayer) {
+  if (PlayerTap()) PlayerTap()("close-by-player", byPlayer);
+  closeByPlayer_ = byPlayer;
+}
+
 void SimulatedAdMediation::SetReadingHook(std::function<double(const char* what, double live)> hook) {
   ReadingHook() = std::move(hook);
 }
@@ -140,6 +152,7 @@ void SimulatedAdMediation::Present(AdFormat f, const std::string& adUnitId) {
 
 void SimulatedAdMediation::CloseAdOnScreen() {
   if (!onScreen_) return;
+  if (PlayerTap()) PlayerTap()("close", true);
   const double now = eng::Engine::HasCurrent() ? eng::Engine::Current().time().unscaledTime : 0;
   Close(showId_, now - onScreenSince_ + 1e-3 >= Settings().adDuration);
 }
