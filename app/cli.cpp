@@ -43,11 +43,12 @@ constexpr const char* kUsage =
     "  --bench-frames N       window: time N frames (after --script, if given) and print JSON\n"
     "  --autoplay             headless: an automatic player plays --games N runs\n"
     "  --games N              number of runs for --autoplay (default 1)\n"
-  "  --record FILE          headless: write the session's replay to FILE\n"
+  "  --record FILE          write the session's replay to FILE (headless or in the window)\n"
   "  --checkpoint-every N   frames between two checkpoints of a recorded replay (default 60)\n"
-  "  --replay FILE          headless: play a replay and compare it (exit 0 identical, 1 differs,\n"
-  "                         2 refused); starts from its recorded store in a fresh data folder\n"
-  "                         unless --data-dir is given\n"
+  "  --replay FILE          play a replay and compare it (exit 0 identical, 1 differs, 2 refused);\n"
+  "                         starts from its recorded store in a fresh data folder (headless:\n"
+  "                         unless --data-dir is given); in the window at real speed: Space\n"
+  "                         pauses, Right steps a frame, Escape leaves\n"
   "  --replay-dir DIR       with --autoplay: write the replays of the best run and of a run that\n"
   "                         broke an invariant into DIR\n"
   "  --report FILE          with --autoplay: the balance report, a page with charts (.html), the\n"
@@ -256,13 +257,14 @@ int Run(const std::vector<std::string>& args) {
   if (p.headless) return RunHeadless(p);
   if (p.autoplay) return UsageError("--autoplay runs without a window: add --headless");
   if (!p.reports.empty() || !p.replayDir.empty()) return UsageError("--report and --replay-dir go with --headless --autoplay");
-  if (!p.replay.empty() || !p.record.empty()) return UsageError("--record and --replay run without a window for now: add --headless");
 #ifdef RINGMERGE_HAS_DESKTOP
   desktop::DesktopOptions window;
   window.app = p.app;
   window.script = p.script;
   window.screenshot = p.screenshot;
   window.benchFrames = p.benchFrames;
+  window.record = p.record;
+  window.replay = p.replay;
   return desktop::RunDesktop(window);
 #else
   std::cerr << "ringmerge: this build has no desktop window; run it with --headless\n";
