@@ -55,19 +55,25 @@ class ReplayTest : public ::testing::Test {
   }
 };
 
-TEST_F(ReplayTest, TwentyAutoplayRunsReplayIdentically) {
+// Twenty autoplay runs: four sessions of five runs on four seeds, each a case of its own.
+class TwentyAutoplayRuns : public ReplayTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TwentyAutoplayRuns, ReplayIdentically) {
   const std::string file = Path("auto.replay");
-  Outcome rec = Binary("--headless --autoplay --games 20 --seed 7 --data-dir '" + Path("rec") + "' --record '" + file + "'");
+  Outcome rec = Binary("--headless --autoplay --games 5 --seed " + std::to_string(GetParam()) + " --data-dir '" + Path("rec") +
+                       "' --record '" + file + "'");
   ASSERT_EQ(rec.code, 0) << rec.err;
   const json figures = json::parse(rec.out, nullptr, false);
-  ASSERT_EQ(figures.value("games", 0), 20) << rec.out;
+  ASSERT_EQ(figures.value("games", 0), 5) << rec.out;
 
   Outcome play = Binary("--headless --replay '" + file + "'");
   EXPECT_EQ(play.code, 0) << play.err;
   const json result = json::parse(play.out, nullptr, false);
-  EXPECT_EQ(result.value("replay", ""), "identical");
+  EXPECT_EQ(result.value("replay", ""), "identical") << play.out;
   EXPECT_EQ(result.value("frames", 0LL), figures.value("frames", -1LL));
 }
+
+INSTANTIATE_TEST_SUITE_P(FourSeeds, TwentyAutoplayRuns, ::testing::Values(7, 8, 9, 10));
 
 TEST_F(ReplayTest, ReplayStartsFromTheRecordedStoreNotTheFolderGiven) {
   // The recording starts from a store with coins in it; the replay's own data folder has others.
