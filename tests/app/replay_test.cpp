@@ -84,20 +84,62 @@ TEST_F(ReplayTest, ReplayStartsFromTheRecordedStoreNotTheFolderGiven) {
   EXPECT_EQ(play.code, 0) << play.err;
 }
 
-TEST_F(ReplayTest, AChangedInputIsReportedAtTheFrameItShows) {
-  const std::string file = RecordShort();
-  std::vector<std::string> lines = Lines(file);
-  // The first tap never happened: the board differs from the next checkpoint on.
-  size_t down = 0;
-  while (down < lines.size() && json::parse(lines[down]).value("t", "") != "down") ++down;
-  ASSERT_LT(down, lines.size());
-  lines.erase(lines.begin() + static_cast<long>(down));
-  WriteLines(file, lines);
-  Outcome play = Binary("--headless --replay '" + file + "'");
-  EXPECT_EQ(play.code, 1) << play.err;
-  EXPECT_NE(play.err.find("differs at frame"), std::string::npos) << play.err;
-  EXPECT_NE(play.err.find("recorded: {"), std::string::npos) << play.err;
-  EXPECT_NE(play.err.find("replayed: {"), std::string::npos) << play.err;
+TEST_F(ReplayTest, AReplayThatPartsWaysWithTheGameSaysWhereAndShowsBothStates) {
+  const std::vector<std::string> good = Lines(RecordShort());
+  auto kind = [](const std::string& line) { return json::parse(line).value("t", ""); };
+  auto first = [&](const std::string& t) {
+    size_t i = 0;
+    while (i < good.size() && kind(good[i]) != t) ++i;
+    return i;
+  };
+  auto last = [&](const std::string& t, const std::string& what) {
+    size_t found = good.size();
+    for (size_t i = 0; i < good.size(); ++i)
+      if (kind(good[i]) == t && json::parse(good[i]).value("what", "") == what) found = i;
+    return found;
+  };
+  auto without = [&](size_t at) {
+    std::vector<std::string> l = good;
+    if (at < l.size()) l.erase(l.begin() + static_cast<long>(at));
+    return l;
+  };
+  std::vector<std::string> badClick = good, extraReading = good;
+  badClick[first("click")] = R"({"t":"click","path":"Canvas/Nothing"})";
+  extraReading.insert(extraReading.end() - 1, R"({"t":"reading","what":"clock","v":1.0})");
+  // Frames before the first tap: it shows after them.
+  long long framesBeforeTap = 0;
+  for (size_t i = 0; i < first("down"); ++i)
+    if (kind(good[i]) == "frames") framesBeforeTap += json::parse(good[i])["n"].get<long long>();
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a tap taken away", without(first("down")), "the state differs at a checkpoint"},
+      {"a click on a button that is not there", badClick, "the recorded click on 'Canvas/Nothing' finds no button"},
+      {"the last clock reading taken away", without(last("reading", "clock")), "the game read clock where the recording has no more readings"},
+      {"a reading the game never asks for", extraReading, "1 recorded readings were never asked for"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Path("changed.replay");
+    WriteLines(file, c.lines);
+    Outcome play = Binary("--headless --replay '" + file + "'");
+    EXPECT_EQ(play.code, 1) << play.err;
+    EXPECT_NE(play.err.find(c.message), std::string::npos) << play.err;
+    EXPECT_NE(play.err.find("recorded: "), std::string::npos) << play.err;
+    EXPECT_NE(play.err.find("replayed: {"), std::string::npos) << play.err;
+  }
+  // The missing tap is caught at the first checkpoint after it, not before.
+  WriteLines(Path("changed.replay"), cases[0].lines);
+  const std::string err = Binary("--headless --replay '" + Path("changed.replay") + "'").err;
+  const auto at = err.find("differs at frame ");
+  ASSERT_NE(at, std::string::npos) << err;
+  const long long frame = std::stoll(err.substr(at + 17));
+  EXPECT_GT(frame, framesBeforeTap);
+  EXPECT_EQ(frame % 20, 0);
 }
 
 TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
@@ -151,6 +193,7 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
       {"unknown key", with(good, 1, "{\"t\":\"key-down\",\"key\":\"Q\"}"), "known key"},
       {"checkpoint off its frame", record("check", [](json& j) { j["frame"] = j["frame"].get<long long>() + 1; }), "frames came before it"},
       {"checkpoint hash not its dump", record("check", [](json& j) { j["dump"]["score"] = 99999; }), "not the hash of its dump"},
+      {"ad of another kind", with(good, 1, "{\"t\":\"ad\",\"what\":\"skip\"}"), "close-by-player or close"},
       {"reading not finite", with(good, 1, "{\"t\":\"reading\",\"what\":\"clock\",\"v\":\"inf\"}"), "finite value"},
   };
   for (const Case& c : cases) {
