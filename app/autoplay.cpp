@@ -6,6 +6,7 @@
 #include "app/game_app.h"
 #include "app/game_view.h"
 #include "engine/ui.h"
+#include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
 #include "game/Game/BoardGeometry.h"
 #include "game/Game/Cylinder.h"
@@ -80,7 +81,8 @@ const char kTag = 0;
 
 }  // namespace
 
-AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames) {
+AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames,
+                           const std::function<void(const AutoplayReport&)>& runEnded) {
   AutoplayReport r;
   auto& e = app.engine();
   const float dt = app.options().fixedDt;
@@ -99,6 +101,14 @@ AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames) {
 
   long long launchesThisRun = 0;
   float waited = 0, stuck = 0;
+  AutoplayRun run, runStart;  // runStart: the totals when the run began
+  auto totals = [&] {
+    AutoplayRun t;
+    t.launches = r.launches, t.merges = g_counters.merges, t.frames = r.frames, t.simulatedSeconds = r.simulatedSeconds;
+    t.currency = Orvane::GameCurrencyManager::CurrencyAmount();
+    return t;
+  };
+  runStart = totals();
   while (r.games < games && r.frames < maxFrames && !app.QuitRequested()) {
     const GameState state = GameStateManager::CurrentState();
     bool acted = false;
@@ -150,9 +160,21 @@ AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames) {
       totalScore += scoreAtFail;
       r.bestScore = std::max(r.bestScore, scoreAtFail);
       launchesThisRun = 0;
+      const AutoplayRun now = totals();
+      run.score = scoreAtFail;
+      run.highestValue = run.highestValue > 0 ? UpgradableObject::Pow2(run.highestValue) : 0;
+      run.launches = now.launches - runStart.launches, run.merges = now.merges - runStart.merges;
+      run.frames = now.frames - runStart.frames, run.simulatedSeconds = now.simulatedSeconds - runStart.simulatedSeconds;
+      run.currency = std::max(0.0, now.currency - runStart.currency);
+      r.runs.push_back(run);
+      run = {};
+      runStart = now;
+      if (runEnded) runEnded(r);
     }
-    if (Cylinder::cylinder) r.highestValue = std::max(r.highestValue, Cylinder::cylinder->Value());
-    for (Slice* s : e.FindObjectsOfType<Slice>()) r.highestValue = std::max(r.highestValue, s->Value());
+    int onBoard = Cylinder::cylinder ? Cylinder::cylinder->Value() : 0;
+    for (Slice* s : e.FindObjectsOfType<Slice>()) onBoard = std::max(onBoard, s->Value());
+    r.highestValue = std::max(r.highestValue, onBoard);
+    if (GameStateManager::CurrentState() == GameState::Game) run.highestValue = std::max(run.highestValue, onBoard);
     if (std::string broken = CheckBoard(e); !broken.empty()) {
       r.failure = broken;
       break;

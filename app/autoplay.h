@@ -1,14 +1,25 @@
 // The autoplay player: plays runs through the screens as a player would (play, aim, tap, close
 // popups, retry) and reports what happened. The soak test and the source of balance figures.
 #pragma once
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace ringmerge::app {
 
 class GameApp;
+
+// One run, from the first frame after the previous run's end to the moment it failed.
+struct AutoplayRun {
+  int score = 0;
+  int highestValue = 0;  // the highest number shown on a piece during the run
+  long long launches = 0, merges = 0, frames = 0;
+  double simulatedSeconds = 0;
+  double currency = 0;   // soft currency credited during the run
+};
 
 struct AutoplayReport {
   int games = 0;
@@ -21,10 +32,13 @@ struct AutoplayReport {
   double simulatedSeconds = 0;
   double wallSeconds = 0;
   std::string failure;  // empty, or what went wrong (a broken board, a hang)
+  std::vector<AutoplayRun> runs;  // every finished run, in order
   nlohmann::json ToJson() const;
 };
 
-// Plays `games` runs on a booted game.
-AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames = 50'000'000);
+// Plays `games` runs on a booted game; runEnded (when given) is called as each run ends, with the
+// report so far (the run is the last of report.runs).
+AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames = 50'000'000,
+                           const std::function<void(const AutoplayReport&)>& runEnded = {});
 
 }  // namespace ringmerge::app

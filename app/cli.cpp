@@ -3,6 +3,7 @@
 #include <atomic>
 #include <charconv>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -10,6 +11,8 @@
 #include "app/game_app.h"
 #include "app/script.h"
 #include "app/launch.h"
+#include "app/report.h"
+#include "app/replay_session.h"
 #include "app/store_tools.h"
 #ifdef RINGMERGE_HAS_DESKTOP
 #include "desktop/desktop.h"
@@ -41,6 +44,16 @@ constexpr const char* kUsage =
     "  --bench-frames N       window: time N frames (after --script, if given) and print JSON\n"
     "  --autoplay             headless: an automatic player plays --games N runs\n"
     "  --games N              number of runs for --autoplay (default 1)\n"
+  "  --record FILE          write the session's replay to FILE (headless or in the window)\n"
+  "  --checkpoint-every N   frames between two checkpoints of a recorded replay (default 60)\n"
+  "  --replay FILE          play a replay and compare it (exit 0 identical, 1 differs, 2 refused);\n"
+  "                         starts from its recorded store in a fresh data folder (headless:\n"
+  "                         unless --data-dir is given); in the window at real speed: Space\n"
+  "                         pauses, Right steps a frame, Escape leaves\n"
+  "  --replay-dir DIR       with --autoplay: write the replays of the best run and of a run that\n"
+  "                         broke an invariant into DIR\n"
+  "  --report FILE          with --autoplay: the balance report, a page with charts (.html), the\n"
+  "                         charts alone (.svg) or the figures of every run (.json); repeatable\n"
     "\n"
     "Tools (they do not start the game):\n"
     "  --print-launch-order   print the order of the launch initializers\n"
@@ -83,6 +96,9 @@ struct Parsed {
   int games = 1;
   long long benchFrames = 0;
   std::string script, screenshot;
+  std::string record, replay, replayDir;
+  std::vector<std::string> reports;
+  int checkpointEvery = kDefaultCheckpointEvery;
   std::optional<std::array<std::string, 3>> storeSet;
 };
 
@@ -139,6 +155,18 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
       if (!value(v) || !ParseNumber(v, p.benchFrames) || p.benchFrames < 1) return UsageError("--bench-frames needs a whole number, 1 or more");
     } else if (a == "--games") {
       if (!value(v) || !ParseNumber(v, p.games) || p.games < 1) return UsageError("--games needs a whole number, 1 or more");
+    } else if (a == "--record") {
+      if (!value(p.record) || p.record.empty()) return UsageError("--record needs a file name");
+    } else if (a == "--replay") {
+      if (!value(p.replay) || p.replay.empty()) return UsageError("--replay needs a file");
+    } else if (a == "--replay-dir") {
+      if (!value(p.replayDir) || p.replayDir.empty()) return UsageError("--replay-dir needs a folder");
+    } else if (a == "--report") {
+      if (!value(v) || !ReportKindOf(v)) return UsageError("--report needs a file ending in .html, .svg or .json");
+      p.reports.push_back(v);
+    } else if (a == "--checkpoint-every") {
+      if (!value(v) || !ParseNumber(v, p.checkpointEvery) || p.checkpointEvery < 1 || p.checkpointEvery > 1'000'000)
+        return UsageError("--checkpoint-every needs a whole number of frames from 1 to 1000000");
     } else if (a == "--store-set") {
       // No value can start with "--": that is the next option.
       if (i + 3 == args.size() || (i + 3 < args.size() && args[i + 3].rfind("--", 0) == 0))
@@ -153,18 +181,34 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
   return std::nullopt;
 }
 
-int RunHeadless(const Parsed& p) {
-  eng::Log::SetEchoToStderr(true);
+int Autoplay(const Parsed& p, GameApp& app, SessionRecorder* recorder) {
+  std::optional<SessionRecorder::Mark> best;
+  int bestScore = -1;
+  AutoplayReport report = RunAutoplay(app, p.games, 50'000'000, [&](const AutoplayReport& so) {
+    if (recorder && !p.replayDir.empty() && so.runs.back().score > bestScore) {
+      bestScore = so.runs.back().score;
+      best = recorder->Here();
+    }
+  });
+  std::cout << report.ToJson().dump() << "\n";
+  int code = report.failure.empty() ? 0 : 1;
+  if (!p.replayDir.empty() && recorder) {
+    namespace fs = std::filesystem;
+    if (best && !recorder->Write((fs::path(p.replayDir) / "best-run.replay").string(), *best, std::cerr)) code = 1;
+    if (!report.failure.empty() && !recorder->Write((fs::path(p.replayDir) / "invariant-broken.replay").string(), recorder->Here(), std::cerr))
+      code = 1;
+  }
+  for (const std::string& file : p.reports)
+    if (!WriteReport(report, file, std::cerr)) code = 1;
+  if (!app.QuitRequested()) app.LeaveFromOutside();
+  return code;
+}
+
+int RunSession(const Parsed& p, GameApp& app, SessionRecorder* recorder) {
   std::vector<ScriptLine> script;
   if (!p.script.empty() && !LoadScript(p.script, script, std::cerr)) return 2;
-  GameApp app(p.app);
   if (!app.Boot()) return app.bootFailure();
-  if (p.autoplay) {
-    AutoplayReport report = RunAutoplay(app, p.games);
-    std::cout << report.ToJson().dump() << "\n";
-    if (!app.QuitRequested()) app.LeaveFromOutside();
-    return report.failure.empty() ? 0 : 1;
-  }
+  if (p.autoplay) return Autoplay(p, app, recorder);
   if (!p.script.empty()) {
     if (!app.ApplyConsoleCommands()) return 2;
     return RunScript(app, script, std::cout, std::cerr, p.script);
@@ -176,6 +220,23 @@ int RunHeadless(const Parsed& p) {
   if (app.QuitRequested()) return 0;  // the program's own quit leaves at once
   app.LeaveFromOutside();
   return 0;
+}
+
+int RunHeadless(const Parsed& p) {
+  eng::Log::SetEchoToStderr(true);
+  if (!p.replay.empty()) {
+    ReplayPlayOptions play;
+    play.dataDir = p.app.dataDir;
+    play.resourcesDir = p.app.resourcesDir;
+    return PlayReplay(p.replay, play, std::cout, std::cerr);
+  }
+  std::optional<SessionRecorder> recorder;
+  if (!p.record.empty() || (p.autoplay && !p.replayDir.empty())) recorder.emplace(p.checkpointEvery);
+  GameApp app(p.app);
+  if (recorder) app.SetRecorder(&*recorder);
+  int code = RunSession(p, app, recorder ? &*recorder : nullptr);
+  if (!p.record.empty() && recorder->started() && !recorder->Write(p.record, recorder->Here(), std::cerr) && code == 0) code = 1;
+  return code;
 }
 
 }  // namespace
@@ -201,12 +262,15 @@ int Run(const std::vector<std::string>& args) {
   if (p.storeSet) return StoreSet((*p.storeSet)[0], (*p.storeSet)[1], (*p.storeSet)[2], std::cerr);
   if (p.headless) return RunHeadless(p);
   if (p.autoplay) return UsageError("--autoplay runs without a window: add --headless");
+  if (!p.reports.empty() || !p.replayDir.empty()) return UsageError("--report and --replay-dir go with --headless --autoplay");
 #ifdef RINGMERGE_HAS_DESKTOP
   desktop::DesktopOptions window;
   window.app = p.app;
   window.script = p.script;
   window.screenshot = p.screenshot;
   window.benchFrames = p.benchFrames;
+  window.record = p.record;
+  window.replay = p.replay;
   return desktop::RunDesktop(window);
 #else
   std::cerr << "ringmerge: this build has no desktop window; run it with --headless\n";

@@ -5,6 +5,7 @@
 
 #include "app/launch.h"
 #include "app/paths.h"
+#include "app/replay_session.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -48,6 +49,7 @@ bool GameApp::Boot() {
   }
   eng::Resources::SetRoot(resources);
   eng::Random::InitState(options_.seed);
+  if (recorder_) recorder_->Begin(*this);
   engine_ = std::make_unique<eng::Engine>();
   SetScreenSize(options_.screenWidth, options_.screenHeight);
   RegisterTemplates();
@@ -100,9 +102,13 @@ void GameApp::SetScreenSize(int width, int height) {
   eng::Screen::SetSize(width, height);
   engine_->Service<eng::UiSystem>().SetScreenSize(width, height);
   if (auto* device = Orvane::Platform::SimulatedDeviceService()) device->SetScreenSize(width, height);
+  if (recorder_) recorder_->ScreenSize(width, height);
 }
 
-void GameApp::Frame(float dt) { engine_->Step(dt); }
+void GameApp::Frame(float dt) {
+  engine_->Step(dt);
+  if (recorder_) recorder_->AfterFrame(dt);
+}
 
 void GameApp::LeaveFromOutside() {
   if (left_ || !engine_ || QuitRequested()) return;

@@ -27,6 +27,7 @@ struct AppOptions {
 // Boot's refusal when another process runs a game on the same data folder, and its exit code.
 inline constexpr const char* kAlreadyRunning = "ringmerge is already running with this data folder";
 inline constexpr int kExitAlreadyRunning = 3;
+class SessionRecorder;
 
 class GameApp {
  public:
@@ -48,6 +49,9 @@ class GameApp {
   void LeaveFromOutside();
   bool QuitRequested() const;   // the program asked to quit (leave at once, no pause)
 
+  // Records the session from Boot on (set before Boot; the recorder outlives the app's frames).
+  void SetRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
+
   eng::Engine& engine() { return *engine_; }
   const AppOptions& options() const { return options_; }
 
@@ -56,6 +60,7 @@ class GameApp {
   std::unique_ptr<eng::Engine> engine_;
   bool left_ = false;
   int bootFailure_ = 1;
+  SessionRecorder* recorder_ = nullptr;
 };
 
 }  // namespace ringmerge::app

@@ -15,6 +15,7 @@
 #include <random>
 
 #include "app/game_view.h"
+#include "app/replay_session.h"
 #include "app/script.h"
 #include "desktop/audio_mixer.h"
 #include "desktop/frame_pacer.h"
@@ -77,7 +78,7 @@ class Session {
   int Run();
 
  private:
-  enum class Mode { Play, Script, Bench };
+  enum class Mode { Play, Script, Bench, Replay };
 
   bool OpenWindow();
   void UpdateScreenSize();
@@ -94,6 +95,8 @@ class Session {
   // Plays the lines; with leave, ends as a quit does (the application paused first).
   int ScriptLoop(const std::vector<app::ScriptLine>& lines, bool leave);  // app::RunScript in the window
   int BenchLoop();
+  int ReplayLoop();
+  void SaveReplay(const std::string& prefix, bool prune);  // into the state folder's replays/
   void TakeScreenshot(const std::string& path);
   void PressBack();
 
@@ -116,10 +119,18 @@ class Session {
   bool drawn_ = false;
   double firstFrameMs_ = -1;
   eng::Ref<Orvane::FrameRateCounter> fpsCounter_;
+  std::unique_ptr<app::SessionRecorder> recorder_;
+  app::Replay replay_;
+  std::unique_ptr<app::ReplayPlayer> player_;
+  bool replayPaused_ = false, replayStep_ = false;
 };
 
 Session::~Session() {
+  // However the session ended, a session played by hand keeps its replay.
+  if (recorder_ && mode_ == Mode::Play && app_) SaveReplay("session", true);
   app_.reset();  // the engine (and its audio backend) before the device and the window
+  player_.reset();
+  recorder_.reset();
   eng::AudioSystem::SetDefaultBackendFactory({});
   audio_.reset();
   frame_.reset();
@@ -161,6 +172,12 @@ bool Session::OpenWindow() {
 }
 
 void Session::UpdateScreenSize() {
+  if (mode_ == Mode::Replay) {  // the recorded canvas, scaled into the window
+    const Vec2 size = app_->engine().Service<eng::UiSystem>().screenSize();
+    drawW_ = static_cast<int>(size.x);
+    drawH_ = static_cast<int>(size.y);
+    return;
+  }
   int w = drawW_, h = drawH_;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w < 1 || h < 1) return;
   auto& ui = app_->engine().Service<eng::UiSystem>();
@@ -218,6 +235,16 @@ void Session::HandleKey(const SDL_KeyboardEvent& k, bool down) {
     }
     if (key == SDLK_F12) {
       screenshotAsked_ = true;
+      return;
+    }
+    if (mode_ == Mode::Replay) {
+      if (key == SDLK_SPACE) replayPaused_ = !replayPaused_;
+      else if (key == SDLK_RIGHT || key == SDLK_PERIOD) replayStep_ = true;
+      else if (key == SDLK_ESCAPE) closeRequested_ = true;
+      return;
+    }
+    if (key == SDLK_F9 && recorder_) {
+      SaveReplay("saved", false);
       return;
     }
   }
@@ -432,11 +459,76 @@ int Session::BenchLoop() {
   return 0;
 }
 
+void Session::SaveReplay(const std::string& prefix, bool prune) {
+  namespace fs = std::filesystem;
+  const std::string state = StateDir();
+  if (state.empty() || !recorder_ || !recorder_->started()) return;
+  const fs::path dir = fs::path(state) / "replays";
+  std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+  fs::path file = dir / (prefix + "-" + stamp + ".replay");
+  for (int k = 2; fs::exists(file); ++k) file = dir / (prefix + "-" + stamp + "-" + std::to_string(k) + ".replay");
+  if (recorder_->Write(file.string(), recorder_->Here(), std::cerr)) eng::Log::Info("Replay saved to " + file.string());
+  if (!prune) return;
+  // The 20 newest sessions stay; saved replays are the player's and are never removed.
+  std::vector<fs::path> sessions;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().filename().string().rfind("session-", 0) == 0 && e.path().extension() == ".replay") sessions.push_back(e.path());
+  std::sort(sessions.begin(), sessions.end());  // the time stamp sorts them oldest first
+  for (size_t i = 0; i + 20 < sessions.size(); ++i) fs::remove(sessions[i], ec);
+}
+
+int Session::ReplayLoop() {
+  auto last = Clock::now();
+  double owed = 0;  // real seconds not yet played
+  bool over = false;
+  while (!closeRequested_ && !over) {
+    HandleEvents();
+    if (closeRequested_) break;
+    const auto now = Clock::now();
+    const double elapsed = std::chrono::duration<double>(now - last).count();
+    last = now;
+    if (!replayPaused_) owed = std::min(owed + elapsed, 0.25);
+    else owed = 0;
+    // Frames are played at the pace they were recorded at; a step key plays one while paused.
+    while (!over && (replayStep_ || (!replayPaused_ && owed >= player_->NextDt()))) {
+      if (!replayStep_) owed -= player_->NextDt();
+      replayStep_ = false;
+      over = !player_->NextFrame();
+    }
+    DrawOnly();
+    SDL_Delay(2);
+  }
+  if (!over) {
+    eng::Log::Info("Replay left at frame " + std::to_string(player_->frame()));
+    return 0;
+  }
+  return player_->Finish(std::cout, std::cerr);
+}
+
 int Session::Run() {
-  mode_ = options_.benchFrames > 0 ? Mode::Bench : !options_.script.empty() ? Mode::Script : Mode::Play;
+  mode_ = !options_.replay.empty()   ? Mode::Replay
+          : options_.benchFrames > 0 ? Mode::Bench
+          : !options_.script.empty() ? Mode::Script
+                                     : Mode::Play;
   std::vector<app::ScriptLine> script;
   if (!options_.script.empty() && !app::LoadScript(options_.script, script, std::cerr)) return 2;
+  if (mode_ == Mode::Replay) {
+    if (!app::LoadReplay(options_.replay, replay_, std::cerr)) return 2;
+    player_ = std::make_unique<app::ReplayPlayer>();
+    app::ReplayPlayOptions play;
+    play.resourcesDir = options_.app.resourcesDir;  // the player's own data folder is left alone
+    if (!player_->Prepare(replay_, play, std::cerr)) return 2;
+  }
   if (!OpenWindow()) return 1;
+  if (mode_ == Mode::Replay) {
+    app_ = std::make_unique<app::GameApp>(player_->appOptions());
+    player_->Attach(*app_);
+    if (!app_->Boot()) return 1;
+    return ReplayLoop();
+  }
 
   if (mode_ == Mode::Play) {
     std::string why;
@@ -457,6 +549,10 @@ int Session::Run() {
   o.screenWidth = drawW_;
   o.screenHeight = drawH_;
   app_ = std::make_unique<app::GameApp>(o);
+  if (mode_ == Mode::Play || !options_.record.empty()) {
+    recorder_ = std::make_unique<app::SessionRecorder>();
+    app_->SetRecorder(recorder_.get());
+  }
   if (!app_->Boot()) {
     if (app_->bootFailure() == app::kExitAlreadyRunning) ShowRefusal(app::kAlreadyRunning, eng::KvStore::DataDir());
     return app_->bootFailure();
@@ -477,21 +573,28 @@ int Session::Run() {
     case Mode::Play: code = PlayLoop(); break;
     case Mode::Script: code = ScriptLoop(script, true); break;
     case Mode::Bench: code = ScriptLoop(script, false); break;
+    case Mode::Replay: break;  // played above
   }
   if (mode_ == Mode::Bench && code == 0) code = BenchLoop();
   if (!options_.screenshot.empty()) TakeScreenshot(options_.screenshot);
+  if (recorder_ && !options_.record.empty() && !recorder_->Write(options_.record, recorder_->Here(), std::cerr) && code == 0) code = 1;
   return code;
 }
 
 }  // namespace
 
-std::string LogFilePath() {
+std::string StateDir() {
   namespace fs = std::filesystem;
   fs::path base;
   if (const char* s = std::getenv("XDG_STATE_HOME"); s && *s) base = s;
   else if (const char* h = std::getenv("HOME"); h && *h) base = fs::path(h) / ".local" / "state";
   else return "";
-  return (base / "ringmerge" / "ringmerge.log").string();
+  return (base / "ringmerge").string();
+}
+
+std::string LogFilePath() {
+  const std::string state = StateDir();
+  return state.empty() ? "" : (std::filesystem::path(state) / "ringmerge.log").string();
 }
 
 int RunDesktop(const DesktopOptions& options) {

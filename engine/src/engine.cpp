@@ -407,6 +407,7 @@ void Engine::Step(float unscaledDt) {
 }
 
 void Engine::SendApplicationPause(bool paused) {
+  TapInput({InputRecord::Kind::Pause, {}, KeyCode::A, paused});
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
@@ -415,6 +416,7 @@ void Engine::SendApplicationPause(bool paused) {
 }
 
 void Engine::SendApplicationFocus(bool focused) {
+  TapInput({InputRecord::Kind::Focus, {}, KeyCode::A, focused});
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];

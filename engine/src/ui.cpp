@@ -249,6 +249,7 @@ bool Button::IsInteractable() const {
 
 bool Button::Click() {
   if (!IsInteractable()) return false;
+  TapInput({InputRecord::Kind::Click, {}, KeyCode::A, false, &gameObject()});
   onClick.Raise();
   return true;
 }

@@ -41,17 +41,43 @@ const SimulatedMediationSettings& SimulatedAdMediation::Settings() {
   return settings_;
 }
 
+namespace {
+std::function<double(const char*, double)>& ReadingHook() {
+  static std::function<double(const char*, double)> hook;
+  return hook;
+}
+// A reading from outside the game's own state: a session recorder notes it, a replay supplies it.
+double Reading(const char* what, double live) { return ReadingHook() ? ReadingHook()(what, live) : live; }
+float Delay(const char* what, float live) { return static_cast<float>(Reading(what, live)); }
+}  // namespace
+
+std::function<void(const char*, bool)>& PlayerTap() {
+  static std::function<void(const char*, bool)> tap;
+  return tap;
+}
+
+void SimulatedAdMediation::SetPlayerTap(std::function<void(const char* what, bool on)> tap) { PlayerTap() = std::move(tap); }
+
+void SimulatedAdMediation::SetCloseByPlayer(bool byPlayer) {
+  if (PlayerTap()) PlayerTap()("close-by-player", byPlayer);
+  closeByPlayer_ = byPlayer;
+}
+
+void SimulatedAdMediation::SetReadingHook(std::function<double(const char* what, double live)> hook) {
+  ReadingHook() = std::move(hook);
+}
+
 bool SimulatedAdMediation::Draw(float rate) {
   if (rate >= 1) return true;
   if (rate <= 0) return false;
-  return eng::Random::Value() < rate;
+  return Reading("ad-draw", eng::Random::Value()) < rate;
 }
 
 void SimulatedAdMediation::InitializeSdk() {
   if (initializing_ || initialized_) return;
   initializing_ = true;
   std::weak_ptr<bool> alive = life_;
-  SdkScheduler::After(Settings().initDelay, [this, alive] {
+  SdkScheduler::After(Delay("ad-init-delay", Settings().initDelay), [this, alive] {
     if (alive.expired()) return;
     initializing_ = false;
     initialized_ = true;
@@ -69,7 +95,7 @@ bool SimulatedAdMediation::IsRewardedAdReady(const std::string& adUnitId) const 
 void SimulatedAdMediation::Load(AdFormat f, const std::string& adUnitId) {
   ++slot(f).loads;
   std::weak_ptr<bool> alive = life_;
-  SdkScheduler::After(Settings().loadDelay, [this, alive, f, adUnitId] {
+  SdkScheduler::After(Delay("ad-load-delay", Settings().loadDelay), [this, alive, f, adUnitId] {
     if (alive.expired()) return;
     auto& n = notifications(f);
     if (!initialized_) {
@@ -118,7 +144,7 @@ void SimulatedAdMediation::Present(AdFormat f, const std::string& adUnitId) {
   n.OnAdDisplayedEvent.Raise(adUnitId);
   if (!closeByPlayer_) {
     std::weak_ptr<bool> alive = life_;
-    SdkScheduler::After(Settings().adDuration, [this, alive, id] {
+    SdkScheduler::After(Delay("ad-duration", Settings().adDuration), [this, alive, id] {
       if (!alive.expired()) Close(id, true);
     });
   }
@@ -126,6 +152,7 @@ void SimulatedAdMediation::Present(AdFormat f, const std::string& adUnitId) {
 
 void SimulatedAdMediation::CloseAdOnScreen() {
   if (!onScreen_) return;
+  if (PlayerTap()) PlayerTap()("close", true);
   const double now = eng::Engine::HasCurrent() ? eng::Engine::Current().time().unscaledTime : 0;
   Close(showId_, now - onScreenSince_ + 1e-3 >= Settings().adDuration);
 }

@@ -1,5 +1,6 @@
 // The ad-mediation service (the SDK behind AdvertisingManager) and its simulation.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,10 +101,17 @@ class SimulatedAdMediation : public IAdMediationService {
   // --- driving the simulation ---
   void SetSettings(const SimulatedMediationSettings& s);  // replaces the asset's values
   const SimulatedMediationSettings& Settings();           // the asset on first use
-  void SetCloseByPlayer(bool byPlayer) { closeByPlayer_ = byPlayer; }  // the window's close button
+  void SetCloseByPlayer(bool byPlayer);  // the window's close button
   bool IsAdOnScreen() const { return onScreen_; }
   AdFormat AdOnScreenFormat() const { return onScreenFormat_; }
   void CloseAdOnScreen();  // the player closes the ad on screen (nothing when there is none)
+  // Every delay and every random draw of the simulation passes through hook(what, live) when
+  // one is set: what is "ad-init-delay", "ad-load-delay", "ad-duration" or "ad-draw" (a value in
+  // [0, 1] compared with a rate), and the hook returns the value to use. Empty: the live value.
+  static void SetReadingHook(std::function<double(const char* what, double live)> hook);
+  // Told of what the player does with ads: ("close-by-player", byPlayer) from SetCloseByPlayer,
+  // ("close", true) when CloseAdOnScreen closes an ad. Empty: nobody.
+  static void SetPlayerTap(std::function<void(const char* what, bool on)> tap);
 
   // --- what happened ---
   bool HasSdkKey() const { return hasSdkKey_; }  // only whether one was given

@@ -7,6 +7,7 @@
 // under CI, where they must run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -369,6 +370,60 @@ TEST_F(WindowTest, ASecondGameOnTheFolderShowsWhyItDoesNotStartAndLeavesWithCode
   ASSERT_TRUE(ringmerge::desktop::ReadPng(out.string(), s.w, s.h, s.px, error)) << error;
   EXPECT_GT(s.Count(0, 0.4f, 1, 0.6f, Alarm), s.w * s.h / 20) << "the message's card";
   EXPECT_GT(s.White(0, 0.4f, 1, 0.6f), 300) << "its text";
+}
+
+// A command in the virtual display, with the test's state folder; its exit code, stdout in out.
+int InDisplay(const fs::path& dir, const std::string& args, std::string* out = nullptr) {
+  const std::string cmd = "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11" + kLeaks +
+                          " XDG_STATE_HOME='" + (dir / "state").string() + "' " + RINGMERGE_BINARY + " " + args + " 2>>'" +
+                          (dir / "stderr.txt").string() + "'";
+  std::string text;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  while (p && fgets(buf, sizeof buf, p)) text += buf;
+  const int status = p ? pclose(p) : -1;
+  if (out) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(WindowTest, AWindowSessionReplaysIdenticallyHeadlessAndInTheWindow) {
+  const std::string file = (dir / "window.replay").string();
+  ASSERT_EQ(InWindow("frames 5\npress Play\nframes 60\ntap\nframes 40\npause\nresume\ntap\nframes 30\n",
+                     "--record '" + file + "'").code, 0);
+  std::string out;
+  const std::string headless = std::string(RINGMERGE_BINARY) + " --headless --replay '" + file + "' 2>/dev/null";
+  FILE* p = popen(headless.c_str(), "r");
+  char buf[4096];
+  while (p && fgets(buf, sizeof buf, p)) out += buf;
+  const int status = p ? pclose(p) : -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_NE(out.find("\"identical\""), std::string::npos) << out;
+  // Watched in the window at its own pace, it stays identical to the end.
+  EXPECT_EQ(InDisplay(dir, "--replay '" + file + "'", &out), 0) << out;
+  EXPECT_NE(out.find("\"identical\""), std::string::npos) << out;
+}
+
+TEST_F(WindowTest, ASessionPlayedByHandKeepsItsReplayAndOnlyTheTwentyNewest) {
+  const fs::path replays = dir / "state" / "ringmerge" / "replays";
+  fs::create_directories(replays);
+  for (int day = 1; day <= 25; ++day) {
+    char name[64];
+    std::snprintf(name, sizeof name, "session-200001%02d-000000.replay", day);
+    std::ofstream(replays / name) << "old\n";
+  }
+  std::ofstream(replays / "saved-20000101-000000.replay") << "the player's\n";
+  ASSERT_EQ(InDisplay(dir, "--data-dir '" + dir.string() + "' --frames 30"), 0);
+  std::vector<std::string> sessions;
+  for (const auto& e : fs::directory_iterator(replays))
+    if (e.path().filename().string().rfind("session-", 0) == 0) sessions.push_back(e.path().filename().string());
+  std::sort(sessions.begin(), sessions.end());
+  ASSERT_EQ(sessions.size(), 20u);
+  EXPECT_EQ(sessions.front(), "session-20000107-000000.replay");  // the six oldest went
+  EXPECT_TRUE(fs::exists(replays / "saved-20000101-000000.replay"));
+  const std::string newest = (replays / sessions.back()).string();
+  const std::string cmd = std::string(RINGMERGE_BINARY) + " --headless --replay '" + newest + "' >/dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << newest;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // The front-end (the window, the script driver, a test) writes the state before a frame and the
 // engine clears the "this frame" flags after it.
 #pragma once
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -19,6 +20,22 @@ struct Touch {
   Vec2 position;  // pixels, origin bottom-left
   TouchPhase phase = TouchPhase::Began;
 };
+
+class Object;
+
+// One input as it reached the game, for a session recorder: what the front-ends write into
+// InputState, the application callbacks, and accepted button clicks (the object clicked).
+struct InputRecord {
+  enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Pause, Focus, Click };
+  Kind kind = Kind::PointerDown;
+  Vec2 position;                  // pointer kinds
+  KeyCode key = KeyCode::A;       // key kinds
+  bool on = false;                // Pause: paused; Focus: focused
+  const Object* target = nullptr; // Click
+};
+// The process's listener of every input (empty: none). Main thread only.
+void SetInputTap(std::function<void(const InputRecord&)> tap);
+void TapInput(const InputRecord& record);
 
 class InputState {
  public:

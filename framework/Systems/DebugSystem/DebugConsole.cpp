@@ -11,6 +11,8 @@ struct Variable {
 struct ConsoleState {
   std::vector<std::pair<std::string, std::function<void()>>> actions;
   std::vector<std::pair<std::string, Variable>> variables;
+  std::function<void(bool, const std::string&, int)> tap;
+  int depth = 0;  // commands running now: only the outermost is told
 };
 ConsoleState& S() {
   static ConsoleState s;
@@ -21,7 +23,16 @@ Variable* FindVar(const std::string& name) {
     if (n == name) return &v;
   return nullptr;
 }
+// Tells the tap of an outermost command and keeps the depth for the command's duration.
+struct CommandScope {
+  CommandScope(bool isAction, const std::string& name, int value) {
+    if (S().depth++ == 0 && S().tap) S().tap(isAction, name, value);
+  }
+  ~CommandScope() { --S().depth; }
+};
 }  // namespace
+
+void DebugConsole::SetCommandTap(std::function<void(bool, const std::string&, int)> tap) { S().tap = std::move(tap); }
 
 void DebugConsole::AddAction(const std::string& label, std::function<void()> action) {
   for (auto& [l, a] : S().actions)
@@ -35,6 +46,7 @@ void DebugConsole::AddAction(const std::string& label, std::function<void()> act
 bool DebugConsole::RunAction(const std::string& label) {
   for (auto& [l, a] : S().actions)
     if (l == label) {
+      CommandScope scope(true, label, 0);
       auto copy = a;  // the action may replace itself
       if (copy) copy();
       return true;
@@ -61,6 +73,7 @@ void DebugConsole::AddVariableCallback(const std::string& name, std::function<vo
 bool DebugConsole::SetVariable(const std::string& name, int value) {
   Variable* v = FindVar(name);
   if (!v) return false;
+  CommandScope scope(false, name, value);
   v->value = value;
   auto callbacks = v->callbacks;
   for (auto& cb : callbacks) cb(value);
@@ -78,6 +91,10 @@ std::vector<std::string> DebugConsole::VariableNames() {
   return out;
 }
 
-void DebugConsole::Reset() { S() = ConsoleState{}; }
+void DebugConsole::Reset() {
+  auto tap = std::move(S().tap);
+  S() = ConsoleState{};
+  S().tap = std::move(tap);
+}
 
 }  // namespace Orvane

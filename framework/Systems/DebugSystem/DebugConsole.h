@@ -21,6 +21,10 @@ class DebugConsole {
   static int GetVariable(const std::string& name);              // 0 when unknown
   static std::vector<std::string> VariableNames();
   static void Reset();  // forgets everything (tests)
+
+  // Told of every action run and variable set from outside the console's own operations
+  // (an action that runs another is told once): isAction, the label or name, the value.
+  static void SetCommandTap(std::function<void(bool isAction, const std::string& name, int value)> tap);
 };
 
 }  // namespace Orvane

@@ -27,6 +27,7 @@ double LocalSecondsSinceYearOne() {
 }  // namespace
 
 double OfflineManager::Now() { return Clock() ? Clock()() : LocalSecondsSinceYearOne(); }
+double OfflineManager::DeviceNow() { return LocalSecondsSinceYearOne(); }
 void OfflineManager::SetClock(std::function<double()> clock) { Clock() = std::move(clock); }
 
 void OfflineManager::Initialize() {

@@ -48,6 +48,7 @@ class OfflineManager {
   // Local time in seconds since 0001-01-01 00:00 (tick count / 10^7). Replaceable for tests.
   static double Now();
   static void SetClock(std::function<double()> clock);
+  static double DeviceNow();  // the device's own local time, whatever clock is set
 
   static inline eng::StaticEvent<> OnGoToOffline;
   static inline eng::StaticEvent<> OnOfflineThresholdPassed;

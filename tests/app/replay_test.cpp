@@ -1,0 +1,246 @@
+// Replays through the real binary: sessions recorded headless play back identically, a changed
+// input is caught at its frame, damaged or mismatched files are refused; and object paths.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/replay.h"
+#include "app/replay_session.h"
+#include "app/replay_support.h"
+#include "support/test_support.h"
+
+namespace {
+
+using nlohmann::json;
+using ringmerge::app::ParseReplay;
+using ringmerge::app::Replay;
+
+using replay_support::Outcome;
+
+class ReplayTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dir = testing_support::MakeTempDir("replay");
+  ~ReplayTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  Outcome Binary(const std::string& args) { return replay_support::RunBinary(args, dir / "stderr.txt"); }
+
+  std::string Path(const std::string& name) { return (dir / name).string(); }
+
+  std::vector<std::string> Lines(const std::string& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+  void WriteLines(const std::string& file, const std::vector<std::string>& lines) {
+    std::ofstream out(file);
+    for (const auto& l : lines) out << l << "\n";
+  }
+
+  // A short recorded session: the menu, a press of Play, a few taps, a pause and resume.
+  std::string RecordShort() {
+    const std::string script = Path("s.txt");
+    std::ofstream(script) << "frames 5\npress Play\nframes 90\ntap\nframes 60\npause\nresume\ntap\nframes 50\n";
+    const std::string file = Path("short.replay");
+    Outcome r = Binary("--headless --data-dir '" + Path("rec") + "' --script '" + script + "' --record '" + file + "' --checkpoint-every 20");
+    EXPECT_EQ(r.code, 0) << r.err;
+    return file;
+  }
+};
+
+// Twenty autoplay runs: four sessions of five runs on four seeds, each a case of its own.
+class TwentyAutoplayRuns : public ReplayTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TwentyAutoplayRuns, ReplayIdentically) {
+  const std::string file = Path("auto.replay");
+  Outcome rec = Binary("--headless --autoplay --games 5 --seed " + std::to_string(GetParam()) + " --data-dir '" + Path("rec") +
+                       "' --record '" + file + "'");
+  ASSERT_EQ(rec.code, 0) << rec.err;
+  const json figures = json::parse(rec.out, nullptr, false);
+  ASSERT_EQ(figures.value("games", 0), 5) << rec.out;
+
+  Outcome play = Binary("--headless --replay '" + file + "'");
+  EXPECT_EQ(play.code, 0) << play.err;
+  const json result = json::parse(play.out, nullptr, false);
+  EXPECT_EQ(result.value("replay", ""), "identical") << play.out;
+  EXPECT_EQ(result.value("frames", 0LL), figures.value("frames", -1LL));
+}
+
+INSTANTIATE_TEST_SUITE_P(FourSeeds, TwentyAutoplayRuns, ::testing::Values(7, 8, 9, 10));
+
+TEST_F(ReplayTest, ReplayStartsFromTheRecordedStoreNotTheFolderGiven) {
+  // The recording starts from a store with coins in it; the replay's own data folder has others.
+  ASSERT_EQ(Binary("--data-dir '" + Path("rec") + "' --store-set OV_CA float 500").code, 0);
+  const std::string file = RecordShort();
+  ASSERT_EQ(Binary("--data-dir '" + Path("other") + "' --store-set OV_CA float 3").code, 0);
+  Outcome play = Binary("--headless --replay '" + file + "' --data-dir '" + Path("other") + "'");
+  EXPECT_EQ(play.code, 0) << play.err;
+}
+
+TEST_F(ReplayTest, AReplayThatPartsWaysWithTheGameSaysWhereAndShowsBothStates) {
+  const std::vector<std::string> good = Lines(RecordShort());
+  auto kind = [](const std::string& line) { return json::parse(line).value("t", ""); };
+  auto first = [&](const std::string& t) {
+    size_t i = 0;
+    while (i < good.size() && kind(good[i]) != t) ++i;
+    return i;
+  };
+  auto last = [&](const std::string& t, const std::string& what) {
+    size_t found = good.size();
+    for (size_t i = 0; i < good.size(); ++i)
+      if (kind(good[i]) == t && json::parse(good[i]).value("what", "") == what) found = i;
+    return found;
+  };
+  auto without = [&](size_t at) {
+    std::vector<std::string> l = good;
+    if (at < l.size()) l.erase(l.begin() + static_cast<long>(at));
+    return l;
+  };
+  std::vector<std::string> badClick = good, extraReading = good;
+  badClick[first("click")] = R"({"t":"click","path":"Canvas/Nothing"})";
+  extraReading.insert(extraReading.end() - 1, R"({"t":"reading","what":"clock","v":1.0})");
+  // Frames before the first tap: it shows after them.
+  long long framesBeforeTap = 0;
+  for (size_t i = 0; i < first("down"); ++i)
+    if (kind(good[i]) == "frames") framesBeforeTap += json::parse(good[i])["n"].get<long long>();
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a tap taken away", without(first("down")), "the state differs at a checkpoint"},
+      {"a click on a button that is not there", badClick, "the recorded click on 'Canvas/Nothing' finds no button"},
+      {"the last clock reading taken away", without(last("reading", "clock")), "the game read clock where the recording has no more readings"},
+      {"a reading the game never asks for", extraReading, "1 recorded readings were never asked for"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Path("changed.replay");
+    WriteLines(file, c.lines);
+    Outcome play = Binary("--headless --replay '" + file + "'");
+    EXPECT_EQ(play.code, 1) << play.err;
+    EXPECT_NE(play.err.find(c.message), std::string::npos) << play.err;
+    EXPECT_NE(play.err.find("recorded: "), std::string::npos) << play.err;
+    EXPECT_NE(play.err.find("replayed: {"), std::string::npos) << play.err;
+  }
+  // The missing tap is caught at the first checkpoint after it, not before.
+  WriteLines(Path("changed.replay"), cases[0].lines);
+  const std::string err = Binary("--headless --replay '" + Path("changed.replay") + "'").err;
+  const auto at = err.find("differs at frame ");
+  ASSERT_NE(at, std::string::npos) << err;
+  const long long frame = std::stoll(err.substr(at + 17));
+  EXPECT_GT(frame, framesBeforeTap);
+  EXPECT_EQ(frame % 20, 0);
+}
+
+TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
+  const std::vector<std::string> good = Lines(RecordShort());
+  ASSERT_GT(good.size(), 4u);
+  auto header = [&](const std::function<void(json&)>& change) {
+    std::vector<std::string> l = good;
+    json h = json::parse(l[0]);
+    change(h);
+    l[0] = h.dump();
+    return l;
+  };
+  auto record = [&](const std::string& kind, const std::function<void(json&)>& change) {
+    std::vector<std::string> l = good;
+    for (auto& line : l)
+      if (json j = json::parse(line); j.value("t", "") == kind) {
+        change(j);
+        line = j.dump();
+        break;
+      }
+    return l;
+  };
+  auto with = [&](std::vector<std::string> l, size_t at, std::string line) {
+    l.insert(l.begin() + static_cast<long>(at), std::move(line));
+    return l;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", {}, "empty"},
+      {"not JSON", {"{\"replay\":"}, "not a JSON line"},
+      {"no header", std::vector<std::string>(good.begin() + 1, good.end()), "not a ringmerge replay"},
+      {"header mark of another type", header([](json& h) { h["replay"] = {1080, 1920}; }), "not a ringmerge replay"},
+      {"another format", header([](json& h) { h["format"] = 2; }), "format version 2"},
+      {"cut short", std::vector<std::string>(good.begin(), good.end() - 1), "no end record"},
+      {"record after the end", with(good, good.size(), "{\"t\":\"pause\",\"on\":true}"), "after the end"},
+      {"unknown record", with(good, 1, "{\"t\":\"teleport\"}"), "unknown record kind"},
+      {"seed below zero", header([](json& h) { h["seed"] = -1; }), "seed"},
+      {"screen too small", header([](json& h) { h["screen"] = {10, 1920}; }), "screen"},
+      {"zero frame time", header([](json& h) { h["fixedDt"] = 0; }), "fixedDt"},
+      {"store value of another type", header([](json& h) { h["store"] = {{{"key", "k"}, {"type", "int"}, {"value", 1.5}}}; }), "does not hold"},
+      {"store int beyond 32 bits", header([](json& h) { h["store"] = {{{"key", "k"}, {"type", "int"}, {"value", 1LL << 40}}}; }), "does not hold"},
+      {"store float beyond float", header([](json& h) { h["store"] = {{{"key", "k"}, {"type", "float"}, {"value", 1e300}}}; }), "does not hold"},
+      {"frames of negative time", record("frames", [](json& j) { j["dt"] = -0.1; }), "dt"},
+      {"zero frames", record("frames", [](json& j) { j["n"] = 0; }), "n, 1 or more"},
+      {"pointer far away", record("down", [](json& j) { j["x"] = 1e30; }), "finite x and y"},
+      {"pointer not a number", record("down", [](json& j) { j["y"] = "nan"; }), "finite x and y"},
+      {"unknown key", with(good, 1, "{\"t\":\"key-down\",\"key\":\"Q\"}"), "known key"},
+      {"checkpoint off its frame", record("check", [](json& j) { j["frame"] = j["frame"].get<long long>() + 1; }), "frames came before it"},
+      {"checkpoint hash not its dump", record("check", [](json& j) { j["dump"]["score"] = 99999; }), "not the hash of its dump"},
+      {"ad of another kind", with(good, 1, "{\"t\":\"ad\",\"what\":\"skip\"}"), "close-by-player or close"},
+      {"reading not finite", with(good, 1, "{\"t\":\"reading\",\"what\":\"clock\",\"v\":\"inf\"}"), "finite value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (const auto& l : c.lines) text += l + "\n";
+    Replay r;
+    std::string error;
+    EXPECT_FALSE(ParseReplay(text, r, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+
+  // The binary refuses with exit 2 and says why: a damaged file, another format, other assets.
+  const std::string file = Path("bad.replay");
+  WriteLines(file, header([](json& h) { h["format"] = 2; }));
+  Outcome format = Binary("--headless --replay '" + file + "'");
+  EXPECT_EQ(format.code, 2);
+  EXPECT_NE(format.err.find("format version 2; this ringmerge plays version 1 only"), std::string::npos) << format.err;
+
+  WriteLines(file, header([](json& h) { h["assets"] = "0123456789abcdef"; }));
+  Outcome assets = Binary("--headless --replay '" + file + "'");
+  EXPECT_EQ(assets.code, 2);
+  EXPECT_NE(assets.err.find("other settings assets"), std::string::npos) << assets.err;
+
+  Outcome missing = Binary("--headless --replay '" + Path("absent.replay") + "'");
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("cannot read the replay"), std::string::npos) << missing.err;
+}
+
+TEST(ObjectPathTest, PathsFindTheSameObjectAmongNamesakesAndOddNames) {
+  testing_support::EngineFixture f;
+  auto& e = f.engine();
+  eng::Object* canvas = e.CreateObject("Canvas");
+  eng::Object* first = e.CreateObject("Button", canvas);
+  eng::Object* second = e.CreateObject("Button", canvas);
+  eng::Object* odd = e.CreateObject("a/b#2\\c", second);
+  e.CreateObject("Canvas");  // a second root of the same name
+  for (eng::Object* o : {canvas, first, second, odd}) {
+    const std::string path = ringmerge::app::ObjectPath(*o);
+    EXPECT_EQ(ringmerge::app::ObjectAtPath(e, path), o) << path;
+  }
+  EXPECT_EQ(ringmerge::app::ObjectPath(*second), "Canvas/Button#1");
+  // A destroyed namesake before it does not move the index of the one that stays.
+  e.Destroy(first);
+  EXPECT_EQ(ringmerge::app::ObjectAtPath(e, "Canvas/Button"), second);
+  for (const char* bad : {"", "Canvas//Button", "Canvas/Button#x", "Canvas\\", "Nothing"})
+    EXPECT_EQ(ringmerge::app::ObjectAtPath(e, bad), nullptr) << bad;
+}
+
+}  // namespace
