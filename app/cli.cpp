@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/autoplay.h"
+#include "app/chaos.h"
 #include "app/game_app.h"
 #include "app/script.h"
 #include "app/launch.h"
@@ -35,11 +36,14 @@ constexpr const char* kUsage =
     "  --analytics-debug      log every analytics event\n"
     "  --console-action LABEL run a debug-console action after launch (repeatable)\n"
     "  --console-set NAME=V   set a debug-console variable after launch (repeatable)\n"
-    "  --script FILE          play a scripted session (headless, or in the window with --screenshot)\n"
+    "  --script FILE          play a scripted session (headless, or in the window with --screenshot);\n"
+    "                         headless, - reads the commands from standard input as they come\n"
     "  --screenshot OUT.png   window: save the last frame of the session as PNG\n"
     "  --bench-frames N       window: time N frames (after --script, if given) and print JSON\n"
     "  --autoplay             headless: an automatic player plays --games N runs\n"
     "  --games N              number of runs for --autoplay (default 1)\n"
+    "  --chaos                headless: a chaos player plays --steps N steps through relaunched games\n"
+    "  --steps N              number of steps for --chaos (default 1000)\n"
     "\n"
     "Tools (they do not start the game):\n"
     "  --print-launch-order   print the order of the launch initializers\n"
@@ -77,8 +81,9 @@ int UsageError(const std::string& message) {
 struct Parsed {
   AppOptions app;
   bool headless = false, printOrder = false, dump = false, help = false, version = false;
-  bool autoplay = false;
+  bool autoplay = false, chaos = false;
   int games = 1;
+  long long steps = 1000;
   long long benchFrames = 0;
   std::string script, screenshot;
   std::optional<std::array<std::string, 3>> storeSet;
@@ -101,6 +106,7 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
     else if (a == "--dump-store") p.dump = true;
     else if (a == "--analytics-debug") p.app.analyticsDebug = true;
     else if (a == "--autoplay") p.autoplay = true;
+    else if (a == "--chaos") p.chaos = true;
     else if (a == "--frames") {
       if (!value(v) || !ParseNumber(v, p.app.frames) || p.app.frames < 0) return UsageError("--frames needs a whole number of frames, 0 or more");
     } else if (a == "--fixed-dt") {
@@ -135,6 +141,8 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
       if (!value(p.screenshot) || p.screenshot.empty()) return UsageError("--screenshot needs a file name");
     } else if (a == "--bench-frames") {
       if (!value(v) || !ParseNumber(v, p.benchFrames) || p.benchFrames < 1) return UsageError("--bench-frames needs a whole number, 1 or more");
+    } else if (a == "--steps") {
+      if (!value(v) || !ParseNumber(v, p.steps) || p.steps < 1) return UsageError("--steps needs a whole number, 1 or more");
     } else if (a == "--games") {
       if (!value(v) || !ParseNumber(v, p.games) || p.games < 1) return UsageError("--games needs a whole number, 1 or more");
     } else if (a == "--store-set") {
@@ -148,10 +156,25 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
   return std::nullopt;
 }
 
+int RunChaosPlayer(const Parsed& p) {
+  ChaosOptions o;
+  o.steps = p.steps;
+  o.seed = p.app.seed;
+  o.dataDir = p.app.dataDir;
+  o.resourcesDir = p.app.resourcesDir;
+  ChaosReport report = RunChaos(o);
+  std::cout << report.ToJson().dump() << "\n";
+  if (report.failure.empty()) return 0;
+  std::cerr << "ringmerge chaos: " << report.failure << "\n" << report.details;
+  return 1;
+}
+
 int RunHeadless(const Parsed& p) {
+  if (p.chaos) return RunChaosPlayer(p);
   eng::Log::SetEchoToStderr(true);
   std::vector<ScriptLine> script;
-  if (!p.script.empty() && !LoadScript(p.script, script, std::cerr)) return 2;
+  const bool scriptFromStdin = p.script == "-";
+  if (!p.script.empty() && !scriptFromStdin && !LoadScript(p.script, script, std::cerr)) return 2;
   GameApp app(p.app);
   if (!app.Boot()) return 1;
   if (p.autoplay) {
@@ -162,6 +185,7 @@ int RunHeadless(const Parsed& p) {
   }
   if (!p.script.empty()) {
     app.ApplyConsoleCommands();
+    if (scriptFromStdin) return RunScriptStream(app, std::cin, std::cout, std::cerr, "-");
     return RunScript(app, script, std::cout, std::cerr, p.script);
   }
   std::signal(SIGINT, OnSignal);
@@ -195,6 +219,7 @@ int Run(const std::vector<std::string>& args) {
   if (p.storeSet) return StoreSet((*p.storeSet)[0], (*p.storeSet)[1], (*p.storeSet)[2], std::cerr);
   if (p.headless) return RunHeadless(p);
   if (p.autoplay) return UsageError("--autoplay runs without a window: add --headless");
+  if (p.chaos) return UsageError("--chaos runs without a window: add --headless");
 #ifdef RINGMERGE_HAS_DESKTOP
   desktop::DesktopOptions window;
   window.app = p.app;
