@@ -257,14 +257,14 @@ class Chaos {
       return false;
     }
     if (launches_++ > 0) ++report_.relaunches;
-    history_.clear();
+    history_.push_back("# launch " + std::to_string(launches_) + "\n");
     return Ask("dump\n");
   }
 
   // Sends commands ending in "dump" and reads the dump back into last_.
   bool Ask(const std::string& commands) {
     history_.push_back(commands);
-    if (history_.size() > 12) history_.pop_front();
+    if (history_.size() > 40) history_.pop_front();
     std::istringstream in(commands);
     std::string c;
     while (in >> c) {
@@ -291,6 +291,7 @@ class Chaos {
       return false;
     }
     last_ = std::move(d);
+    history_.push_back("#   -> " + State(last_) + "\n");
     return true;
   }
 
@@ -301,6 +302,7 @@ class Chaos {
     std::ostringstream d;
     d << "  data folder: " << dataDir_ << "\n";
     if (!last_.is_null()) d << "  last dump: " << last_.dump() << "\n";
+    if (!leftDump_.is_null()) d << "  last dump before the last leave: " << leftDump_.dump() << "\n";
     d << "  last commands (oldest first):\n";
     for (auto& h : history_) {
       std::istringstream lines(h);
@@ -364,11 +366,15 @@ class Chaos {
     return r;
   }
 
+  RunRecord Saved() const { return saved_.kept ? saved_ : RecordOf(last_, false); }
+
   // A go-offline notice now (pause, focus lost, Home, leaving): what it saves of the run.
+  // Elsewhere the saved run stays as it is: the menu shows and saves that same run (right after
+  // a scene load, before the scene's first frame, the dump does not show it yet).
+  // The score saver runs in every state.
   void SavedNow() {
-    const std::string s = State(last_);
-    if (InRun(s)) saved_ = RecordOf(last_, true);
-    else if (s == "Menu" && saved_.kept) saved_ = RecordOf(last_, true);  // the resumable run the menu shows
+    if (InRun(State(last_))) saved_ = RecordOf(last_, true);
+    else if (saved_.kept) saved_.score = Int(last_, "score");
   }
 
   // --- the checks ---
@@ -450,6 +456,7 @@ class Chaos {
   void CheckRuns(const json& d, const std::string& state) {
     for (const json& e : NewEvents()) {
       const std::string name = e.value("event", "");
+      if (name.rfind("level_", 0) == 0 || name == "skin_unlock") history_.push_back("#   event " + name + "\n");
       if (name == "level_start") {
         const int count = Param(e, "level_count");
         Check(!runOpen_, "a second level_start (level " + std::to_string(count) + ") while the run of level " + std::to_string(level_) +
@@ -627,9 +634,13 @@ class Chaos {
       case Action::Wait:
         break;
       case Action::Leave: {
-        RunRecord expected = RecordOf(last_, State(last_) != "LevelFailed" && (InRun(State(last_)) || saved_.kept));
+        // The run as it was left: the board in play; a failed run is over; elsewhere (the menu)
+        // the run that was saved, if any.
+        const std::string s = State(last_);
+        RunRecord expected = InRun(s) ? RecordOf(last_, true) : s == "LevelFailed" ? RecordOf(last_, false) : Saved();
         if (!child_.Send("quit\n")) return Fail("the game ended unasked");
         history_.push_back("quit\n");
+        leftDump_ = last_;
         const int code = child_.Finish();
         if (!Check(code == 0, "the game exited with code " + std::to_string(code) + " on a clean leave")) return;
         saved_ = expected;
@@ -639,8 +650,10 @@ class Chaos {
       }
       case Action::Kill: {
         child_.Kill();
+        history_.push_back("# kill\n");
+        leftDump_ = last_;
         ++report_.kills;
-        const RunRecord expected = saved_.kept ? saved_ : RecordOf(last_, false);
+        const RunRecord expected = Saved();
         if (!Launch()) return;
         Relaunched(expected, "a kill in " + state);
         break;
@@ -661,7 +674,7 @@ class Chaos {
   long long step_ = 0;
   long long launches_ = 0;
   std::deque<std::string> history_;
-  json last_, prev_;
+  json last_, prev_, leftDump_;
   size_t slotCount_ = 0;
   long long eventsOffset_ = 0;
   int prev2Score_ = -1;
