@@ -207,6 +207,7 @@ struct RunRecord {
 };
 
 enum class Action { Press, DoublePress, Tap, DoubleTap, Pause, Focus, Wait, Leave, Kill };
+enum class Mood { Usual, Steady, Restless };
 
 class Chaos {
  public:
@@ -257,6 +258,8 @@ class Chaos {
       return false;
     }
     if (launches_++ > 0) ++report_.relaunches;
+    const long long mood = Below(100);
+    mood_ = mood < 25 ? Mood::Steady : mood < 40 ? Mood::Restless : Mood::Usual;
     history_.push_back("# launch " + std::to_string(launches_) + "\n");
     return Ask("dump\n");
   }
@@ -541,14 +544,22 @@ class Chaos {
     };
     std::vector<W> table;
     if (state == "Game")
-      table = {{Action::Press, 10}, {Action::DoublePress, 4}, {Action::Tap, 50}, {Action::DoubleTap, 10}, {Action::Pause, 3},
-               {Action::Focus, 3},  {Action::Wait, 12},       {Action::Leave, 2}, {Action::Kill, 2}};
+      table = {{Action::Press, 20}, {Action::DoublePress, 8}, {Action::Tap, 100}, {Action::DoubleTap, 20}, {Action::Pause, 4},
+               {Action::Focus, 4},  {Action::Wait, 28},       {Action::Leave, 4}, {Action::Kill, 4}};
     else if (state == "NewMatch")
       table = {{Action::Press, 25}, {Action::DoublePress, 10}, {Action::Tap, 20}, {Action::DoubleTap, 5}, {Action::Pause, 4},
-               {Action::Focus, 4},  {Action::Wait, 24},        {Action::Leave, 4}, {Action::Kill, 4}};
+               {Action::Focus, 4},  {Action::Wait, 22},        {Action::Leave, 6}, {Action::Kill, 4}};
     else
       table = {{Action::Press, 45}, {Action::DoublePress, 15}, {Action::Tap, 6}, {Action::Pause, 4}, {Action::Focus, 4},
                {Action::Wait, 16},  {Action::Leave, 5},        {Action::Kill, 5}};
+    // A session's mood: a steady player keeps the game in front and plays on, a restless one
+    // leaves and comes back all the time.
+    for (auto& t : table) {
+      const bool away = t.a == Action::Pause || t.a == Action::Focus;
+      const bool gone = t.a == Action::Leave || t.a == Action::Kill;
+      if (mood_ == Mood::Steady && (away || gone)) t.w = away ? 0 : t.w / 2;
+      if (mood_ == Mood::Restless && (away || gone)) t.w *= 2;
+    }
     int total = 0;
     for (auto& t : table) total += t.w;
     long long r = Below(total);
@@ -637,6 +648,7 @@ class Chaos {
         // The run as it was left: the board in play; a failed run is over; elsewhere (the menu)
         // the run that was saved, if any.
         const std::string s = State(last_);
+        SavedNow();  // leaving is a go-offline notice too
         RunRecord expected = InRun(s) ? RecordOf(last_, true) : s == "LevelFailed" ? RecordOf(last_, false) : Saved();
         if (!child_.Send("quit\n")) return Fail("the game ended unasked");
         history_.push_back("quit\n");
@@ -673,6 +685,7 @@ class Chaos {
   Child child_;
   long long step_ = 0;
   long long launches_ = 0;
+  Mood mood_ = Mood::Usual;
   std::deque<std::string> history_;
   json last_, prev_, leftDump_;
   size_t slotCount_ = 0;
