@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/autoplay.h"
+#include "app/chaos.h"
 #include "app/game_app.h"
 #include "app/script.h"
 #include "app/launch.h"
@@ -39,7 +40,8 @@ constexpr const char* kUsage =
     "  --analytics-debug      log every analytics event\n"
     "  --console-action LABEL run a debug-console action after launch (repeatable)\n"
     "  --console-set NAME=V   set a debug-console variable after launch (repeatable)\n"
-    "  --script FILE          play a scripted session (headless, or in the window with --screenshot)\n"
+    "  --script FILE          play a scripted session (headless, or in the window with --screenshot);\n"
+    "                         headless, - reads the commands from standard input as they come\n"
     "  --screenshot OUT.png   window: save the last frame of the session as PNG\n"
     "  --bench-frames N       window: time N frames (after --script, if given) and print JSON\n"
     "  --autoplay             headless: an automatic player plays --games N runs\n"
@@ -54,6 +56,8 @@ constexpr const char* kUsage =
   "                         broke an invariant into DIR\n"
   "  --report FILE          with --autoplay: the balance report, a page with charts (.html), the\n"
   "                         charts alone (.svg) or the figures of every run (.json); repeatable\n"
+  "  --chaos                headless: a chaos player plays --steps N steps through relaunched games\n"
+  "  --steps N              number of steps for --chaos (default 1000)\n"
     "\n"
     "Tools (they do not start the game):\n"
     "  --print-launch-order   print the order of the launch initializers\n"
@@ -92,8 +96,9 @@ int UsageError(const std::string& message) {
 struct Parsed {
   AppOptions app;
   bool headless = false, printOrder = false, dump = false, help = false, version = false;
-  bool autoplay = false;
+  bool autoplay = false, chaos = false;
   int games = 1;
+  long long steps = 1000;
   long long benchFrames = 0;
   std::string script, screenshot;
   std::string record, replay, replayDir;
@@ -119,6 +124,7 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
     else if (a == "--dump-store") p.dump = true;
     else if (a == "--analytics-debug") p.app.analyticsDebug = true;
     else if (a == "--autoplay") p.autoplay = true;
+    else if (a == "--chaos") p.chaos = true;
     else if (a == "--frames") {
       if (!value(v) || !ParseNumber(v, p.app.frames) || p.app.frames < 0) return UsageError("--frames needs a whole number of frames, 0 or more");
     } else if (a == "--fixed-dt") {
@@ -153,6 +159,8 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
       if (!value(p.screenshot) || p.screenshot.empty()) return UsageError("--screenshot needs a file name");
     } else if (a == "--bench-frames") {
       if (!value(v) || !ParseNumber(v, p.benchFrames) || p.benchFrames < 1) return UsageError("--bench-frames needs a whole number, 1 or more");
+    } else if (a == "--steps") {
+      if (!value(v) || !ParseNumber(v, p.steps) || p.steps < 1) return UsageError("--steps needs a whole number, 1 or more");
     } else if (a == "--games") {
       if (!value(v) || !ParseNumber(v, p.games) || p.games < 1) return UsageError("--games needs a whole number, 1 or more");
     } else if (a == "--record") {
@@ -181,6 +189,19 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
   return std::nullopt;
 }
 
+int RunChaosPlayer(const Parsed& p) {
+  ChaosOptions o;
+  o.steps = p.steps;
+  o.seed = p.app.seed;
+  o.dataDir = p.app.dataDir;
+  o.resourcesDir = p.app.resourcesDir;
+  ChaosReport report = RunChaos(o);
+  std::cout << report.ToJson().dump() << "\n";
+  if (report.failure.empty()) return 0;
+  std::cerr << "ringmerge chaos: " << report.failure << "\n" << report.details;
+  return 1;
+}
+
 int Autoplay(const Parsed& p, GameApp& app, SessionRecorder* recorder) {
   std::optional<SessionRecorder::Mark> best;
   int bestScore = -1;
@@ -206,11 +227,13 @@ int Autoplay(const Parsed& p, GameApp& app, SessionRecorder* recorder) {
 
 int RunSession(const Parsed& p, GameApp& app, SessionRecorder* recorder) {
   std::vector<ScriptLine> script;
-  if (!p.script.empty() && !LoadScript(p.script, script, std::cerr)) return 2;
+  const bool scriptFromStdin = p.script == "-";
+  if (!p.script.empty() && !scriptFromStdin && !LoadScript(p.script, script, std::cerr)) return 2;
   if (!app.Boot()) return app.bootFailure();
   if (p.autoplay) return Autoplay(p, app, recorder);
   if (!p.script.empty()) {
     if (!app.ApplyConsoleCommands()) return 2;
+    if (scriptFromStdin) return RunScriptStream(app, std::cin, std::cout, std::cerr, "-");
     return RunScript(app, script, std::cout, std::cerr, p.script);
   }
   std::signal(SIGINT, OnSignal);
@@ -223,6 +246,7 @@ int RunSession(const Parsed& p, GameApp& app, SessionRecorder* recorder) {
 }
 
 int RunHeadless(const Parsed& p) {
+  if (p.chaos) return RunChaosPlayer(p);
   eng::Log::SetEchoToStderr(true);
   if (!p.replay.empty()) {
     ReplayPlayOptions play;
@@ -263,6 +287,7 @@ int Run(const std::vector<std::string>& args) {
   if (p.headless) return RunHeadless(p);
   if (p.autoplay) return UsageError("--autoplay runs without a window: add --headless");
   if (!p.reports.empty() || !p.replayDir.empty()) return UsageError("--report and --replay-dir go with --headless --autoplay");
+  if (p.chaos) return UsageError("--chaos runs without a window: add --headless");
 #ifdef RINGMERGE_HAS_DESKTOP
   desktop::DesktopOptions window;
   window.app = p.app;

@@ -1,5 +1,6 @@
 #include "app/game_view.h"
 
+#include <map>
 #include <set>
 
 #include "engine/ui.h"
@@ -60,6 +61,71 @@ std::string ShownScreen(eng::Engine& engine) {
   return "";
 }
 
+namespace {
+
+std::string PathOf(const eng::Object& o) {
+  std::string path = o.name();
+  for (const eng::Object* p = o.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  return path;
+}
+
+// Every label of the scene, shown or not, keyed by the shortest end of its object path that no
+// other label shares ("HUD/Level", "Pack 2/Price/Amount"): the keys stay the same whatever is
+// on screen.
+std::map<const eng::Text*, std::string> LabelKeys(eng::Engine& engine) {
+  std::vector<std::pair<const eng::Text*, std::vector<std::string>>> labels;  // path parts, leaf first
+  for (eng::Object* root : engine.roots())
+    for (eng::Text* t : root->GetComponentsInChildren<eng::Text>(true)) {
+      std::vector<std::string> parts;
+      for (const eng::Object* o = &t->gameObject(); o; o = o->parent()) parts.push_back(o->name());
+      labels.push_back({t, std::move(parts)});
+    }
+  auto suffix = [](const std::vector<std::string>& parts, size_t n) {
+    std::string s;
+    for (size_t i = std::min(n, parts.size()); i-- > 0;) s += (s.empty() ? "" : "/") + parts[i];
+    return s;
+  };
+  std::map<const eng::Text*, std::string> keys;
+  for (size_t n = 1; keys.size() < labels.size(); ++n) {
+    std::map<std::string, int> uses;
+    for (auto& [t, parts] : labels)
+      if (!keys.count(t)) ++uses[suffix(parts, n)];
+    for (auto& [t, parts] : labels) {
+      if (keys.count(t)) continue;
+      std::string s = suffix(parts, n);
+      // Unique, or the whole path already (two labels with one path keep it both).
+      if (uses[s] == 1 || n >= parts.size()) keys[t] = std::move(s);
+    }
+  }
+  return keys;
+}
+
+// The texts the player can see now: drawn (opaque enough, not shrunk to nothing, not empty),
+// on screen and not clipped away by a mask.
+nlohmann::json VisibleLabels(eng::Engine& engine) {
+  auto& ui = engine.Service<eng::UiSystem>();
+  const eng::Rect screen{0, 0, ui.screenSize().x, ui.screenSize().y};
+  std::map<const eng::Text*, std::string> keys;
+  nlohmann::json out = nlohmann::json::object();
+  for (const eng::UiDrawItem& item : ui.CollectDrawList()) {
+    if (item.kind != eng::GraphicKind::Text) continue;
+    const eng::Vec2 c = item.bounds.center();
+    if (!screen.Contains(c)) continue;
+    bool clipped = false;
+    for (const eng::UiClip& clip : item.clips) clipped = clipped || !clip.Passes(c);
+    if (clipped) continue;
+    if (keys.empty()) keys = LabelKeys(engine);
+    auto* text = static_cast<const eng::Text*>(item.graphic);
+    auto it = keys.find(text);
+    std::string key = it != keys.end() ? it->second : PathOf(text->gameObject());
+    while (out.contains(key)) key += "'";
+    out[key] = item.text;
+  }
+  return out;
+}
+
+}  // namespace
+
 nlohmann::json DumpGame(eng::Engine& engine) {
   nlohmann::json j;
   j["state"] = Orvane::GameStateName(Orvane::GameStateManager::CurrentState());
@@ -80,6 +146,8 @@ nlohmann::json DumpGame(eng::Engine& engine) {
   nlohmann::json buttons = nlohmann::json::array();
   for (eng::Button* b : PressableButtons(engine)) buttons.push_back(b->gameObject().name());
   j["buttons"] = buttons;
+  j["labels"] = VisibleLabels(engine);
+  j["timeScale"] = engine.time().timeScale;
   return j;
 }
 

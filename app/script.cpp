@@ -126,4 +126,22 @@ int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& 
   return 0;
 }
 
+int RunScriptStream(GameApp& app, std::istream& in, std::ostream& out, std::ostream& err, const std::string& scriptName) {
+  ScriptStepper stepper;
+  stepper.leaveAtEnd = false;
+  std::string raw, error;
+  for (int number = 1; !app.QuitRequested() && std::getline(in, raw); ++number) {
+    std::vector<ScriptLine> lines;
+    if (!ParseScript(raw, lines, error)) {
+      err << scriptName << ":" << number << error.substr(error.find(':')) << "\n";
+      return 2;
+    }
+    for (ScriptLine& l : lines) l.number = number;
+    if (int code = RunScript(app, lines, out, err, scriptName, stepper); code != 0) return code;
+    if (!lines.empty() && lines.front().command == "quit") return 0;
+  }
+  if (!app.QuitRequested()) app.LeaveFromOutside();
+  return 0;
+}
+
 }  // namespace ringmerge::app

@@ -47,4 +47,9 @@ struct ScriptStepper {
 int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& out, std::ostream& err,
               const std::string& scriptName, const ScriptStepper& stepper = {});
 
+// Runs a script read from a stream as it arrives (a pipe: "--script -"), one line at a time, so
+// a driver on the other end can read each dump before it writes the next command. Ends at the
+// end of the stream or at quit, as RunScript ends; a bad line stops it with exit code 2.
+int RunScriptStream(GameApp& app, std::istream& in, std::ostream& out, std::ostream& err, const std::string& scriptName);
+
 }  // namespace ringmerge::app

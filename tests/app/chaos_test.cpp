@@ -1,0 +1,64 @@
+// The chaos player through the real binary: a dose of seeds that must play without a broken
+// invariant, and the same seed playing the same steps.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/test_support.h"
+
+namespace {
+
+struct ChaosRun {
+  int code = -1;
+  nlohmann::json figures;
+  std::string err;
+};
+
+ChaosRun Chaos(unsigned seed, int steps) {
+  const auto dir = testing_support::MakeTempDir("chaos");
+  const auto errFile = dir / "stderr.txt";
+  std::string cmd = std::string(RINGMERGE_BINARY) + " --headless --chaos --steps " + std::to_string(steps) + " --seed " +
+                    std::to_string(seed) + " --data-dir '" + (dir / "data").string() + "' 2>'" + errFile.string() + "'";
+  ChaosRun r;
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  while (p && fgets(buf, sizeof buf, p)) out += buf;
+  const int status = p ? pclose(p) : -1;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.figures = nlohmann::json::parse(out, nullptr, false);
+  if (FILE* e = fopen(errFile.c_str(), "r")) {
+    while (fgets(buf, sizeof buf, e)) r.err += buf;
+    fclose(e);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return r;
+}
+
+class ChaosDose : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(ChaosDose, PlaysWithoutBreakingAnInvariant) {
+  ChaosRun r = Chaos(GetParam(), 700);
+  ASSERT_TRUE(r.figures.is_object()) << r.err;
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.figures["steps"], 700) << r.err;
+  EXPECT_FALSE(r.figures.contains("failure"));
+  EXPECT_GT(r.figures["checks"].get<long long>(), 700);
+}
+
+// Five seeds, 3,500 steps in all; each seed starts from a different balance and mix of actions.
+INSTANTIATE_TEST_SUITE_P(Seeds, ChaosDose, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+
+TEST(Chaos, TheSameSeedPlaysTheSameSteps) {
+  ChaosRun a = Chaos(11, 250), b = Chaos(11, 250), c = Chaos(12, 250);
+  ASSERT_TRUE(a.figures.is_object() && b.figures.is_object() && c.figures.is_object()) << a.err << b.err << c.err;
+  for (auto* r : {&a, &b, &c}) r->figures.erase("wallSeconds");
+  EXPECT_EQ(a.figures, b.figures);
+  EXPECT_NE(a.figures["frames"], c.figures["frames"]) << "another seed plays another game";
+}
+
+}  // namespace
