@@ -32,6 +32,7 @@ constexpr const char* kUsage =
     "  --data-dir DIR         folder of the save store and the analytics file\n"
     "  --resources DIR        folder of the settings assets\n"
     "  --screen WxH           screen size in pixels (default 1080x1920)\n"
+    "  --window WxH           window: its size in points (default 540x960)\n"
     "  --analytics-debug      log every analytics event\n"
     "  --console-action LABEL run a debug-console action after launch (repeatable)\n"
     "  --console-set NAME=V   set a debug-console variable after launch (repeatable)\n"
@@ -80,6 +81,7 @@ struct Parsed {
   bool autoplay = false;
   int games = 1;
   long long benchFrames = 0;
+  int windowWidth = 0, windowHeight = 0;  // 0: the window's own default
   std::string script, screenshot;
   std::optional<std::array<std::string, 3>> storeSet;
 };
@@ -112,12 +114,14 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
       if (!value(p.app.dataDir) || p.app.dataDir.empty()) return UsageError("--data-dir needs a folder");
     } else if (a == "--resources") {
       if (!value(p.app.resourcesDir) || p.app.resourcesDir.empty()) return UsageError("--resources needs a folder");
-    } else if (a == "--screen") {
+    } else if (a == "--screen" || a == "--window") {
+      const bool window = a == "--window";
+      int& w = window ? p.windowWidth : p.app.screenWidth;
+      int& h = window ? p.windowHeight : p.app.screenHeight;
       auto x = v.npos;
-      if (!value(v) || (x = v.find('x')) == v.npos || !ParseNumber(v.substr(0, x), p.app.screenWidth) ||
-          !ParseNumber(v.substr(x + 1), p.app.screenHeight) || p.app.screenWidth < 100 || p.app.screenHeight < 100 ||
-          p.app.screenWidth > 16384 || p.app.screenHeight > 16384)
-        return UsageError("--screen needs WIDTHxHEIGHT in pixels, for example 1080x1920");
+      if (!value(v) || (x = v.find('x')) == v.npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+          w < 100 || h < 100 || w > 16384 || h > 16384)
+        return UsageError(a + " needs WIDTHxHEIGHT, for example " + (window ? "540x960" : "1080x1920"));
     } else if (a == "--console-action") {
       if (!value(v)) return UsageError("--console-action needs a label");
       p.app.consoleOrder.push_back({true, p.app.consoleActions.size()});
@@ -201,6 +205,8 @@ int Run(const std::vector<std::string>& args) {
   window.script = p.script;
   window.screenshot = p.screenshot;
   window.benchFrames = p.benchFrames;
+  window.windowWidth = p.windowWidth;
+  window.windowHeight = p.windowHeight;
   return desktop::RunDesktop(window);
 #else
   std::cerr << "ringmerge: this build has no desktop window; run it with --headless\n";

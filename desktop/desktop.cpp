@@ -136,7 +136,9 @@ bool Session::OpenWindow() {
   if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
     return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY leads to a screen");
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  window_ = SDL_CreateWindow("ringmerge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight, flags);
+  const int width = options_.windowWidth > 0 ? options_.windowWidth : kWindowWidth;
+  const int height = options_.windowHeight > 0 ? options_.windowHeight : kWindowHeight;
+  window_ = SDL_CreateWindow("ringmerge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!window_) {
     return NoDisplay(SDL_GetError());
   }

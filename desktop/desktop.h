@@ -12,6 +12,7 @@ struct DesktopOptions {
   std::string script;          // a scripted session to play in the window ("" to play by hand)
   std::string screenshot;      // PNG file written from the last frame when the session ends
   long long benchFrames = 0;   // above 0: time that many frames and print the figures as JSON
+  int windowWidth = 0, windowHeight = 0;  // points; 0: a 540 x 960 portrait window
 };
 
 // Opens the window and runs the game until the player closes it, the game quits, the script

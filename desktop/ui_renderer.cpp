@@ -197,7 +197,8 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
   } else if (sprite == "selected") {
     p.RoundedRectOutline(f, Corner(f, 0.12f), std::max(2.f, s * 0.035f), tint);
   } else if (sprite == "locked") {
-    p.RoundedRect(f, Corner(f, 0.12f), {0.05f, 0.05f, 0.08f, 0.82f * tint.a});
+    // Opaque: nothing of the card below (its price badge) shows through.
+    p.RoundedRect(f, Corner(f, 0.12f), {0.1f, 0.1f, 0.14f, tint.a});
     Padlock(f, {1, 1, 1, 0.55f * tint.a}, p);
   } else if (sprite == "block") {
     p.RoundedRect(f, Corner(f, 0.12f), {0.03f, 0.03f, 0.06f, 0.62f * tint.a});

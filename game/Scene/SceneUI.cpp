@@ -138,9 +138,16 @@ void BuildColorPackButton(Object& root) {
 
 // --- screens ---
 
+// The width of the portrait column every screen is laid out in (the canvas's reference width).
+constexpr float kColumnWidth = 1080;
+
 template <class S>
 S* Screen(Object* canvas, const std::string& name, GameState state) {
-  RectTransform* rt = Stretch(canvas, name);
+  // A screen is a column of the full height: the whole screen on a phone, centred in a landscape
+  // window.
+  RectTransform* rt = eng::NewUiObject(canvas->engine(), name, canvas);
+  rt->SetAnchors({0.5f, 0}, {0.5f, 1});
+  rt->SetSizeDelta({kColumnWidth, 0});
   S* s = rt->gameObject().template AddComponent<S>();
   s->state = state;
   // Only the menu is authored visible: a switcher created while the state already reads Menu
@@ -152,6 +159,8 @@ S* Screen(Object* canvas, const std::string& name, GameState state) {
 void BuildMainMenu(Object* canvas) {
   auto* menu = Screen<MainMenu>(canvas, "Main Menu", GameState::Menu);
   Object* root = &menu->gameObject();
+  // Panels wait beside the column; outside it they are neither drawn nor reached.
+  root->AddComponent<eng::SoftMask>()->shape = eng::MaskShape::Rectangle;
   Label(root, "Title", {0.5f, 1}, {0, -300}, {1000, 180}, "RINGMERGE", 120, kAccent);
   Label(root, "Best Caption", {0.5f, 1}, {0, -470}, {600, 70}, "BEST", 48, {1, 1, 1, 0.7f});
   menu->bestScore = Label(root, "Best Score", {0.5f, 1}, {0, -560}, {600, 110}, "0", 96);
@@ -168,10 +177,13 @@ void BuildMainMenu(Object* canvas) {
   bg->color = kPanel;
   Label(&shop->gameObject(), "Title", {0.5f, 1}, {0, -140}, {800, 120}, "COLORS", 96, kAccent);
   CurrencyLabel(&shop->gameObject(), {0, 1}, {190, -90});
-  RectTransform* grid = Rect(&shop->gameObject(), "Buttons", {0.5f, 1}, {0, -250}, {1000, 1400});
+  // Four buttons a row at three quarters of their size: every pack and placeholder fits between
+  // the title and the back button.
+  RectTransform* grid = Rect(&shop->gameObject(), "Buttons", {0.5f, 1}, {0, -250}, {1250, 1570});
   grid->SetPivot({0.5f, 1});
+  grid->transform().SetLocalScale({0.75f, 0.75f, 1});
   auto* layout = grid->gameObject().AddComponent<GridLayout>();
-  layout->columns = 3;
+  layout->columns = 4;
   layout->cell = {290, 290};
   layout->spacing = {30, 30};
   auto* holder = grid->gameObject().AddComponent<ButtonsHolder>();
@@ -269,7 +281,8 @@ void RegisterUITemplates() {
 
 void BuildSceneUI(eng::Engine& e) {
   Object* canvasObj = e.CreateObject("Canvas");
-  canvasObj->AddComponent<eng::Canvas>();
+  // The whole portrait layout fits every window; a wider one shows it as a centred column.
+  canvasObj->AddComponent<eng::Canvas>()->SetScaleMode(eng::CanvasScaleMode::Expand);
   BuildMainMenu(canvasObj);
   BuildHud(canvasObj);
   BuildNewMerge(canvasObj, e);
