@@ -26,6 +26,7 @@
 #include "engine/ui.h"
 #include "framework/Platform/PlatformServices.h"
 #include "framework/Systems/AudioSystem/AudioManager.h"
+#include "framework/Systems/DebugSystem/DebugConsole.h"
 #include "framework/Systems/DebugSystem/FrameRateCounter.h"
 
 namespace ringmerge::desktop {
@@ -442,6 +443,7 @@ int Session::Run() {
     if (auto* ads = Orvane::Platform::SimulatedAds()) ads->SetCloseByPlayer(true);
   drawW_ = drawH_ = 0;  // the first UpdateScreenSize lays the canvas out for the window
   UpdateScreenSize();
+  Orvane::DebugConsole::AddVariable(Overlay::kFrameRateVariable, 0);
   app_->ApplyConsoleCommands();
   if (app_->QuitRequested()) return 0;
   // The scene's first frame, drawn: the menu as the player first sees it. A script's commands
