@@ -7,7 +7,7 @@
 //   "button-play"      a pill-shaped button with the same shading
 //   "panel", "badge"   a rounded panel, a pill
 //   "coin"             a gold coin
-//   "icon-settings", "icon-home", "icon-vibration"   a round button with a white glyph
+//   "icon-settings", "icon-home", "icon-vibration", "icon-stats"   a round button with a white glyph
 //   "icon-cross"       a cross over whatever lies below
 //   "selected"         a rounded outline
 //   "locked"           an opaque dark cover with a padlock

@@ -9,6 +9,7 @@
 #include "framework/Systems/FadeGameSystem/FadePresetPaths.h"
 #include "framework/UI/UIManager.h"
 #include "game/Scene/BoardMeshes.h"
+#include "game/Managers/StatsManager.h"
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
 #include "game/UI/FadeHandler.h"
@@ -18,6 +19,7 @@
 #include "game/UI/MainMenu.h"
 #include "game/UI/NewMerge.h"
 #include "game/UI/ResultScreens.h"
+#include "game/UI/StatsPanel.h"
 
 namespace ringmerge {
 
@@ -156,6 +158,37 @@ S* Screen(Object* canvas, const std::string& name, GameState state) {
   return s;
 }
 
+// The statistics: a round button at the top right of the menu and the panel it slides in.
+void BuildStatsPanel(Object* menu) {
+  eng::Button* open = MakeButton(menu, "Stats", {1, 1}, {-110, -110}, {130, 130}, "", kButtonAlt, 40, "icon-stats");
+  RectTransform* rt = Stretch(menu, "Stats Panel");
+  auto* bg = rt->gameObject().AddComponent<eng::Image>();
+  bg->sprite = "panel";
+  bg->color = kPanel;
+  Object* root = &rt->gameObject();
+  auto* panel = root->AddComponent<StatsPanel>();
+  panel->open = open;
+  panel->panel = rt;
+  Label(root, "Title", {0.5f, 1}, {0, -140}, {1000, 120}, "STATISTICS", 96, kAccent);
+  eng::Text** figures[] = {&panel->runsStarted, &panel->runsLost,  &panel->bestScore, &panel->highestValue,
+                           &panel->merges,      &panel->timePlayed, &panel->packsOwned};
+  const char* captions[] = {"RUNS STARTED", "RUNS LOST", "BEST SCORE", "HIGHEST VALUE", "MERGES", "TIME PLAYED", "PACKS OWNED"};
+  for (int i = 0; i < 7; ++i) {
+    const float y = -330 - 165.f * static_cast<float>(i);
+    RectTransform* line = Rect(root, captions[i], {0.5f, 1}, {0, y}, {900, 135});
+    auto* back = line->gameObject().AddComponent<eng::Image>();
+    back->sprite = "badge";
+    back->color = {1, 1, 1, 0.07f};
+    back->raycastTarget = false;
+    Label(&line->gameObject(), "Caption", {0, 0.5f}, {250, 0}, {420, 100}, captions[i], 44, {1, 1, 1, 0.75f})->alignment =
+        eng::TextAnchor::MiddleLeft;
+    eng::Text* value = Label(&line->gameObject(), "Value", {1, 0.5f}, {-200, 0}, {360, 100}, "", 60, kAccent);
+    value->alignment = eng::TextAnchor::MiddleRight;
+    *figures[i] = value;
+  }
+  panel->close = MakeButton(root, "Back", {0.5f, 0}, {0, 150}, {440, 140}, "BACK", kButtonAlt, 60);
+}
+
 void BuildMainMenu(Object* canvas) {
   auto* menu = Screen<MainMenu>(canvas, "Main Menu", GameState::Menu);
   Object* root = &menu->gameObject();
@@ -189,6 +222,7 @@ void BuildMainMenu(Object* canvas) {
   auto* holder = grid->gameObject().AddComponent<ButtonsHolder>();
   holder->buttonElementTemplate = eng::Resources::LoadTemplate(kButtonElementTemplate);
   menu->closeShop = MakeButton(&shop->gameObject(), "Back", {0.5f, 0}, {0, 150}, {440, 140}, "BACK", kButtonAlt, 60);
+  BuildStatsPanel(root);
 }
 
 void BuildHud(Object* canvas) {
@@ -289,6 +323,7 @@ void BuildSceneUI(eng::Engine& e) {
   BuildLevelFailed(canvasObj);
   BuildLevelComplete(canvasObj);
   BuildSpareScreens(canvasObj);
+  canvasObj->AddComponent<StatsRecorder>();  // the run events' figures, on an object that is always active
   // The switcher last: its creation collects the screens and writes Menu.
   canvasObj->AddComponent<Orvane::UIManager>();
   // Every scene opens by uncovering the screen.
