@@ -38,6 +38,7 @@ constexpr const char* kUsage =
     "  --console-set NAME=V   set a debug-console variable after launch (repeatable)\n"
     "  --script FILE          play a scripted session (headless, or in the window with --screenshot)\n"
     "  --screenshot OUT.png   window: save the last frame of the session as PNG\n"
+    "  --sound                window: a scripted session plays sound, frame by frame in real time\n"
     "  --bench-frames N       window: time N frames (after --script, if given) and print JSON\n"
     "  --autoplay             headless: an automatic player plays --games N runs\n"
     "  --games N              number of runs for --autoplay (default 1)\n"
@@ -78,7 +79,7 @@ int UsageError(const std::string& message) {
 struct Parsed {
   AppOptions app;
   bool headless = false, printOrder = false, dump = false, help = false, version = false;
-  bool autoplay = false;
+  bool autoplay = false, sound = false;
   int games = 1;
   long long benchFrames = 0;
   int windowWidth = 0, windowHeight = 0;  // 0: the window's own default
@@ -103,6 +104,7 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
     else if (a == "--dump-store") p.dump = true;
     else if (a == "--analytics-debug") p.app.analyticsDebug = true;
     else if (a == "--autoplay") p.autoplay = true;
+    else if (a == "--sound") p.sound = true;
     else if (a == "--frames") {
       if (!value(v) || !ParseNumber(v, p.app.frames) || p.app.frames < 0) return UsageError("--frames needs a whole number of frames, 0 or more");
     } else if (a == "--fixed-dt") {
@@ -207,6 +209,7 @@ int Run(const std::vector<std::string>& args) {
   window.benchFrames = p.benchFrames;
   window.windowWidth = p.windowWidth;
   window.windowHeight = p.windowHeight;
+  window.sound = p.sound;
   return desktop::RunDesktop(window);
 #else
   std::cerr << "ringmerge: this build has no desktop window; run it with --headless\n";

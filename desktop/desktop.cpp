@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "app/game_view.h"
 #include "app/script.h"
@@ -375,9 +376,17 @@ int Session::PlayLoop() {
 
 int Session::ScriptLoop(const std::vector<app::ScriptLine>& lines, bool leave) {
   app::ScriptStepper stepper;
-  stepper.frame = [this](float dt) {
+  // With sound, every frame waits for its moment on the wall clock, so what is heard keeps
+  // pace with the game's time.
+  const auto paceStart = Clock::now();
+  long long paced = 0;
+  stepper.frame = [this, paceStart, &paced](float dt) {
     HandleEvents();
     StepAndDraw(dt);
+    if (!options_.sound) return;
+    ++paced;
+    std::this_thread::sleep_until(paceStart + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(static_cast<double>(paced) * dt)));
   };
   stepper.stopped = [this] { return closeRequested_; };
   stepper.leaveAtEnd = leave;
@@ -419,7 +428,7 @@ int Session::Run() {
   if (!options_.script.empty() && !app::LoadScript(options_.script, script, std::cerr)) return 2;
   if (!OpenWindow()) return 1;
 
-  if (mode_ == Mode::Play) {
+  if (mode_ == Mode::Play || (mode_ == Mode::Script && options_.sound)) {
     std::string why;
     audio_ = AudioDevice::Open(&why);
     if (audio_) {

@@ -13,6 +13,7 @@ struct DesktopOptions {
   std::string screenshot;      // PNG file written from the last frame when the session ends
   long long benchFrames = 0;   // above 0: time that many frames and print the figures as JSON
   int windowWidth = 0, windowHeight = 0;  // points; 0: a 540 x 960 portrait window
+  bool sound = false;          // a scripted session plays sound, its frames paced to real time
 };
 
 // Opens the window and runs the game until the player closes it, the game quits, the script

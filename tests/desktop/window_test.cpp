@@ -10,6 +10,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -306,6 +309,125 @@ TEST_F(WindowTest, ATerminatedWindowSavesAsAPausedPhoneWould) {
   store << in.rdbuf();
   EXPECT_NE(store.str().find("\"OV_LTO\""), std::string::npos) << "the go-offline notice ran: " << store.str();
   EXPECT_NE(logText().find("save 42"), std::string::npos) << "the balance set from the console, saved on leaving";
+}
+
+// What SDL's disk audio driver wrote: the mixer's output as it asks for it, 48 kHz stereo float.
+struct Recording {
+  static constexpr int kRate = 48000;
+  std::vector<float> left;
+
+  static Recording Read(const fs::path& file) {
+    Recording r;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t frames = bytes.size() / (2 * sizeof(float));
+    r.left.resize(frames);
+    for (size_t i = 0; i < frames; ++i) std::memcpy(&r.left[i], bytes.data() + i * 2 * sizeof(float), sizeof(float));
+    return r;
+  }
+  double seconds() const { return static_cast<double>(left.size()) / kRate; }
+  // The loudest 10 ms (root mean square) between two times, in seconds from the start.
+  float Loudest(double from, double to) const {
+    float best = 0;
+    const auto window = static_cast<size_t>(kRate / 100);
+    for (auto i = static_cast<size_t>(std::max(0.0, from) * kRate); i + window <= left.size() && i < to * kRate; i += window / 2) {
+      double sum = 0;
+      for (size_t k = i; k < i + window; ++k) sum += static_cast<double>(left[k]) * left[k];
+      best = std::max(best, static_cast<float>(std::sqrt(sum / static_cast<double>(window))));
+    }
+    return best;
+  }
+  // The first time at which a 10 ms stretch is louder than level (-1 when none is).
+  double FirstAbove(float level) const {
+    for (double t = 0; t + 0.01 < seconds(); t += 0.005)
+      if (Loudest(t, t + 0.01) > level) return t;
+    return -1;
+  }
+  float Peak() const {
+    float p = 0;
+    for (float v : left) p = std::max(p, std::fabs(v));
+    return p;
+  }
+};
+
+// Moments of a run are sounds well above the music; the music is there between them, quietly.
+constexpr float kMoment = 0.08f, kMusicAtMost = 0.05f, kMusicAtLeast = 0.003f;
+
+TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
+  struct Moment {
+    const char* what;
+    double from, to;  // seconds after the session's first click
+    bool loud;
+  };
+  struct Session {
+    const char* what;
+    std::function<void()> preset;
+    const char* script;  // its first press is the click everything is timed from
+    std::vector<Moment> moments;
+  };
+  std::string empty = "-1";
+  for (int i = 1; i < 44; ++i) empty += ",-1";
+  std::string pair = "8,8";
+  for (int i = 2; i < 44; ++i) pair += ",-1";
+  std::string fullOuter;
+  for (int k = 0; k < 4; ++k)
+    for (int c = 0; c < 11; ++c) fullOuter += (fullOuter.empty() ? "" : ",") + std::to_string(k == 3 ? 2 : 3 + (k + c) % 3);
+  const Session sessions[] = {
+      {"a purchase, then a launch onto an empty board",
+       [&] {
+         Set("OV_CA", "float", "500");
+         Board(empty, 3);
+       },
+       "frames 60\npress Colors\nframes 60\npress Pack 1\nframes 60\npress Back\nframes 60\npress Play\nframes 60\ntap\nframes 60\n",
+       {{"the music before the first click", -0.6, -0.1, false},
+        {"quiet after the click", 0.2, 0.9, false},
+        {"the purchase", 1.05, 1.3, true},
+        {"quiet before the launch", 3.3, 3.95, false},
+        {"the launch", 4.05, 4.25, true},
+        {"quiet in flight (0.46 s to the inner ring)", 4.33, 4.5, false},
+        {"the landing, no merge", 4.5, 4.9, true}}},
+      {"a merge that opens the popup",
+       [&] { Board(pair, 12); },
+       "frames 30\npress Play\nframes 60\ntap\nframes 120\n",
+       {{"the popup", 1.6, 2.4, true}, {"quiet before the launch", 0.3, 0.95, false}}},
+      {"a lost run",
+       [&] { Board(fullOuter, 2); },
+       "frames 30\npress Play\nframes 60\ntap\nframes 100\n",
+       {{"the run lost", 1.35, 1.7, true}, {"quiet before the launch", 0.3, 0.95, false}}},
+  };
+  for (const Session& session : sessions) {
+    for (bool muted : {false, true}) {
+      std::error_code ec;
+      fs::remove(dir / "save.db", ec);
+      fs::remove(dir / "save.db-wal", ec);
+      fs::remove(dir / "save.db-shm", ec);
+      session.preset();
+      Set("OV_M", "bool", muted ? "true" : "false");
+      const fs::path out = dir / "sound.raw";
+      fs::remove(out, ec);
+      Outcome r = Play(session.script, "--sound",
+                       "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk " +
+                           "SDL_DISKAUDIOFILE='" + out.string() + "'" + kLeaks);
+      ASSERT_EQ(r.code, 0) << session.what << "\n" << r.err;
+      const Recording rec = Recording::Read(out);
+      ASSERT_GT(rec.seconds(), 2) << session.what << ": the session was recorded";
+      if (muted) {
+        EXPECT_LT(rec.Peak(), 1e-4f) << session.what << ": muted, nothing sounds, the music neither";
+        continue;
+      }
+      const double click = rec.FirstAbove(kMoment);
+      ASSERT_GT(click, 0.3) << session.what << ": the first click, after the music began";
+      for (const Moment& m : session.moments) {
+        const float level = rec.Loudest(click + m.from, click + m.to);
+        if (m.loud) {
+          EXPECT_GT(level, kMoment) << session.what << ": " << m.what;
+        } else {
+          EXPECT_LT(level, kMusicAtMost) << session.what << ": " << m.what;
+          EXPECT_GT(level, kMusicAtLeast) << session.what << ": " << m.what << ", the music plays on";
+        }
+      }
+    }
+  }
 }
 
 TEST_F(WindowTest, TheLogGoesToTheStateFolder) {
