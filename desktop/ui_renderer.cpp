@@ -211,7 +211,7 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
     p.RoundedRectOutline(f, Corner(f, 0.12f), std::max(2.f, s * 0.035f), tint);
   } else if (sprite == "locked") {
     // Opaque: nothing of the card below (its price badge) shows through.
-    p.RoundedRect(f, Corner(f, 0.12f), {0.1f, 0.1f, 0.14f, tint.a});
+    p.RoundedRect(f, Corner(f, 0.12f), {0.15f, 0.16f, 0.22f, tint.a});
     Padlock(f, {1, 1, 1, 0.55f * tint.a}, p);
   } else if (sprite == "block") {
     p.RoundedRect(f, Corner(f, 0.12f), {0.03f, 0.03f, 0.06f, 0.62f * tint.a});

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
+#include "game/Game/SliceStateSaver.h"
 #include "game/Managers/ColorManager.h"
 #include "game/Managers/SaveKeys.h"
 
@@ -73,6 +74,7 @@ std::string StatsManager::TimeText(double seconds) {
 }
 
 void StatsRecorder::Awake() {
+  last_ = Orvane::GameStateManager::CurrentState();
   Orvane::GameStateManager::OnGameStateChange.Add(this, &StatsRecorder::OnState);
   Orvane::OfflineManager::OnGoToOffline.Add(this, &StatsRecorder::Flush);
 }
@@ -87,7 +89,14 @@ void StatsRecorder::Update() {
 }
 
 void StatsRecorder::OnState(Orvane::GameState state) {
-  if (state == Orvane::GameState::Game) return;
+  const Orvane::GameState before = last_;
+  last_ = state;
+  if (state == Orvane::GameState::Game) {
+    // From the menu into play with no run saved: a new run (a resumed one was counted when it
+    // began). Counted at the change of state, so however often the play button fires, once.
+    if (before == Orvane::GameState::Menu && SliceStateSaver::newGame) StatsManager::RunStarted();
+    return;
+  }
   Flush();
   if (state == Orvane::GameState::LevelFailed) StatsManager::RunLost();
 }

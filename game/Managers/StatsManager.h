@@ -40,8 +40,9 @@ class StatsManager {
   static std::string TimeText(double seconds);
 };
 
-// Counts the run events of the scene: play time while the state is Game (game time, so an ad or
-// a pause stands still), stored whenever play stops or the game goes offline; and lost runs.
+// Counts the run events of the scene: new runs (the menu giving way to play with no run saved),
+// play time while the state is Game (game time, so an ad or a pause stands still), stored
+// whenever play stops or the game goes offline, and lost runs.
 class StatsRecorder : public eng::Component {
  public:
   void Awake() override;
@@ -52,6 +53,7 @@ class StatsRecorder : public eng::Component {
   void OnState(Orvane::GameState state);
   void Flush();
   double pending_ = 0;  // play time not stored yet
+  Orvane::GameState last_ = Orvane::GameState::None;
 };
 
 }  // namespace ringmerge

@@ -158,13 +158,12 @@ S* Screen(Object* canvas, const std::string& name, GameState state) {
   return s;
 }
 
-// The statistics: a round button at the top right of the menu and the panel it slides in.
-void BuildStatsPanel(Object* menu) {
-  eng::Button* open = MakeButton(menu, "Stats", {1, 1}, {-110, -110}, {130, 130}, "", kButtonAlt, 40, "icon-stats");
+// The statistics panel that the menu's round button at the top right (open) slides in.
+void BuildStatsPanel(Object* menu, eng::Button* open) {
   RectTransform* rt = Stretch(menu, "Stats Panel");
   auto* bg = rt->gameObject().AddComponent<eng::Image>();
   bg->sprite = "panel";
-  bg->color = kPanel;
+  bg->color = {kPanel.r, kPanel.g, kPanel.b, 1};  // opaque, as the shop's
   Object* root = &rt->gameObject();
   auto* panel = root->AddComponent<StatsPanel>();
   panel->open = open;
@@ -202,12 +201,14 @@ void BuildMainMenu(Object* canvas) {
   CurrencyLabel(root, {0, 1}, {190, -90});
   menu->play = MakeButton(root, "Play", {0.5f, 0}, {0, 470}, {560, 210}, "PLAY", kButton, 96, "button-play", false);
   menu->openShop = MakeButton(root, "Colors", {0.5f, 0}, {0, 230}, {440, 140}, "COLORS", kButtonAlt, 60);
+  // Before the panels, so an open panel covers it.
+  eng::Button* stats = MakeButton(root, "Stats", {1, 1}, {-110, -110}, {130, 130}, "", kButtonAlt, 40, "icon-stats");
 
   RectTransform* shop = Stretch(root, "Shop Panel");
   menu->shop = shop;
   auto* bg = shop->gameObject().AddComponent<eng::Image>();
   bg->sprite = "panel";
-  bg->color = kPanel;
+  bg->color = {kPanel.r, kPanel.g, kPanel.b, 1};  // opaque: nothing of the menu shows through
   Label(&shop->gameObject(), "Title", {0.5f, 1}, {0, -140}, {800, 120}, "COLORS", 96, kAccent);
   CurrencyLabel(&shop->gameObject(), {0, 1}, {190, -90});
   // Four buttons a row at three quarters of their size: every pack and placeholder fits between
@@ -222,7 +223,7 @@ void BuildMainMenu(Object* canvas) {
   auto* holder = grid->gameObject().AddComponent<ButtonsHolder>();
   holder->buttonElementTemplate = eng::Resources::LoadTemplate(kButtonElementTemplate);
   menu->closeShop = MakeButton(&shop->gameObject(), "Back", {0.5f, 0}, {0, 150}, {440, 140}, "BACK", kButtonAlt, 60);
-  BuildStatsPanel(root);
+  BuildStatsPanel(root, stats);
 }
 
 void BuildHud(Object* canvas) {

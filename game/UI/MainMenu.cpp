@@ -8,7 +8,6 @@
 #include "game/Game/SlicesSpawner.h"
 #include "game/Managers/LevelManager.h"
 #include "game/Managers/SaveKeys.h"
-#include "game/Managers/StatsManager.h"
 
 namespace ringmerge {
 
@@ -58,7 +57,6 @@ void MainMenu::StartRun() {
   if (SliceStateSaver::newGame) {
     if (LevelManager::OnIncreaseLevel) LevelManager::OnIncreaseLevel();
     LevelStart();
-    StatsManager::RunStarted();
   }
 }
 

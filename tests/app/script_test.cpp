@@ -201,8 +201,9 @@ TEST_F(ScriptTest, StatisticsFollowTheRunsSurviveARelaunchAndResetClearsThem) {
   EXPECT_FALSE(Has(second.dumps[2]["buttons"], "Back"));
 
   ASSERT_EQ(Tool("--headless --frames 2 --console-action \"Reset Game (Restart Required)\""), 0);
-  Result reset = Play("dump\n");
-  ASSERT_EQ(reset.dumps.size(), 1u);
+  Result reset = Play("dump\npress Play\npress Play\nframes 30\ndump\n");
+  ASSERT_EQ(reset.dumps.size(), 2u);
+  EXPECT_EQ(reset.dumps[1]["stats"]["runs_started"], 1) << "a second press during the first one's pulse starts no other run";
   for (const char* figure : {"runs_started", "runs_lost", "merges", "highest_value"})
     EXPECT_EQ(reset.dumps[0]["stats"][figure], 0) << figure;
 }

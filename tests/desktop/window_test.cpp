@@ -15,6 +15,8 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <array>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <fcntl.h>
@@ -63,6 +65,37 @@ struct Shot {
   int White(float x0, float y0, float x1, float y1) const {
     return Count(x0, y0, x1, y1, [](Rgb p) { return p.r > 235 && p.g > 235 && p.b > 235; });
   }
+  // The same counts over the portrait column the interface is laid out in (9:16, as tall as the
+  // window in a wider one, centred), as fractions of the area looked at.
+  struct Area {
+    int x0, y0, x1, y1;
+    int pixels() const { return std::max(0, x1 - x0) * std::max(0, y1 - y0); }
+  };
+  float columnWidth() const { return std::min(static_cast<float>(w), static_cast<float>(h) * 9.f / 16.f); }
+  Area InColumn(float x0, float y0, float x1, float y1) const {
+    const float cw = columnWidth(), left = (static_cast<float>(w) - cw) / 2;
+    return {static_cast<int>(left + x0 * cw), static_cast<int>(y0 * static_cast<float>(h)), static_cast<int>(left + x1 * cw),
+            static_cast<int>(y1 * static_cast<float>(h))};
+  }
+  float Share(const Area& a, const std::function<bool(Rgb)>& pred) const {
+    if (a.pixels() == 0) return 0;
+    int n = 0;
+    for (int y = a.y0; y < a.y1; ++y)
+      for (int x = a.x0; x < a.x1; ++x) n += pred(At(x, y)) ? 1 : 0;
+    return static_cast<float>(n) / static_cast<float>(a.pixels());
+  }
+  float NearShare(const Area& a, Rgb c, int tolerance = 14) const {
+    return Share(a, [&](Rgb p) {
+      return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance;
+    });
+  }
+  float WhiteShare(const Area& a) const { return Share(a, [](Rgb p) { return p.r > 235 && p.g > 235 && p.b > 235; }); }
+  // The strips left and right of the column (empty in a portrait window).
+  std::vector<Area> Sides() const {
+    const int left = static_cast<int>((static_cast<float>(w) - columnWidth()) / 2);
+    if (left < 2) return {};
+    return {{0, 0, left - 1, h}, {w - left + 1, 0, w, h}};
+  }
   int DistinctColours() const {
     std::vector<bool> seen(1 << 15);
     int n = 0;
@@ -98,7 +131,7 @@ class VirtualDisplay {
       ::close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
       std::freopen("/dev/null", "w", stderr);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2048x2048x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -176,9 +209,9 @@ class WindowTest : public ::testing::Test {
 
   // Plays the script and reads the last frame; with keep, the picture is also kept in
   // $RINGMERGE_SCREENSHOTS/NAME.png when that is set (the README's pictures).
-  Shot Screenshot(const std::string& script, const std::string& name, bool keep = true) {
+  Shot Screenshot(const std::string& script, const std::string& name, bool keep = true, const std::string& extra = "") {
     const fs::path out = dir / (name + ".png");
-    Outcome r = InWindow(script, "--screenshot '" + out.string() + "'");
+    Outcome r = InWindow(script, "--screenshot '" + out.string() + "' " + extra);
     EXPECT_EQ(r.code, 0) << r.err;
     Shot s;
     std::string error;
@@ -252,6 +285,69 @@ TEST_F(WindowTest, TheShopShowsThePacksAndABoughtPackColoursTheGame) {
   EXPECT_GT(play.Near(0, 0, 0.1f, 0.05f, Hex("#0E3B5C"), 20), 500) << "the pack's background at the top";
   EXPECT_GT(play.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex("#48CEB6")), 1000) << "a 2 in the pack's colours";
   EXPECT_LT(play.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex("#D58951")), 50) << "no 2 in the first pack's";
+}
+
+// Anything the interface draws (not the background's dark gradient): a lit or saturated pixel.
+bool Drawn(Rgb p) { return std::max({p.r, p.g, p.b}) > 120 || std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 60; }
+bool Gold(Rgb p) { return p.r > 200 && p.g > 150 && p.b < 100; }
+
+TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
+  const char* sizes[] = {"1280x720", "1920x1080", "360x640", "1080x1920"};
+  const Rgb play{250, 115, 92}, blue{84, 158, 250};
+  for (const char* size : sizes) {
+    const std::string window = std::string("--window ") + size, tag = std::string(" at ") + size;
+    std::error_code ec;
+    fs::remove(dir / "save.db", ec);
+
+    Shot menu = Screenshot("frames 30\n", std::string("menu-") + size, true, window);
+    ASSERT_EQ(std::to_string(menu.w) + "x" + std::to_string(menu.h), size) << "the window has the size asked for";
+    EXPECT_GT(menu.NearShare(menu.InColumn(0.25f, 0.70f, 0.75f, 0.80f), play, 30), 0.3f) << "the play button" << tag;
+    EXPECT_GT(menu.WhiteShare(menu.InColumn(0.3f, 0.71f, 0.7f, 0.79f)), 0.02f) << "its label" << tag;
+    EXPECT_GT(menu.Share(menu.InColumn(0.1f, 0.1f, 0.9f, 0.2f), Gold), 0.03f) << "the gold title" << tag;
+    EXPECT_GT(menu.Share(menu.InColumn(0.81f, 0.02f, 0.97f, 0.1f), [&](Rgb p) { return std::abs(p.b - blue.b) < 40 && p.r < 150; }),
+              0.2f)
+        << "the statistics button in the corner" << tag;
+    EXPECT_EQ(menu.Share(menu.InColumn(0.05f, 0.3f, 0.95f, 0.55f), Gold), 0.f) << "nothing gold over the board" << tag;
+    for (const auto& side : menu.Sides()) EXPECT_EQ(menu.Share(side, Drawn), 0.f) << "nothing beside the column" << tag;
+
+    Set("OV_CA", "float", "500");  // the first packs affordable: shown without their cover
+    Shot shop = Screenshot("press Colors\nframes 40\n", std::string("shop-") + size, true, window);
+    for (const char* c : {"#F25C5C", "#52EABC", "#F74A69"})
+      EXPECT_GT(shop.NearShare(shop.InColumn(0.05f, 0.12f, 0.95f, 0.3f), Hex(c)), 0.002f) << c << tag;
+    EXPECT_GT(shop.NearShare(shop.InColumn(0.25f, 0.88f, 0.75f, 0.95f), blue, 30), 0.3f) << "Back, below every card" << tag;
+    for (const auto& side : shop.Sides()) EXPECT_EQ(shop.Share(side, Drawn), 0.f) << "the panel stays in the column" << tag;
+    EXPECT_LT(shop.Share(shop.InColumn(0.81f, 0.02f, 0.97f, 0.1f), [](Rgb p) { return p.b > 200 && p.r < 150; }), 0.01f)
+        << "the menu's statistics button stays under the panel" << tag;
+
+    Board(FullBoard(), 7);
+    Shot board = Screenshot("press Play\nframes 40\n", std::string("play-") + size, true, window);
+    for (const char* c : kBoardColours)
+      EXPECT_GT(board.NearShare(board.InColumn(0.1f, 0.22f, 0.9f, 0.68f), Hex(c)), 0.004f) << c << tag;
+    EXPECT_GT(board.NearShare(board.InColumn(0.42f, 0.39f, 0.58f, 0.47f), Hex("#51D5D1")), 0.3f) << "the cylinder, centred" << tag;
+    for (const char* c : kBoardColours) {
+      EXPECT_EQ(board.NearShare(board.InColumn(0, 0, 1, 0.2f), Hex(c), 8), 0.f) << c << " above the board" << tag;
+      for (const auto& side : board.Sides()) EXPECT_EQ(board.NearShare(side, Hex(c), 8), 0.f) << c << " beside the board" << tag;
+    }
+  }
+}
+
+TEST_F(WindowTest, TheStatisticsPanelShowsEveryFigure) {
+  for (const auto& [key, type, value] : std::vector<std::array<const char*, 3>>{{"StatsRunsStarted", "int", "27"},
+                                                                               {"StatsRunsLost", "int", "25"},
+                                                                               {"BestScore", "int", "7336"},
+                                                                               {"StatsHighestValue", "int", "9"},
+                                                                               {"StatsMerges", "int", "1874"},
+                                                                               {"StatsTimePlayed", "double", "3725"},
+                                                                               {"Ocean", "bool", "true"}})
+    Set(key, type, value);
+  Shot s = Screenshot("press Stats\nframes 40\n", "stats");
+  // Seven rows, each with a white caption on the left and a gold figure on the right.
+  for (int row = 0; row < 7; ++row) {
+    const float y = (330.f + 165.f * static_cast<float>(row) - 40) / 1920.f, y1 = y + 80 / 1920.f;
+    EXPECT_GT(s.Count(0.1f, y, 0.5f, y1, [](Rgb p) { return p.r > 180 && p.g > 180 && p.b > 180; }), 150) << "caption " << row;
+    EXPECT_GT(s.Count(0.6f, y, 0.92f, y1, Gold), 100) << "figure " << row;
+  }
+  EXPECT_GT(s.Near(0.25f, 0.88f, 0.75f, 0.95f, {84, 158, 250}, 30), 3000) << "the back button";
 }
 
 TEST_F(WindowTest, TheInterstitialIsAFullScreenCardHidingTheGame) {
@@ -337,10 +433,10 @@ struct Recording {
     }
     return best;
   }
-  // The first time at which a 10 ms stretch is louder than level (-1 when none is).
-  double FirstAbove(float level) const {
-    for (double t = 0; t + 0.01 < seconds(); t += 0.005)
-      if (Loudest(t, t + 0.01) > level) return t;
+  // The time of the first sample beyond level either way (-1 when none is).
+  double FirstPeakAbove(float level) const {
+    for (size_t i = 0; i < left.size(); ++i)
+      if (std::fabs(left[i]) > level) return static_cast<double>(i) / kRate;
     return -1;
   }
   float Peak() const {
@@ -351,7 +447,9 @@ struct Recording {
 };
 
 // Moments of a run are sounds well above the music; the music is there between them, quietly.
-constexpr float kMoment = 0.08f, kMusicAtMost = 0.05f, kMusicAtLeast = 0.003f;
+// Loudness is the root mean square of 10 ms; a click is found by its first peak, which the
+// music (its peaks stay near 0.05) never reaches.
+constexpr float kMoment = 0.08f, kMusicAtMost = 0.05f, kMusicAtLeast = 0.003f, kClickPeak = 0.2f;
 
 TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
   struct Moment {
@@ -415,7 +513,7 @@ TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
         EXPECT_LT(rec.Peak(), 1e-4f) << session.what << ": muted, nothing sounds, the music neither";
         continue;
       }
-      const double click = rec.FirstAbove(kMoment);
+      const double click = rec.FirstPeakAbove(kClickPeak);
       ASSERT_GT(click, 0.3) << session.what << ": the first click, after the music began";
       for (const Moment& m : session.moments) {
         const float level = rec.Loudest(click + m.from, click + m.to);
