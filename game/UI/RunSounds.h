@@ -60,7 +60,7 @@ class RunSounds : public eng::Component {
 // reloaded scene keeps it going).
 class MusicPlayer : public eng::Component {
  public:
-  float fadeDuration = 2;  // seconds of the cross-fade in
+  float fadeDuration = 1;  // seconds of the cross-fade in
 
   void Start() override;
 

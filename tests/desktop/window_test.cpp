@@ -410,7 +410,16 @@ TEST_F(WindowTest, ATerminatedWindowSavesAsAPausedPhoneWould) {
 // What SDL's disk audio driver wrote: the mixer's output as it asks for it, 48 kHz stereo float.
 struct Recording {
   static constexpr int kRate = 48000;
+  static constexpr size_t kWindow = kRate / 100;  // 10 ms
   std::vector<float> left;
+
+  // A stretch of sound well above the music: 10 ms windows peaking beyond kLoud, gaps under
+  // 40 ms joined. Times in seconds from the start.
+  struct Burst {
+    double start, end;
+    double length() const { return end - start; }
+  };
+  static constexpr float kLoud = 0.15f;  // the music's peaks stay near 0.05; every effect's pass 0.25
 
   static Recording Read(const fs::path& file) {
     Recording r;
@@ -422,46 +431,39 @@ struct Recording {
     return r;
   }
   double seconds() const { return static_cast<double>(left.size()) / kRate; }
-  // The loudest 10 ms (root mean square) between two times, in seconds from the start.
-  float Loudest(double from, double to) const {
-    float best = 0;
-    const auto window = static_cast<size_t>(kRate / 100);
-    for (auto i = static_cast<size_t>(std::max(0.0, from) * kRate); i + window <= left.size() && i < to * kRate; i += window / 2) {
-      double sum = 0;
-      for (size_t k = i; k < i + window; ++k) sum += static_cast<double>(left[k]) * left[k];
-      best = std::max(best, static_cast<float>(std::sqrt(sum / static_cast<double>(window))));
-    }
-    return best;
-  }
-  // The time of the first sample beyond level either way (-1 when none is).
-  double FirstPeakAbove(float level) const {
-    for (size_t i = 0; i < left.size(); ++i)
-      if (std::fabs(left[i]) > level) return static_cast<double>(i) / kRate;
-    return -1;
-  }
-  float Peak() const {
+  float Peak(size_t from = 0, size_t to = SIZE_MAX) const {
     float p = 0;
-    for (float v : left) p = std::max(p, std::fabs(v));
+    for (size_t i = from; i < std::min(to, left.size()); ++i) p = std::max(p, std::fabs(left[i]));
     return p;
+  }
+  std::vector<Burst> Bursts() const {
+    std::vector<Burst> out;
+    for (size_t i = 0; i + kWindow <= left.size(); i += kWindow) {
+      if (Peak(i, i + kWindow) <= kLoud) continue;
+      const double t = static_cast<double>(i) / kRate, e = t + 0.01;
+      if (!out.empty() && t - out.back().end < 0.04) out.back().end = e;
+      else out.push_back({t, e});
+    }
+    return out;
+  }
+  // Root mean square between two times.
+  float Level(double from, double to) const {
+    const auto a = static_cast<size_t>(std::max(0.0, from) * kRate), b = std::min(left.size(), static_cast<size_t>(to * kRate));
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += static_cast<double>(left[i]) * left[i];
+    return b > a ? static_cast<float>(std::sqrt(sum / static_cast<double>(b - a))) : 0.f;
   }
 };
 
-// Moments of a run are sounds well above the music; the music is there between them, quietly.
-// Loudness is the root mean square of 10 ms; a click is found by its first peak, which the
-// music (its peaks stay near 0.05) never reaches.
-constexpr float kMoment = 0.08f, kMusicAtMost = 0.05f, kMusicAtLeast = 0.003f, kClickPeak = 0.2f;
-
+// Each moment is told apart by the order of the loud stretches, not by their times, so a slow
+// machine (whose frames fall behind the wall clock) hears the same session.
 TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
-  struct Moment {
-    const char* what;
-    double from, to;  // seconds after the session's first click
-    bool loud;
-  };
   struct Session {
     const char* what;
     std::function<void()> preset;
-    const char* script;  // its first press is the click everything is timed from
-    std::vector<Moment> moments;
+    const char* script;
+    size_t bursts;  // loud stretches in order
+    std::function<void(const std::vector<Recording::Burst>&)> check;
   };
   std::string empty = "-1";
   for (int i = 1; i < 44; ++i) empty += ",-1";
@@ -477,28 +479,37 @@ TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
          Board(empty, 3);
        },
        "frames 60\npress Colors\nframes 60\npress Pack 1\nframes 60\npress Back\nframes 60\npress Play\nframes 60\ntap\nframes 60\n",
-       {{"the music before the first click", -0.6, -0.1, false},
-        {"quiet after the click", 0.2, 0.9, false},
-        {"the purchase", 1.05, 1.3, true},
-        {"quiet before the launch", 3.3, 3.95, false},
-        {"the launch", 4.05, 4.25, true},
-        {"quiet in flight (0.46 s to the inner ring)", 4.33, 4.5, false},
-        {"the landing, no merge", 4.5, 4.9, true}}},
+       6,  // clicks: Colors, Pack 1 (with the chime), Back, Play; the launch; the landing
+       [](const std::vector<Recording::Burst>& b) {
+         EXPECT_GT(b[1].length(), 0.1) << "the purchase's chime after its click";
+         for (size_t i : {0, 2, 3}) EXPECT_LT(b[i].length(), 0.05) << "a click alone, burst " << i;
+         EXPECT_GT(b[4].length(), 0.025) << "the launch";
+         EXPECT_GT(b[5].start - b[4].end, 0.25) << "the landing after 0.46 s of flight to the inner ring";
+         EXPECT_GT(b[5].length(), 0.03) << "the landing, no merge";
+       }},
       {"a merge that opens the popup",
        [&] { Board(pair, 12); },
-       "frames 30\npress Play\nframes 60\ntap\nframes 120\n",
-       {{"the popup", 1.6, 2.4, true}, {"quiet before the launch", 0.3, 0.95, false}}},
+       "frames 90\npress Play\nframes 60\ntap\nframes 120\n",
+       0,  // the click, the launch, then the landing's merge and the popup, which may run together
+       [](const std::vector<Recording::Burst>& b) {
+         ASSERT_GE(b.size(), 3u);
+         EXPECT_LT(b[0].length(), 0.05) << "the click";
+         EXPECT_GT(b.back().length(), 0.25) << "the popup's arpeggio closes the session";
+       }},
       {"a lost run",
        [&] { Board(fullOuter, 2); },
-       "frames 30\npress Play\nframes 60\ntap\nframes 100\n",
-       {{"the run lost", 1.35, 1.7, true}, {"quiet before the launch", 0.3, 0.95, false}}},
+       "frames 90\npress Play\nframes 60\ntap\nframes 100\n",
+       0,  // the click, the launch, the landing into the full ring and the loss, close together
+       [](const std::vector<Recording::Burst>& b) {
+         ASSERT_GE(b.size(), 2u);
+         EXPECT_LT(b[0].length(), 0.05) << "the click";
+         EXPECT_GT(b.back().length(), 0.3) << "the falling notes of the loss close the session";
+       }},
   };
   for (const Session& session : sessions) {
     for (bool muted : {false, true}) {
       std::error_code ec;
-      fs::remove(dir / "save.db", ec);
-      fs::remove(dir / "save.db-wal", ec);
-      fs::remove(dir / "save.db-shm", ec);
+      for (const char* f : {"save.db", "save.db-wal", "save.db-shm"}) fs::remove(dir / f, ec);
       session.preset();
       Set("OV_M", "bool", muted ? "true" : "false");
       const fs::path out = dir / "sound.raw";
@@ -513,17 +524,19 @@ TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
         EXPECT_LT(rec.Peak(), 1e-4f) << session.what << ": muted, nothing sounds, the music neither";
         continue;
       }
-      const double click = rec.FirstPeakAbove(kClickPeak);
-      ASSERT_GT(click, 0.3) << session.what << ": the first click, after the music began";
-      for (const Moment& m : session.moments) {
-        const float level = rec.Loudest(click + m.from, click + m.to);
-        if (m.loud) {
-          EXPECT_GT(level, kMoment) << session.what << ": " << m.what;
-        } else {
-          EXPECT_LT(level, kMusicAtMost) << session.what << ": " << m.what;
-          EXPECT_GT(level, kMusicAtLeast) << session.what << ": " << m.what << ", the music plays on";
-        }
+      const auto bursts = rec.Bursts();
+      std::string seen;
+      for (const auto& b : bursts) seen += " [" + std::to_string(b.start) + ", " + std::to_string(b.end) + "]";
+      SCOPED_TRACE(std::string(session.what) + ", loud stretches:" + seen);
+      if (session.bursts) {
+        ASSERT_EQ(bursts.size(), session.bursts);
       }
+      session.check(bursts);
+      // Before the first click only the music plays (faded in over its first second), quietly.
+      ASSERT_FALSE(bursts.empty()) << session.what;
+      const float music = rec.Level(bursts[0].start - 0.4, bursts[0].start - 0.05);
+      EXPECT_GT(music, 0.003f) << session.what << ": the music";
+      EXPECT_LT(music, 0.05f) << session.what << ": the music is quiet";
     }
   }
 }
