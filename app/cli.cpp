@@ -37,12 +37,14 @@ constexpr const char* kUsage =
     "  --data-dir DIR         folder of the save store and the analytics file\n"
     "  --resources DIR        folder of the settings assets\n"
     "  --screen WxH           screen size in pixels (default 1080x1920)\n"
+    "  --window WxH           window: its size in points (default 540x960)\n"
     "  --analytics-debug      log every analytics event\n"
     "  --console-action LABEL run a debug-console action after launch (repeatable)\n"
     "  --console-set NAME=V   set a debug-console variable after launch (repeatable)\n"
     "  --script FILE          play a scripted session (headless, or in the window with --screenshot);\n"
     "                         headless, - reads the commands from standard input as they come\n"
     "  --screenshot OUT.png   window: save the last frame of the session as PNG\n"
+    "  --sound                window: a scripted session plays sound, frame by frame in real time\n"
     "  --bench-frames N       window: time N frames (after --script, if given) and print JSON\n"
     "  --autoplay             headless: an automatic player plays --games N runs\n"
     "  --games N              number of runs for --autoplay (default 1)\n"
@@ -96,10 +98,11 @@ int UsageError(const std::string& message) {
 struct Parsed {
   AppOptions app;
   bool headless = false, printOrder = false, dump = false, help = false, version = false;
-  bool autoplay = false, chaos = false;
+  bool autoplay = false, chaos = false, sound = false;
   int games = 1;
   long long steps = 1000;
   long long benchFrames = 0;
+  int windowWidth = 0, windowHeight = 0;  // 0: the window's own default
   std::string script, screenshot;
   std::string record, replay, replayDir;
   std::vector<std::string> reports;
@@ -125,6 +128,7 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
     else if (a == "--analytics-debug") p.app.analyticsDebug = true;
     else if (a == "--autoplay") p.autoplay = true;
     else if (a == "--chaos") p.chaos = true;
+    else if (a == "--sound") p.sound = true;
     else if (a == "--frames") {
       if (!value(v) || !ParseNumber(v, p.app.frames) || p.app.frames < 0) return UsageError("--frames needs a whole number of frames, 0 or more");
     } else if (a == "--fixed-dt") {
@@ -136,12 +140,14 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
       if (!value(p.app.dataDir) || p.app.dataDir.empty()) return UsageError("--data-dir needs a folder");
     } else if (a == "--resources") {
       if (!value(p.app.resourcesDir) || p.app.resourcesDir.empty()) return UsageError("--resources needs a folder");
-    } else if (a == "--screen") {
+    } else if (a == "--screen" || a == "--window") {
+      const bool window = a == "--window";
+      int& w = window ? p.windowWidth : p.app.screenWidth;
+      int& h = window ? p.windowHeight : p.app.screenHeight;
       auto x = v.npos;
-      if (!value(v) || (x = v.find('x')) == v.npos || !ParseNumber(v.substr(0, x), p.app.screenWidth) ||
-          !ParseNumber(v.substr(x + 1), p.app.screenHeight) || p.app.screenWidth < 100 || p.app.screenHeight < 100 ||
-          p.app.screenWidth > 16384 || p.app.screenHeight > 16384)
-        return UsageError("--screen needs WIDTHxHEIGHT in pixels, for example 1080x1920");
+      if (!value(v) || (x = v.find('x')) == v.npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+          w < 100 || h < 100 || w > 16384 || h > 16384)
+        return UsageError(a + " needs WIDTHxHEIGHT, for example " + (window ? "540x960" : "1080x1920"));
     } else if (a == "--console-action") {
       if (!value(v)) return UsageError("--console-action needs a label");
       p.app.consoleOrder.push_back({true, p.app.consoleActions.size()});
@@ -296,6 +302,9 @@ int Run(const std::vector<std::string>& args) {
   window.benchFrames = p.benchFrames;
   window.record = p.record;
   window.replay = p.replay;
+  window.windowWidth = p.windowWidth;
+  window.windowHeight = p.windowHeight;
+  window.sound = p.sound;
   return desktop::RunDesktop(window);
 #else
   std::cerr << "ringmerge: this build has no desktop window; run it with --headless\n";

@@ -14,6 +14,7 @@
 #include "game/Game/SlicesSpawner.h"
 #include "game/Managers/LevelManager.h"
 #include "game/Managers/ScoreManager.h"
+#include "game/Managers/StatsManager.h"
 #include "game/UI/CurrencyAnimation.h"
 
 namespace ringmerge::app {
@@ -148,6 +149,14 @@ nlohmann::json DumpGame(eng::Engine& engine) {
   j["buttons"] = buttons;
   j["labels"] = VisibleLabels(engine);
   j["timeScale"] = engine.time().timeScale;
+  const PlayerStats stats = StatsManager::Read();
+  j["stats"] = {{"runs_started", stats.runsStarted},
+                {"runs_lost", stats.runsLost},
+                {"best_score", stats.bestScore},
+                {"highest_value", stats.highestValue > 0 ? UpgradableObject::Pow2(stats.highestValue) : 0},
+                {"merges", stats.merges},
+                {"time_played", stats.timePlayed},
+                {"packs_owned", stats.packsOwned}};
   return j;
 }
 

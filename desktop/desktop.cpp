@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "app/game_view.h"
 #include "app/replay_session.h"
@@ -28,6 +29,7 @@
 #include "engine/ui.h"
 #include "framework/Platform/PlatformServices.h"
 #include "framework/Systems/AudioSystem/AudioManager.h"
+#include "framework/Systems/DebugSystem/DebugConsole.h"
 #include "framework/Systems/DebugSystem/FrameRateCounter.h"
 
 namespace ringmerge::desktop {
@@ -150,7 +152,9 @@ bool Session::OpenWindow() {
   if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
     return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY leads to a screen");
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  window_ = SDL_CreateWindow("ringmerge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight, flags);
+  const int width = options_.windowWidth > 0 ? options_.windowWidth : kWindowWidth;
+  const int height = options_.windowHeight > 0 ? options_.windowHeight : kWindowHeight;
+  window_ = SDL_CreateWindow("ringmerge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!window_) {
     return NoDisplay(SDL_GetError());
   }
@@ -421,9 +425,17 @@ int Session::PlayLoop() {
 
 int Session::ScriptLoop(const std::vector<app::ScriptLine>& lines, bool leave) {
   app::ScriptStepper stepper;
-  stepper.frame = [this](float dt) {
+  // With sound, every frame waits for its moment on the wall clock, so what is heard keeps
+  // pace with the game's time.
+  const auto paceStart = Clock::now();
+  long long paced = 0;
+  stepper.frame = [this, paceStart, &paced](float dt) {
     HandleEvents();
     StepAndDraw(dt);
+    if (!options_.sound) return;
+    ++paced;
+    std::this_thread::sleep_until(paceStart + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(static_cast<double>(paced) * dt)));
   };
   stepper.stopped = [this] { return closeRequested_; };
   stepper.leaveAtEnd = leave;
@@ -530,7 +542,7 @@ int Session::Run() {
     return ReplayLoop();
   }
 
-  if (mode_ == Mode::Play) {
+  if (mode_ == Mode::Play || (mode_ == Mode::Script && options_.sound)) {
     std::string why;
     audio_ = AudioDevice::Open(&why);
     if (audio_) {
@@ -561,6 +573,7 @@ int Session::Run() {
     if (auto* ads = Orvane::Platform::SimulatedAds()) ads->SetCloseByPlayer(true);
   drawW_ = drawH_ = 0;  // the first UpdateScreenSize lays the canvas out for the window
   UpdateScreenSize();
+  Orvane::DebugConsole::AddVariable(Overlay::kFrameRateVariable, 0);
   if (!app_->ApplyConsoleCommands()) return 2;
   if (app_->QuitRequested()) return 0;
   // The scene's first frame, drawn: the menu as the player first sees it. A script's commands

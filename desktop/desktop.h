@@ -14,6 +14,8 @@ struct DesktopOptions {
   long long benchFrames = 0;   // above 0: time that many frames and print the figures as JSON
   std::string record;          // write the session's replay here ("" : only the state folder's)
   std::string replay;          // play this replay at real speed instead of a session
+  int windowWidth = 0, windowHeight = 0;  // points; 0: a 540 x 960 portrait window
+  bool sound = false;          // a scripted session plays sound, its frames paced to real time
 };
 
 // Opens the window and runs the game until the player closes it, the game quits, the script

@@ -48,12 +48,14 @@ void Overlay::ToggleConsole(eng::Engine& engine) {
 void Overlay::Draw(eng::Engine& engine, Painter& painter, TextCache* text, float fps) {
   hits_.clear();
   const float u = static_cast<float>(std::min(painter.width(), painter.height())) / 540.f;
-  if (ConsoleOpen(engine)) {
+  const bool console = ConsoleOpen(engine);
+  if (console) {
     DrawConsole(engine, painter, text);
   } else {
     editing_.clear();
   }
-  if (fps >= 0) {
+  // The counter is a developer's tool: shown with the console, or when its variable asks for it.
+  if (fps >= 0 && (console || Orvane::DebugConsole::GetVariable(kFrameRateVariable) != 0)) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f fps", static_cast<double>(fps));
     const Rect r{6 * u, 4 * u, 120 * u, 22 * u};

@@ -1,6 +1,7 @@
 // What the window draws over the game: the simulated interstitial (a full-screen card with a
 // countdown and a close button), the debug console (its actions and integer variables) and the
-// frame-rate counter. Drawn with the painter and the interface sprites; hit areas are rebuilt
+// frame-rate counter, which shows only with the console or while the console variable
+// kFrameRateVariable is not 0. Drawn with the painter and the interface sprites; hit areas are rebuilt
 // every frame and nothing of the engine is kept between frames.
 #pragma once
 #include <SDL.h>
@@ -17,6 +18,8 @@ namespace ringmerge::desktop {
 
 class Overlay {
  public:
+  static constexpr const char* kFrameRateVariable = "Frame Rate Counter";  // 1 keeps it on screen
+
   // Draws every overlay that is up; fps < 0 hides the frame-rate counter. While the save store
   // cannot keep progress (KvStore::problem()) a notice at the top says so and why.
   void Draw(eng::Engine& engine, Painter& painter, TextCache* text, float fps);

@@ -74,12 +74,14 @@ void Painter::SetClipRect(std::optional<eng::Rect> rect) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
-  // Engine space to SDL space: the top edge becomes the y of the SDL rectangle. Edges round to
-  // the nearest pixel boundary, so a pixel is kept when its centre is inside (rounding outwards
+  // Engine space to SDL space: the top edge becomes the y of the SDL rectangle. A pixel is kept
+  // when its centre lies strictly inside (rounding outwards, or keeping a centre on the edge,
   // shows a line of whatever rests just outside the mask).
-  const float x0 = std::round(rect->x), x1 = std::round(rect->x + rect->width);
-  const float top = std::round(static_cast<float>(height_) - (rect->y + rect->height));
-  const float bottom = std::round(static_cast<float>(height_) - rect->y);
+  auto from = [](float edge) { return std::floor(edge - 0.5f) + 1; };  // first pixel boundary inside
+  auto to = [](float edge) { return std::ceil(edge - 0.5f); };          // last pixel boundary inside
+  const float x0 = from(rect->x), x1 = to(rect->x + rect->width);
+  const float top = from(static_cast<float>(height_) - (rect->y + rect->height));
+  const float bottom = to(static_cast<float>(height_) - rect->y);
   SDL_Rect r{static_cast<int>(x0), static_cast<int>(top), std::max(0, static_cast<int>(x1 - x0)),
              std::max(0, static_cast<int>(bottom - top))};
   if (r.w == 0 || r.h == 0) r = {-10, -10, 1, 1};  // nothing visible (an empty SDL clip means none)

@@ -16,7 +16,7 @@ Projection::Projection(Vec3 eye, eng::Quat rotation, float fovDegrees, int width
   const float w = static_cast<float>(std::max(width, 1));
   const float h = static_cast<float>(std::max(height, 1));
   const float fov = std::clamp(fovDegrees, 1.f, 170.f) * eng::kDeg2Rad;
-  focal_ = (std::min(w, h) / 2) / std::tan(fov / 2);
+  focal_ = (std::min(w, h * kColumnAspect) / 2) / std::tan(fov / 2);
   centre_ = {w / 2, h / 2};
 }
 

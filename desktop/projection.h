@@ -19,10 +19,15 @@ namespace ringmerge::desktop {
 class Projection {
  public:
   static constexpr float kNear = 0.05f;  // nearest depth drawn, world units
+  // Width over height of the portrait column the interface is laid out in (its canvas's
+  // reference resolution, 1080 x 1920).
+  static constexpr float kColumnAspect = 1080.f / 1920.f;
 
   Projection() = default;
   // The view from eye with rotation on a width x height pixel screen. The field of view (degrees)
-  // spans the screen's narrower side, so a portrait window sees as wide as the camera's angle.
+  // spans the width of the portrait column that fits the screen: the whole width of a phone's
+  // screen, and in a wider window the centred column, so the board keeps its place beside the
+  // interface.
   Projection(eng::Vec3 eye, eng::Quat rotation, float fovDegrees, int width, int height);
   // The view of a camera component (its object's world position and rotation).
   static Projection Of(const eng::Camera& camera, int width, int height);

@@ -71,6 +71,18 @@ void House(const Frame& f, Color ink, Color door, Painter& p) {
   p.Quad(f.At(w * 0.44f, h * 0.24f), f.At(w * 0.56f, h * 0.24f), f.At(w * 0.56f, h * 0.4f), f.At(w * 0.44f, h * 0.4f), door);
 }
 
+// Three rising bars on a base line.
+void Bars(const Frame& f, Color ink, Painter& p) {
+  const float w = f.width, h = f.height;
+  const float heights[] = {0.22f, 0.36f, 0.5f};
+  for (int i = 0; i < 3; ++i) {
+    const float x = w * (0.29f + 0.155f * static_cast<float>(i));
+    p.Quad(f.At(x, h * 0.3f), f.At(x + w * 0.11f, h * 0.3f), f.At(x + w * 0.11f, h * (0.3f + heights[i])),
+           f.At(x, h * (0.3f + heights[i])), ink);
+  }
+  p.Quad(f.At(w * 0.25f, h * 0.25f), f.At(w * 0.75f, h * 0.25f), f.At(w * 0.75f, h * 0.29f), f.At(w * 0.25f, h * 0.29f), ink);
+}
+
 void Phone(const Frame& f, Color ink, Color screen, Painter& p) {
   const float w = f.width, h = f.height, s = std::min(w, h);
   Frame body = f.Inset(w * 0.37f, h * 0.22f, w * 0.37f, h * 0.22f);
@@ -180,7 +192,7 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
     p.Circle(c, s / 2, Shade(tint, 0.72f));
     p.Circle(c + f.ey * (s * 0.03f), s * 0.4f, tint);
     p.Circle(c + f.ex * (-s * 0.12f) + f.ey * (s * 0.14f), s * 0.1f, {1, 1, 1, 0.45f * tint.a});
-  } else if (sprite == "icon-settings" || sprite == "icon-home" || sprite == "icon-vibration") {
+  } else if (sprite == "icon-settings" || sprite == "icon-home" || sprite == "icon-vibration" || sprite == "icon-stats") {
     const Vec2 c = f.At(f.width / 2, f.height / 2);
     // The darker rim sits lower but stays inside the frame: a drawer that masks the button at
     // its edge shows nothing of it.
@@ -189,6 +201,7 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
     const Color ink{1, 1, 1, tint.a};
     if (sprite == "icon-settings") Gear(f, ink, tint, p);
     else if (sprite == "icon-home") House(f, ink, tint, p);
+    else if (sprite == "icon-stats") Bars(f, ink, p);
     else Phone(f, ink, tint, p);
   } else if (sprite == "icon-cross") {
     const float lw = s * 0.12f;
@@ -197,7 +210,8 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
   } else if (sprite == "selected") {
     p.RoundedRectOutline(f, Corner(f, 0.12f), std::max(2.f, s * 0.035f), tint);
   } else if (sprite == "locked") {
-    p.RoundedRect(f, Corner(f, 0.12f), {0.05f, 0.05f, 0.08f, 0.82f * tint.a});
+    // Opaque: nothing of the card below (its price badge) shows through.
+    p.RoundedRect(f, Corner(f, 0.12f), {0.15f, 0.16f, 0.22f, tint.a});
     Padlock(f, {1, 1, 1, 0.55f * tint.a}, p);
   } else if (sprite == "block") {
     p.RoundedRect(f, Corner(f, 0.12f), {0.03f, 0.03f, 0.06f, 0.62f * tint.a});

@@ -7,10 +7,10 @@
 //   "button-play"      a pill-shaped button with the same shading
 //   "panel", "badge"   a rounded panel, a pill
 //   "coin"             a gold coin
-//   "icon-settings", "icon-home", "icon-vibration"   a round button with a white glyph
+//   "icon-settings", "icon-home", "icon-vibration", "icon-stats"   a round button with a white glyph
 //   "icon-cross"       a cross over whatever lies below
 //   "selected"         a rounded outline
-//   "locked"           a dark cover with a padlock
+//   "locked"           an opaque dark cover with a padlock
 //   "block"            a dark cover that fades with the colour's alpha
 //   "pack-N", "pack-N-owned"   a swatch of pack N's colours (the owned one with a tick)
 //   "background-N"     pack N's background gradient

@@ -204,6 +204,7 @@ float Canvas::ScaleFactor() const {
   Vec2 screen = engine().Service<UiSystem>().screenSize();
   float rw = referenceResolution_.x > 0 ? referenceResolution_.x : screen.x;
   float rh = referenceResolution_.y > 0 ? referenceResolution_.y : screen.y;
+  if (scaleMode_ == CanvasScaleMode::Expand) return std::min(screen.x / rw, screen.y / rh);
   float lw = std::log2(screen.x / rw), lh = std::log2(screen.y / rh);
   return std::exp2(lw + (lh - lw) * match_);
 }

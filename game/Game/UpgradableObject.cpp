@@ -8,6 +8,7 @@
 #include "game/Game/Cylinder.h"
 #include "game/Managers/ColorManager.h"
 #include "game/Managers/ScoreManager.h"
+#include "game/Managers/StatsManager.h"
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
 
@@ -60,6 +61,7 @@ bool UpgradableObject::Upgrade(int value) {
   UpdateText(false);
   CurrencyAnimation::lastShownValue += static_cast<float>(_value);
   ScoreManager::SetCurrentScore(Pow2(_value));
+  StatsManager::Merged(_value);
   return true;
 }
 

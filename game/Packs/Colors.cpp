@@ -10,6 +10,7 @@ bool ColorList::Read(eng::AssetReader& r, ColorList& out) {
     Colors p;
     if (!c.Field("colors", p.colors) || !c.Field("price", p.price) || !c.Field("colorsName", p.colorsName)) return false;
     if (p.colors.size() < 14) return c.Fail("colors", "must hold at least 14 colours");
+    c.Optional("displayName", p.displayName);
     c.Optional("sprite", p.sprite);
     c.Optional("purchased", p.purchased);
     c.Optional("back", p.back);

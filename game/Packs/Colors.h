@@ -13,7 +13,8 @@ namespace ringmerge {
 struct Colors {
   std::vector<eng::Color> colors;  // by value exponent modulo 14; at least 14
   int price = 0;                   // soft currency; 0 is free
-  std::string colorsName;          // shown on the shop button; key of the owned flag
+  std::string colorsName;          // key of the owned flag (and the name analytics reports)
+  std::string displayName;         // optional: what the shop button shows instead of colorsName
   std::string sprite;              // shop button picture
   std::string purchased;           // picture once owned
   std::string back;                // background texture
@@ -22,6 +23,7 @@ struct Colors {
   const std::vector<eng::Color>& Arr() const { return colors; }
   int Price() const { return price; }
   const std::string& ColorsName() const { return colorsName; }
+  const std::string& DisplayName() const { return displayName.empty() ? colorsName : displayName; }
   const std::string& Sprite() const { return sprite; }
   const std::string& Purchased() const { return purchased; }
   const std::string& Back() const { return back; }

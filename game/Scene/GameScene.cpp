@@ -19,6 +19,7 @@
 #include "game/Scene/GameTemplates.h"
 #include "game/Scene/SceneUI.h"
 #include "game/UI/MergeSound.h"
+#include "game/UI/RunSounds.h"
 #include "engine/audio.h"
 
 namespace ringmerge {
@@ -164,6 +165,9 @@ void BuildBoard(eng::Engine& e) {
   pitch->pitchIncrementStep = 0.08f;
   pitch->pitchDecrementSpeed = 0.25f;
   sound->AddComponent<MergeSound>()->effect = pitch;
+  // The run's other moments and the music.
+  sound->AddComponent<RunSounds>()->spawner = spawner;
+  sound->AddComponent<MusicPlayer>();
 
   Object* saverObj = e.CreateObject("Slice State Saver");
   saverObj->AddComponent<SliceStateSaver>()->sliceHolders = saveList;

@@ -9,6 +9,7 @@
 #include "framework/Systems/FadeGameSystem/FadePresetPaths.h"
 #include "framework/UI/UIManager.h"
 #include "game/Scene/BoardMeshes.h"
+#include "game/Managers/StatsManager.h"
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
 #include "game/UI/FadeHandler.h"
@@ -18,6 +19,7 @@
 #include "game/UI/MainMenu.h"
 #include "game/UI/NewMerge.h"
 #include "game/UI/ResultScreens.h"
+#include "game/UI/StatsPanel.h"
 
 namespace ringmerge {
 
@@ -138,9 +140,16 @@ void BuildColorPackButton(Object& root) {
 
 // --- screens ---
 
+// The width of the portrait column every screen is laid out in (the canvas's reference width).
+constexpr float kColumnWidth = 1080;
+
 template <class S>
 S* Screen(Object* canvas, const std::string& name, GameState state) {
-  RectTransform* rt = Stretch(canvas, name);
+  // A screen is a column of the full height: the whole screen on a phone, centred in a landscape
+  // window.
+  RectTransform* rt = eng::NewUiObject(canvas->engine(), name, canvas);
+  rt->SetAnchors({0.5f, 0}, {0.5f, 1});
+  rt->SetSizeDelta({kColumnWidth, 0});
   S* s = rt->gameObject().template AddComponent<S>();
   s->state = state;
   // Only the menu is authored visible: a switcher created while the state already reads Menu
@@ -149,9 +158,41 @@ S* Screen(Object* canvas, const std::string& name, GameState state) {
   return s;
 }
 
+// The statistics panel that the menu's round button at the top right (open) slides in.
+void BuildStatsPanel(Object* menu, eng::Button* open) {
+  RectTransform* rt = Stretch(menu, "Stats Panel");
+  auto* bg = rt->gameObject().AddComponent<eng::Image>();
+  bg->sprite = "panel";
+  bg->color = {kPanel.r, kPanel.g, kPanel.b, 1};  // opaque, as the shop's
+  Object* root = &rt->gameObject();
+  auto* panel = root->AddComponent<StatsPanel>();
+  panel->open = open;
+  panel->panel = rt;
+  Label(root, "Title", {0.5f, 1}, {0, -140}, {1000, 120}, "STATISTICS", 96, kAccent);
+  eng::Text** figures[] = {&panel->runsStarted, &panel->runsLost,  &panel->bestScore, &panel->highestValue,
+                           &panel->merges,      &panel->timePlayed, &panel->packsOwned};
+  const char* captions[] = {"RUNS STARTED", "RUNS LOST", "BEST SCORE", "HIGHEST VALUE", "MERGES", "TIME PLAYED", "PACKS OWNED"};
+  for (int i = 0; i < 7; ++i) {
+    const float y = -330 - 165.f * static_cast<float>(i);
+    RectTransform* line = Rect(root, captions[i], {0.5f, 1}, {0, y}, {900, 135});
+    auto* back = line->gameObject().AddComponent<eng::Image>();
+    back->sprite = "badge";
+    back->color = {1, 1, 1, 0.07f};
+    back->raycastTarget = false;
+    Label(&line->gameObject(), "Caption", {0, 0.5f}, {250, 0}, {420, 100}, captions[i], 44, {1, 1, 1, 0.75f})->alignment =
+        eng::TextAnchor::MiddleLeft;
+    eng::Text* value = Label(&line->gameObject(), "Value", {1, 0.5f}, {-200, 0}, {360, 100}, "", 60, kAccent);
+    value->alignment = eng::TextAnchor::MiddleRight;
+    *figures[i] = value;
+  }
+  panel->close = MakeButton(root, "Back", {0.5f, 0}, {0, 150}, {440, 140}, "BACK", kButtonAlt, 60);
+}
+
 void BuildMainMenu(Object* canvas) {
   auto* menu = Screen<MainMenu>(canvas, "Main Menu", GameState::Menu);
   Object* root = &menu->gameObject();
+  // Panels wait beside the column; outside it they are neither drawn nor reached.
+  root->AddComponent<eng::SoftMask>()->shape = eng::MaskShape::Rectangle;
   Label(root, "Title", {0.5f, 1}, {0, -300}, {1000, 180}, "RINGMERGE", 120, kAccent);
   Label(root, "Best Caption", {0.5f, 1}, {0, -470}, {600, 70}, "BEST", 48, {1, 1, 1, 0.7f});
   menu->bestScore = Label(root, "Best Score", {0.5f, 1}, {0, -560}, {600, 110}, "0", 96);
@@ -160,23 +201,29 @@ void BuildMainMenu(Object* canvas) {
   CurrencyLabel(root, {0, 1}, {190, -90});
   menu->play = MakeButton(root, "Play", {0.5f, 0}, {0, 470}, {560, 210}, "PLAY", kButton, 96, "button-play", false);
   menu->openShop = MakeButton(root, "Colors", {0.5f, 0}, {0, 230}, {440, 140}, "COLORS", kButtonAlt, 60);
+  // Before the panels, so an open panel covers it.
+  eng::Button* stats = MakeButton(root, "Stats", {1, 1}, {-110, -110}, {130, 130}, "", kButtonAlt, 40, "icon-stats");
 
   RectTransform* shop = Stretch(root, "Shop Panel");
   menu->shop = shop;
   auto* bg = shop->gameObject().AddComponent<eng::Image>();
   bg->sprite = "panel";
-  bg->color = kPanel;
+  bg->color = {kPanel.r, kPanel.g, kPanel.b, 1};  // opaque: nothing of the menu shows through
   Label(&shop->gameObject(), "Title", {0.5f, 1}, {0, -140}, {800, 120}, "COLORS", 96, kAccent);
   CurrencyLabel(&shop->gameObject(), {0, 1}, {190, -90});
-  RectTransform* grid = Rect(&shop->gameObject(), "Buttons", {0.5f, 1}, {0, -250}, {1000, 1400});
+  // Four buttons a row at three quarters of their size: every pack and placeholder fits between
+  // the title and the back button.
+  RectTransform* grid = Rect(&shop->gameObject(), "Buttons", {0.5f, 1}, {0, -250}, {1250, 1570});
   grid->SetPivot({0.5f, 1});
+  grid->transform().SetLocalScale({0.75f, 0.75f, 1});
   auto* layout = grid->gameObject().AddComponent<GridLayout>();
-  layout->columns = 3;
+  layout->columns = 4;
   layout->cell = {290, 290};
   layout->spacing = {30, 30};
   auto* holder = grid->gameObject().AddComponent<ButtonsHolder>();
   holder->buttonElementTemplate = eng::Resources::LoadTemplate(kButtonElementTemplate);
   menu->closeShop = MakeButton(&shop->gameObject(), "Back", {0.5f, 0}, {0, 150}, {440, 140}, "BACK", kButtonAlt, 60);
+  BuildStatsPanel(root, stats);
 }
 
 void BuildHud(Object* canvas) {
@@ -269,13 +316,15 @@ void RegisterUITemplates() {
 
 void BuildSceneUI(eng::Engine& e) {
   Object* canvasObj = e.CreateObject("Canvas");
-  canvasObj->AddComponent<eng::Canvas>();
+  // The whole portrait layout fits every window; a wider one shows it as a centred column.
+  canvasObj->AddComponent<eng::Canvas>()->SetScaleMode(eng::CanvasScaleMode::Expand);
   BuildMainMenu(canvasObj);
   BuildHud(canvasObj);
   BuildNewMerge(canvasObj, e);
   BuildLevelFailed(canvasObj);
   BuildLevelComplete(canvasObj);
   BuildSpareScreens(canvasObj);
+  canvasObj->AddComponent<StatsRecorder>();  // the run events' figures, on an object that is always active
   // The switcher last: its creation collects the screens and writes Menu.
   canvasObj->AddComponent<Orvane::UIManager>();
   // Every scene opens by uncovering the screen.

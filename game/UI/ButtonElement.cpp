@@ -26,10 +26,11 @@ void ButtonElement::OnDestroy() {
 void ButtonElement::Initialize(const ButtonSettings& s, const std::string& id) {
   if (s.IsLocked) {
     if (locked) locked->gameObject().SetActive(true);
+    if (price) price->SetActive(false);  // a placeholder has no price to show
     return;
   }
   buttonSettings = s;
-  if (name) name->text = s.Name;
+  if (name) name->text = s.DisplayName.empty() ? s.Name : s.DisplayName;
   if (skin) skin->sprite = s.Skin;
   if (purchased) purchased->sprite = s.SkinPurchased;
   if (index) index->text = std::to_string(s.Index);
@@ -142,7 +143,7 @@ void ButtonsHolder::CreateButton(int i) {
   const auto& packs = ColorManager::Packs();
   if (i < static_cast<int>(packs.size())) {
     const Colors& p = packs[static_cast<size_t>(i)];
-    s = {i, p.price, p.colorsName, p.sprite, p.purchased, false};
+    s = {i, p.price, p.colorsName, p.sprite, p.purchased, false, p.DisplayName()};
   } else {
     s.IsLocked = true;
   }

@@ -20,6 +20,7 @@ struct ButtonSettings {
   std::string Skin;
   std::string SkinPurchased;
   bool IsLocked = false;  // a placeholder without a pack
+  std::string DisplayName;  // shown on the button; empty: Name
 };
 
 class ButtonElement : public eng::Component {

@@ -209,6 +209,69 @@ TEST_F(ScriptTest, TheShopBuysAPackAndEverythingFollowsIt) {
   EXPECT_EQ(store["Ocean"]["value"], true);
 }
 
+TEST_F(ScriptTest, StatisticsFollowTheRunsSurviveARelaunchAndResetClearsThem) {
+  PresetFullOuterRing();  // a run saved in progress, lost at the first launch
+  Result first = Play(
+      "press Play\nframes 30\ntap\nframes 90\ndump\n"  // resumed, then lost
+      "frames 60\npress Retry\nframes 5\n"
+      "press Play\nframes 30\ntap\nframes 60\ndump\nquit\n");  // a new run, left playing
+  ASSERT_EQ(first.code, 0) << Stderr();
+  ASSERT_EQ(first.dumps.size(), 2u);
+  const nlohmann::json& lost = first.dumps[0]["stats"];
+  EXPECT_EQ(lost["runs_started"], 0) << "a resumed run is not a new one";
+  EXPECT_EQ(lost["runs_lost"], 1);
+  // In play from the end of the press (0.2 s in) to the loss: at least the 0.3 s before the tap,
+  // never the 2 s of the whole session.
+  EXPECT_GT(lost["time_played"].get<double>(), 0.3);
+  EXPECT_LT(lost["time_played"].get<double>(), 2.0);
+  EXPECT_EQ(first.dumps[1]["stats"]["runs_started"], 1);
+  EXPECT_EQ(first.dumps[1]["stats"]["runs_lost"], 1);
+
+  Result second = Play("dump\npress Stats\nframes 40\ndump\npress Back\nframes 40\ndump\n");
+  ASSERT_EQ(second.code, 0) << Stderr();
+  ASSERT_EQ(second.dumps.size(), 3u);
+  const nlohmann::json& kept = second.dumps[0]["stats"];
+  EXPECT_EQ(kept["runs_started"], 1);
+  EXPECT_EQ(kept["runs_lost"], 1);
+  EXPECT_GT(kept["time_played"].get<double>(), lost["time_played"].get<double>() + 1)
+      << "the second run's time, saved on leaving";
+  EXPECT_EQ(kept["packs_owned"], 1);
+  // The panel opens over the menu without changing the state, and closes again.
+  EXPECT_EQ(second.dumps[1]["state"], "Menu");
+  EXPECT_TRUE(Has(second.dumps[1]["buttons"], "Back"));
+  EXPECT_FALSE(Has(second.dumps[1]["buttons"], "Play")) << "the panel covers the menu";
+  EXPECT_TRUE(Has(second.dumps[2]["buttons"], "Play"));
+  EXPECT_FALSE(Has(second.dumps[2]["buttons"], "Back"));
+
+  ASSERT_EQ(Tool("--headless --frames 2 --console-action \"Reset Game (Restart Required)\""), 0);
+  Result reset = Play("dump\npress Play\npress Play\nframes 30\ndump\n");
+  ASSERT_EQ(reset.dumps.size(), 2u);
+  EXPECT_EQ(reset.dumps[1]["stats"]["runs_started"], 1) << "a second press during the first one's pulse starts no other run";
+  for (const char* figure : {"runs_started", "runs_lost", "merges", "highest_value"})
+    EXPECT_EQ(reset.dumps[0]["stats"][figure], 0) << figure;
+}
+
+TEST_F(ScriptTest, AMergeCountsAndRaisesTheHighestValue) {
+  std::string slots = "8,8";
+  for (int i = 2; i < 44; ++i) slots += ",-1";
+  ASSERT_EQ(Tool("--store-set Slice int[] " + slots), 0);
+  ASSERT_EQ(Tool("--store-set CylinderValue int 12"), 0);
+  ASSERT_EQ(Tool("--store-set NewGame bool false"), 0);
+  ASSERT_EQ(Tool("--store-set StatsHighestValue int 11"), 0);  // reached before: 2048
+  ASSERT_EQ(Tool("--store-set StatsMerges int -5"), 0);        // a damaged figure reads as 0
+  Result r = Play("dump\npress Play\nframes 20\ntap\nframes 150\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  ASSERT_EQ(r.dumps.size(), 2u);
+  EXPECT_EQ(r.dumps[0]["stats"]["merges"], 0);
+  EXPECT_EQ(r.dumps[1]["stats"]["merges"], 1) << "two 256s made a 512";
+  EXPECT_EQ(r.dumps[1]["stats"]["highest_value"], 2048) << "a lower value leaves the highest as it was";
+  ASSERT_EQ(Tool("--store-set StatsHighestValue int 4"), 0);
+  ASSERT_EQ(Tool("--store-set Slice int[] " + slots), 0);
+  r = Play("press Play\nframes 20\ntap\nframes 150\ndump\n");
+  EXPECT_EQ(r.dumps.at(0)["stats"]["highest_value"], 512);
+  EXPECT_EQ(r.dumps.at(0)["stats"]["merges"], 2);
+}
+
 TEST_F(ScriptTest, ABadLineStopsTheRunWithItsNumber) {
   struct Case {
     const char* script;

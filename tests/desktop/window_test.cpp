@@ -11,8 +11,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <array>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <fcntl.h>
@@ -62,6 +67,37 @@ struct Shot {
   int White(float x0, float y0, float x1, float y1) const {
     return Count(x0, y0, x1, y1, [](Rgb p) { return p.r > 235 && p.g > 235 && p.b > 235; });
   }
+  // The same counts over the portrait column the interface is laid out in (9:16, as tall as the
+  // window in a wider one, centred), as fractions of the area looked at.
+  struct Area {
+    int x0, y0, x1, y1;
+    int pixels() const { return std::max(0, x1 - x0) * std::max(0, y1 - y0); }
+  };
+  float columnWidth() const { return std::min(static_cast<float>(w), static_cast<float>(h) * 9.f / 16.f); }
+  Area InColumn(float x0, float y0, float x1, float y1) const {
+    const float cw = columnWidth(), left = (static_cast<float>(w) - cw) / 2;
+    return {static_cast<int>(left + x0 * cw), static_cast<int>(y0 * static_cast<float>(h)), static_cast<int>(left + x1 * cw),
+            static_cast<int>(y1 * static_cast<float>(h))};
+  }
+  float Share(const Area& a, const std::function<bool(Rgb)>& pred) const {
+    if (a.pixels() == 0) return 0;
+    int n = 0;
+    for (int y = a.y0; y < a.y1; ++y)
+      for (int x = a.x0; x < a.x1; ++x) n += pred(At(x, y)) ? 1 : 0;
+    return static_cast<float>(n) / static_cast<float>(a.pixels());
+  }
+  float NearShare(const Area& a, Rgb c, int tolerance = 14) const {
+    return Share(a, [&](Rgb p) {
+      return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance;
+    });
+  }
+  float WhiteShare(const Area& a) const { return Share(a, [](Rgb p) { return p.r > 235 && p.g > 235 && p.b > 235; }); }
+  // The strips left and right of the column (empty in a portrait window).
+  std::vector<Area> Sides() const {
+    const int left = static_cast<int>((static_cast<float>(w) - columnWidth()) / 2);
+    if (left < 2) return {};
+    return {{0, 0, left - 1, h}, {w - left + 1, 0, w, h}};
+  }
   int DistinctColours() const {
     std::vector<bool> seen(1 << 15);
     int n = 0;
@@ -97,7 +133,7 @@ class VirtualDisplay {
       ::close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
       std::freopen("/dev/null", "w", stderr);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2048x2048x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -175,9 +211,9 @@ class WindowTest : public ::testing::Test {
 
   // Plays the script and reads the last frame; with keep, the picture is also kept in
   // $RINGMERGE_SCREENSHOTS/NAME.png when that is set (the README's pictures).
-  Shot Screenshot(const std::string& script, const std::string& name, bool keep = true) {
+  Shot Screenshot(const std::string& script, const std::string& name, bool keep = true, const std::string& extra = "") {
     const fs::path out = dir / (name + ".png");
-    Outcome r = InWindow(script, "--screenshot '" + out.string() + "'");
+    Outcome r = InWindow(script, "--screenshot '" + out.string() + "' " + extra);
     EXPECT_EQ(r.code, 0) << r.err;
     Shot s;
     std::string error;
@@ -253,6 +289,69 @@ TEST_F(WindowTest, TheShopShowsThePacksAndABoughtPackColoursTheGame) {
   EXPECT_LT(play.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex("#D58951")), 50) << "no 2 in the first pack's";
 }
 
+// Anything the interface draws (not the background's dark gradient): a lit or saturated pixel.
+bool Drawn(Rgb p) { return std::max({p.r, p.g, p.b}) > 120 || std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 60; }
+bool Gold(Rgb p) { return p.r > 200 && p.g > 150 && p.b < 100; }
+
+TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
+  const char* sizes[] = {"1280x720", "1920x1080", "360x640", "1080x1920"};
+  const Rgb play{250, 115, 92}, blue{84, 158, 250};
+  for (const char* size : sizes) {
+    const std::string window = std::string("--window ") + size, tag = std::string(" at ") + size;
+    std::error_code ec;
+    fs::remove(dir / "save.db", ec);
+
+    Shot menu = Screenshot("frames 30\n", std::string("menu-") + size, true, window);
+    ASSERT_EQ(std::to_string(menu.w) + "x" + std::to_string(menu.h), size) << "the window has the size asked for";
+    EXPECT_GT(menu.NearShare(menu.InColumn(0.25f, 0.70f, 0.75f, 0.80f), play, 30), 0.3f) << "the play button" << tag;
+    EXPECT_GT(menu.WhiteShare(menu.InColumn(0.3f, 0.71f, 0.7f, 0.79f)), 0.02f) << "its label" << tag;
+    EXPECT_GT(menu.Share(menu.InColumn(0.1f, 0.1f, 0.9f, 0.2f), Gold), 0.03f) << "the gold title" << tag;
+    EXPECT_GT(menu.Share(menu.InColumn(0.81f, 0.02f, 0.97f, 0.1f), [&](Rgb p) { return std::abs(p.b - blue.b) < 40 && p.r < 150; }),
+              0.2f)
+        << "the statistics button in the corner" << tag;
+    EXPECT_EQ(menu.Share(menu.InColumn(0.05f, 0.3f, 0.95f, 0.55f), Gold), 0.f) << "nothing gold over the board" << tag;
+    for (const auto& side : menu.Sides()) EXPECT_EQ(menu.Share(side, Drawn), 0.f) << "nothing beside the column" << tag;
+
+    Set("OV_CA", "float", "500");  // the first packs affordable: shown without their cover
+    Shot shop = Screenshot("press Colors\nframes 40\n", std::string("shop-") + size, true, window);
+    for (const char* c : {"#F25C5C", "#52EABC", "#F74A69"})
+      EXPECT_GT(shop.NearShare(shop.InColumn(0.05f, 0.12f, 0.95f, 0.3f), Hex(c)), 0.002f) << c << tag;
+    EXPECT_GT(shop.NearShare(shop.InColumn(0.25f, 0.88f, 0.75f, 0.95f), blue, 30), 0.3f) << "Back, below every card" << tag;
+    for (const auto& side : shop.Sides()) EXPECT_EQ(shop.Share(side, Drawn), 0.f) << "the panel stays in the column" << tag;
+    EXPECT_LT(shop.Share(shop.InColumn(0.81f, 0.02f, 0.97f, 0.1f), [](Rgb p) { return p.b > 200 && p.r < 150; }), 0.01f)
+        << "the menu's statistics button stays under the panel" << tag;
+
+    Board(FullBoard(), 7);
+    Shot board = Screenshot("press Play\nframes 40\n", std::string("play-") + size, true, window);
+    for (const char* c : kBoardColours)
+      EXPECT_GT(board.NearShare(board.InColumn(0.1f, 0.22f, 0.9f, 0.68f), Hex(c)), 0.004f) << c << tag;
+    EXPECT_GT(board.NearShare(board.InColumn(0.42f, 0.39f, 0.58f, 0.47f), Hex("#51D5D1")), 0.3f) << "the cylinder, centred" << tag;
+    for (const char* c : kBoardColours) {
+      EXPECT_EQ(board.NearShare(board.InColumn(0, 0, 1, 0.2f), Hex(c), 8), 0.f) << c << " above the board" << tag;
+      for (const auto& side : board.Sides()) EXPECT_EQ(board.NearShare(side, Hex(c), 8), 0.f) << c << " beside the board" << tag;
+    }
+  }
+}
+
+TEST_F(WindowTest, TheStatisticsPanelShowsEveryFigure) {
+  for (const auto& [key, type, value] : std::vector<std::array<const char*, 3>>{{"StatsRunsStarted", "int", "27"},
+                                                                               {"StatsRunsLost", "int", "25"},
+                                                                               {"BestScore", "int", "7336"},
+                                                                               {"StatsHighestValue", "int", "9"},
+                                                                               {"StatsMerges", "int", "1874"},
+                                                                               {"StatsTimePlayed", "double", "3725"},
+                                                                               {"Ocean", "bool", "true"}})
+    Set(key, type, value);
+  Shot s = Screenshot("press Stats\nframes 40\n", "stats");
+  // Seven rows, each with a white caption on the left and a gold figure on the right.
+  for (int row = 0; row < 7; ++row) {
+    const float y = (330.f + 165.f * static_cast<float>(row) - 40) / 1920.f, y1 = y + 80 / 1920.f;
+    EXPECT_GT(s.Count(0.1f, y, 0.5f, y1, [](Rgb p) { return p.r > 180 && p.g > 180 && p.b > 180; }), 150) << "caption " << row;
+    EXPECT_GT(s.Count(0.6f, y, 0.92f, y1, Gold), 100) << "figure " << row;
+  }
+  EXPECT_GT(s.Near(0.25f, 0.88f, 0.75f, 0.95f, {84, 158, 250}, 30), 3000) << "the back button";
+}
+
 TEST_F(WindowTest, TheInterstitialIsAFullScreenCardHidingTheGame) {
   // Not the first launch: interstitials are eligible at once. With seed 1 the first load finds no
   // fill; the retry loads one about 11 s in.
@@ -308,6 +407,140 @@ TEST_F(WindowTest, ATerminatedWindowSavesAsAPausedPhoneWould) {
   store << in.rdbuf();
   EXPECT_NE(store.str().find("\"OV_LTO\""), std::string::npos) << "the go-offline notice ran: " << store.str();
   EXPECT_NE(logText().find("save 42"), std::string::npos) << "the balance set from the console, saved on leaving";
+}
+
+// What SDL's disk audio driver wrote: the mixer's output as it asks for it, 48 kHz stereo float.
+struct Recording {
+  static constexpr int kRate = 48000;
+  static constexpr size_t kWindow = kRate / 100;  // 10 ms
+  std::vector<float> left;
+
+  // A stretch of sound well above the music: 10 ms windows peaking beyond kLoud, gaps under
+  // 40 ms joined. Times in seconds from the start.
+  struct Burst {
+    double start, end;
+    double length() const { return end - start; }
+  };
+  static constexpr float kLoud = 0.15f;  // the music's peaks stay near 0.05; every effect's pass 0.25
+
+  static Recording Read(const fs::path& file) {
+    Recording r;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t frames = bytes.size() / (2 * sizeof(float));
+    r.left.resize(frames);
+    for (size_t i = 0; i < frames; ++i) std::memcpy(&r.left[i], bytes.data() + i * 2 * sizeof(float), sizeof(float));
+    return r;
+  }
+  double seconds() const { return static_cast<double>(left.size()) / kRate; }
+  float Peak(size_t from = 0, size_t to = SIZE_MAX) const {
+    float p = 0;
+    for (size_t i = from; i < std::min(to, left.size()); ++i) p = std::max(p, std::fabs(left[i]));
+    return p;
+  }
+  std::vector<Burst> Bursts() const {
+    std::vector<Burst> out;
+    for (size_t i = 0; i + kWindow <= left.size(); i += kWindow) {
+      if (Peak(i, i + kWindow) <= kLoud) continue;
+      const double t = static_cast<double>(i) / kRate, e = t + 0.01;
+      if (!out.empty() && t - out.back().end < 0.04) out.back().end = e;
+      else out.push_back({t, e});
+    }
+    return out;
+  }
+  // Root mean square between two times.
+  float Level(double from, double to) const {
+    const auto a = static_cast<size_t>(std::max(0.0, from) * kRate), b = std::min(left.size(), static_cast<size_t>(to * kRate));
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += static_cast<double>(left[i]) * left[i];
+    return b > a ? static_cast<float>(std::sqrt(sum / static_cast<double>(b - a))) : 0.f;
+  }
+};
+
+// Each moment is told apart by the order of the loud stretches, not by their times, so a slow
+// machine (whose frames fall behind the wall clock) hears the same session.
+TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
+  struct Session {
+    const char* what;
+    std::function<void()> preset;
+    const char* script;
+    size_t bursts;  // loud stretches in order
+    std::function<void(const std::vector<Recording::Burst>&)> check;
+  };
+  std::string empty = "-1";
+  for (int i = 1; i < 44; ++i) empty += ",-1";
+  std::string pair = "8,8";
+  for (int i = 2; i < 44; ++i) pair += ",-1";
+  std::string fullOuter;
+  for (int k = 0; k < 4; ++k)
+    for (int c = 0; c < 11; ++c) fullOuter += (fullOuter.empty() ? "" : ",") + std::to_string(k == 3 ? 2 : 3 + (k + c) % 3);
+  const Session sessions[] = {
+      {"a purchase, then a launch onto an empty board",
+       [&] {
+         Set("OV_CA", "float", "500");
+         Board(empty, 3);
+       },
+       "frames 60\npress Colors\nframes 60\npress Pack 1\nframes 60\npress Back\nframes 60\npress Play\nframes 60\ntap\nframes 60\n",
+       6,  // clicks: Colors, Pack 1 (with the chime), Back, Play; the launch; the landing
+       [](const std::vector<Recording::Burst>& b) {
+         EXPECT_GT(b[1].length(), 0.1) << "the purchase's chime after its click";
+         for (size_t i : {0, 2, 3}) EXPECT_LT(b[i].length(), 0.05) << "a click alone, burst " << i;
+         EXPECT_GT(b[4].length(), 0.025) << "the launch";
+         EXPECT_GT(b[5].start - b[4].end, 0.25) << "the landing after 0.46 s of flight to the inner ring";
+         EXPECT_GT(b[5].length(), 0.03) << "the landing, no merge";
+       }},
+      {"a merge that opens the popup",
+       [&] { Board(pair, 12); },
+       "frames 90\npress Play\nframes 60\ntap\nframes 120\n",
+       0,  // the click, the launch, then the landing's merge and the popup, which may run together
+       [](const std::vector<Recording::Burst>& b) {
+         ASSERT_GE(b.size(), 3u);
+         EXPECT_LT(b[0].length(), 0.05) << "the click";
+         EXPECT_GT(b.back().length(), 0.25) << "the popup's arpeggio closes the session";
+       }},
+      {"a lost run",
+       [&] { Board(fullOuter, 2); },
+       "frames 90\npress Play\nframes 60\ntap\nframes 100\n",
+       0,  // the click, the launch, the landing into the full ring and the loss, close together
+       [](const std::vector<Recording::Burst>& b) {
+         ASSERT_GE(b.size(), 2u);
+         EXPECT_LT(b[0].length(), 0.05) << "the click";
+         EXPECT_GT(b.back().length(), 0.3) << "the falling notes of the loss close the session";
+       }},
+  };
+  for (const Session& session : sessions) {
+    for (bool muted : {false, true}) {
+      std::error_code ec;
+      for (const char* f : {"save.db", "save.db-wal", "save.db-shm"}) fs::remove(dir / f, ec);
+      session.preset();
+      Set("OV_M", "bool", muted ? "true" : "false");
+      const fs::path out = dir / "sound.raw";
+      fs::remove(out, ec);
+      Outcome r = Play(session.script, "--sound",
+                       "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk " +
+                           "SDL_DISKAUDIOFILE='" + out.string() + "'" + kLeaks);
+      ASSERT_EQ(r.code, 0) << session.what << "\n" << r.err;
+      const Recording rec = Recording::Read(out);
+      ASSERT_GT(rec.seconds(), 2) << session.what << ": the session was recorded";
+      if (muted) {
+        EXPECT_LT(rec.Peak(), 1e-4f) << session.what << ": muted, nothing sounds, the music neither";
+        continue;
+      }
+      const auto bursts = rec.Bursts();
+      std::string seen;
+      for (const auto& b : bursts) seen += " [" + std::to_string(b.start) + ", " + std::to_string(b.end) + "]";
+      SCOPED_TRACE(std::string(session.what) + ", loud stretches:" + seen);
+      if (session.bursts) {
+        ASSERT_EQ(bursts.size(), session.bursts);
+      }
+      session.check(bursts);
+      // Before the first click only the music plays (faded in over its first second), quietly.
+      ASSERT_FALSE(bursts.empty()) << session.what;
+      const float music = rec.Level(bursts[0].start - 0.4, bursts[0].start - 0.05);
+      EXPECT_GT(music, 0.003f) << session.what << ": the music";
+      EXPECT_LT(music, 0.05f) << session.what << ": the music is quiet";
+    }
+  }
 }
 
 TEST_F(WindowTest, TheLogGoesToTheStateFolder) {

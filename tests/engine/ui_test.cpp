@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,30 +153,46 @@ TEST_F(UiTest, DescendantsFollowWhenAParentIsResizedOrRepivoted) {
 
 struct ScreenCase {
   int width, height;
-  float scale;  // expected pixels per canvas unit for a 1080 x 1920 reference, match 0.5
+  float scale;   // expected pixels per canvas unit for a 1080 x 1920 reference, match 0.5
+  float expand;  // the same in Expand mode: the whole reference fits
 };
 
 TEST_F(UiTest, ScalingToAnotherScreenKeepsProportions) {
-  const ScreenCase cases[] = {{1080, 1920, 1}, {540, 960, 0.5f}, {1080, 1080, 0.75f}, {2160, 3840, 2}, {1920, 1080, 1}};
-  Canvas* canvas = NewCanvas("Canvas");
-  RectTransform* full = NewRect(canvas->gameObject(), kFull);
-  RectTransform* centred = NewRect(canvas->gameObject(), {.size = {200, 100}});
-  RectTransform* corner = NewRect(
-      canvas->gameObject(), {.anchorMin = {1, 1}, .anchorMax = {1, 1}, .pivot = {1, 1}, .pos = {-20, -20}, .size = {100, 100}});
-  Text* label = corner->gameObject().AddComponent<Text>();
-  label->text = "12";
-  label->fontSize = 40;
-  for (const auto& c : cases) {
-    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
-    ui().SetScreenSize(c.width, c.height);
-    const float w = static_cast<float>(c.width), h = static_cast<float>(c.height), s = c.scale;
-    EXPECT_NEAR(canvas->ScaleFactor(), s, 1e-4f) << what;
-    ExpectRect(full->GetWorldRect(), {0, 0, w, h}, what + " full screen");
-    ExpectRect(centred->GetWorldRect(), {w / 2 - 100 * s, h / 2 - 50 * s, 200 * s, 100 * s}, what + " centred");
-    ExpectRect(corner->GetWorldRect(), {w - 120 * s, h - 120 * s, 100 * s, 100 * s}, what + " corner");
-    auto items = ui().CollectDrawList();
-    ASSERT_EQ(items.size(), 1u) << what;
-    EXPECT_NEAR(items[0].fontPixels, 40 * s, 1e-3f) << what;
+  const ScreenCase cases[] = {{1080, 1920, 1, 1},      {540, 960, 0.5f, 0.5f},      {1080, 1080, 0.75f, 0.5625f},
+                              {2160, 3840, 2, 2},      {1920, 1080, 1, 0.5625f},    {1280, 720, 0.6667f, 0.375f},
+                              {1080, 2400, 1.118f, 1}, {360, 640, 0.3333f, 0.3333f}};
+  for (bool expand : {false, true}) {
+    Canvas* canvas = NewCanvas("Canvas");
+    if (expand) canvas->SetScaleMode(eng::CanvasScaleMode::Expand);
+    RectTransform* full = NewRect(canvas->gameObject(), kFull);
+    RectTransform* centred = NewRect(canvas->gameObject(), {.size = {200, 100}});
+    RectTransform* corner =
+        NewRect(canvas->gameObject(),
+                {.anchorMin = {1, 1}, .anchorMax = {1, 1}, .pivot = {1, 1}, .pos = {-20, -20}, .size = {100, 100}});
+    Text* label = corner->gameObject().AddComponent<Text>();
+    label->text = "12";
+    label->fontSize = 40;
+    for (const auto& c : cases) {
+      const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+      ui().SetScreenSize(c.width, c.height);
+      const float w = static_cast<float>(c.width), h = static_cast<float>(c.height);
+      EXPECT_NEAR(canvas->ScaleFactor(), expand ? c.expand : c.scale, 1e-3f) << what;
+      const float s = canvas->ScaleFactor();
+      if (expand) {
+        // The reference rectangle is on screen whole, and fills one of the screen's sides.
+        const Vec2 size = canvas->CanvasSize();
+        EXPECT_GE(size.x, 1080 - 0.01f) << what;
+        EXPECT_GE(size.y, 1920 - 0.01f) << what;
+        EXPECT_TRUE(std::fabs(size.x - 1080) < 0.01f || std::fabs(size.y - 1920) < 0.01f) << what;
+      }
+      ExpectRect(full->GetWorldRect(), {0, 0, w, h}, what + " full screen");
+      ExpectRect(centred->GetWorldRect(), {w / 2 - 100 * s, h / 2 - 50 * s, 200 * s, 100 * s}, what + " centred");
+      ExpectRect(corner->GetWorldRect(), {w - 120 * s, h - 120 * s, 100 * s, 100 * s}, what + " corner");
+      auto items = ui().CollectDrawList();
+      ASSERT_EQ(items.size(), 1u) << what;
+      EXPECT_NEAR(items[0].fontPixels, 40 * s, 1e-3f) << what;
+    }
+    canvas->gameObject().SetActive(false);
   }
 }
 

@@ -161,8 +161,11 @@ TEST_F(ShopTest, PacksComeFirstThenTenInertPlaceholders) {
   EXPECT_TRUE(pack(0)->purchased->gameObject().activeSelf());
   EXPECT_FALSE(pack(0)->price->activeSelf());
   EXPECT_FLOAT_EQ(pack(1)->blockText->color.a, 1.f) << "a pack above the balance is covered";
+  EXPECT_EQ(pack(0)->name->text, "Classic") << "the free pack shows its display name, not its key \"0\"";
+  EXPECT_EQ(pack(1)->name->text, "Ocean") << "without a display name the button shows the name";
   ButtonElement* placeholder = els.back();
   EXPECT_TRUE(placeholder->locked->gameObject().activeSelf());
+  EXPECT_FALSE(placeholder->price->activeSelf()) << "no price badge behind the padlock";
   placeholder->OnClick();
   EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", 0), 0);
 }
@@ -178,6 +181,25 @@ TEST_F(ShopTest, APackChosenDuringAPurchasesFoldKeepsTheOnlySelectionMarker) {
   EXPECT_FALSE(pack(2)->selected->gameObject().activeSelf());
   EXPECT_TRUE(pack(2)->purchased->gameObject().activeSelf()) << "still shown as owned";
   EXPECT_EQ(SkinUnlocks(), 1);
+}
+
+TEST_F(ShopTest, APackBoughtUnderItsDisplayNameIsOwnedAndReportedUnderItsName) {
+  ButtonElement* ocean = pack(1);
+  ButtonSettings s = ocean->buttonSettings;
+  s.DisplayName = "Deep Sea";
+  ocean->Initialize(s, "ColorPack");
+  EXPECT_EQ(ocean->name->text, "Deep Sea");
+  GameCurrencyManager::SetCurrencyAmount(500);
+  ocean->OnClick();
+  g.Seconds(0.45f);
+  EXPECT_TRUE(Orvane::SaveManager::Load("Ocean", false));
+  EXPECT_FALSE(Orvane::SaveManager::Load("Deep Sea", false));
+  const auto& sent = Orvane::Platform::SimulatedAnalytics()->SentEvents();
+  ASSERT_FALSE(sent.empty());
+  ASSERT_EQ(sent.back().name, "skin_unlock");
+  const auto* name = Orvane::FindParameter(sent.back().parameters, "skin_name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::get<std::string>(*name), "Ocean");
 }
 
 TEST_F(ShopTest, BuyingSelectingAndUnaffordableClicks) {

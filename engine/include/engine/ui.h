@@ -123,7 +123,8 @@ class RectTransform : public Component {
 // How a canvas maps canvas units to screen pixels.
 enum class CanvasScaleMode {
   ConstantPixelSize,   // s = scaleFactor
-  ScaleWithScreenSize  // s from the reference resolution, blended by matchWidthOrHeight
+  ScaleWithScreenSize,  // s from the reference resolution, blended by matchWidthOrHeight
+  Expand                // the larger s at which the whole reference resolution fits on the screen
 };
 
 // The root of an interface tree: fills the screen, scales its layout, stacks by sortingOrder.

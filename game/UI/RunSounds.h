@@ -1,0 +1,71 @@
+// The sounds of a run's moments and the menu's music, all made by the game itself (no sound
+// files) the first time they are needed, so none of them delays the first frame.
+//
+//   launch     a short rising whoosh as the waiting slice sets off
+//   landing    a low thud as a launched slice comes to rest (or merges)
+//   new merge  a bright four-note arpeggio when the new-merge popup opens
+//   lost       three falling notes when a run is lost
+//   purchase   a two-note chime when the shop spends the balance
+//   music      an 8 s loop of soft arpeggiated chords, quiet in the clip itself
+//
+// Effects go through AudioManager::PlaySfx and the music through AudioManager::PlayMusic, so the
+// mute switch silences both.
+#pragma once
+#include "engine/audio.h"
+#include "engine/component.h"
+#include "engine/lifetime.h"
+#include "engine/routine.h"
+#include "framework/Systems/GameStateSystem/GameStateManager.h"
+
+namespace ringmerge {
+
+class Slice;
+class SlicesSpawner;
+
+class GameSounds {
+ public:
+  static constexpr const char* LaunchName = "launch_whoosh";
+  static constexpr const char* LandingName = "landing_thud";
+  static constexpr const char* NewMergeName = "new_merge_fanfare";
+  static constexpr const char* LostName = "run_lost";
+  static constexpr const char* PurchaseName = "purchase_chime";
+  static constexpr const char* MusicName = "menu_music";
+
+  static const eng::AudioClipPtr& Launch();
+  static const eng::AudioClipPtr& Landing();
+  static const eng::AudioClipPtr& NewMerge();
+  static const eng::AudioClipPtr& Lost();
+  static const eng::AudioClipPtr& Purchase();
+  static const eng::AudioClipPtr& Music();  // loops without a seam
+};
+
+// Plays the moments of a run: the launch and landing of the spawner's slices, the new-merge
+// popup, a lost run and a purchase in the shop.
+class RunSounds : public eng::Component {
+ public:
+  eng::Ref<SlicesSpawner> spawner;  // whose slices are heard
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Update() override;
+
+ private:
+  void OnState(Orvane::GameState state);
+  void OnCurrency(float amount, float delta);
+  eng::Ref<Slice> flying_;  // the launched slice until it comes to rest
+  bool inFlight_ = false;
+};
+
+// Starts the music loop one frame after the scene's first, unless it is playing already (a
+// reloaded scene keeps it going).
+class MusicPlayer : public eng::Component {
+ public:
+  float fadeDuration = 1;  // seconds of the cross-fade in
+
+  void Start() override;
+
+ private:
+  eng::Routine Begin();
+};
+
+}  // namespace ringmerge

@@ -1,0 +1,110 @@
+// The window's own drawing on a software renderer, without a display: what the overlays put on
+// the player's screen, and where the painter's clip rectangle ends.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+
+#include "desktop/overlay.h"
+#include "desktop/painter.h"
+#include "framework/Systems/DebugSystem/DebugConsole.h"
+#include "framework/Systems/DebugSystem/DebugConsoleOverlay.h"
+#include "support/test_support.h"
+
+namespace {
+
+using ringmerge::desktop::Overlay;
+using ringmerge::desktop::Painter;
+
+// A software-rendered RGBA surface, cleared to grey (the counter's backing darkens it).
+class Canvas {
+ public:
+  Canvas(int w, int h) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    if (renderer_) {
+      SDL_SetRenderDrawColor(renderer_, kGrey, kGrey, kGrey, 255);
+      SDL_RenderClear(renderer_);
+    }
+  }
+  ~Canvas() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  SDL_Renderer* renderer() const { return renderer_; }
+  static constexpr Uint8 kGrey = 128;
+  // Pixels drawn over (not grey) in a rectangle of the surface (SDL's rows, top first).
+  int Lit(int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        n += p[0] != kGrey || p[1] != kGrey || p[2] != kGrey;
+      }
+    return n;
+  }
+  bool LitAt(int x, int y) const { return Lit(x, y, x + 1, y + 1) == 1; }
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+};
+
+class OverlayTest : public ::testing::Test, protected testing_support::EngineFixture {
+ protected:
+  void TearDown() override { Orvane::DebugConsole::Reset(); }
+};
+
+TEST_F(OverlayTest, TheFrameRateCounterShowsOnlyWithTheConsoleOrItsVariable) {
+  struct Case {
+    const char* what;
+    bool console;
+    int variable;
+    float fps;
+    bool shown;
+  } cases[] = {
+      {"a player's session", false, 0, 60, false},
+      {"the console open", true, 0, 60, true},
+      {"the variable set", false, 1, 60, true},
+      {"no counter to read", true, 1, -1, false},
+  };
+  auto* console = engine().CreateObject("Debug Console")->AddComponent<Orvane::DebugConsoleOverlay>();
+  Orvane::DebugConsole::AddVariable(Overlay::kFrameRateVariable, 0);
+  for (const Case& c : cases) {
+    Canvas canvas(540, 960);
+    ASSERT_NE(canvas.renderer(), nullptr) << SDL_GetError();
+    Painter painter(canvas.renderer());
+    painter.Begin(540, 960);
+    console->SetOpen(c.console);
+    Orvane::DebugConsole::SetVariable(Overlay::kFrameRateVariable, c.variable);
+    Overlay overlay;
+    overlay.Draw(engine(), painter, nullptr, c.fps);
+    painter.Flush();
+    // The counter's corner: the bottom-left of the window, where the console never reaches.
+    EXPECT_EQ(canvas.Lit(0, 920, 140, 960) > 0, c.shown) << c.what;
+  }
+}
+
+TEST(Painter, AClipEdgeKeepsOnlyPixelsWhoseCentreIsInside) {
+  struct Case {
+    float x, width;
+    int first, last;  // the columns drawn
+  } cases[] = {
+      {2.5f, 5, 3, 6},    // edges on pixel centres: those pixels stay out
+      {2.4f, 5.2f, 2, 7}, // edges just outside them: they are in
+      {3, 4, 3, 6},       // edges on pixel boundaries
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(12, 4);
+    Painter painter(canvas.renderer());
+    painter.Begin(12, 4);
+    painter.SetClipRect(eng::Rect{c.x, 0, c.width, 4});
+    painter.Rect({0, 0, 12, 4}, {1, 1, 1, 1});
+    painter.Flush();
+    for (int x = 0; x < 12; ++x)
+      EXPECT_EQ(canvas.LitAt(x, 1), x >= c.first && x <= c.last) << "clip from " << c.x << ", column " << x;
+  }
+}
+
+}  // namespace
