@@ -225,6 +225,7 @@ void Engine::Destroy(Object* obj) {
 }
 
 void Engine::MarkDestroyed(Object& obj) {
+  Object::NoteStructureChange();
   std::function<void(Object&)> mark = [&](Object& o) {
     o.MarkDead();
     for (auto& c : o.components_) c->MarkDead();
@@ -237,6 +238,7 @@ void Engine::MarkDestroyed(Object& obj) {
 void Engine::Destroy(Component* comp) {
   if (!comp || !comp->IsAlive()) return;
   comp->MarkDead();
+  Object::NoteStructureChange();
   pendingFreeComponents_.push_back(comp);
 }
 

@@ -71,6 +71,10 @@ class Transform {
   static std::uint64_t Changes() { return changes_; }
   static void NoteChange() { ++changes_; }
 
+  // World position, rotation and scale from one walk up the parents; the same values as
+  // position(), rotation() and lossyScale().
+  void WorldPose(Vec3& position, Quat& rotation, Vec3& scale) const;
+
  private:
   static inline std::uint64_t changes_ = 0;
   Object& owner_;
@@ -116,7 +120,14 @@ class Object : public Lifetime {
   T* GetComponentInChildren(bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+  // Grows whenever, in any engine, a parent changes, a component is added, destroyed, enabled or
+  // disabled, or an object is destroyed: a cache of what sits on an object and its ancestors
+  // that reads the same value is still good.
+  static std::uint64_t StructureChanges() { return structureChanges_; }
+  static void NoteStructureChange() { ++structureChanges_; }
+
  private:
+  static inline std::uint64_t structureChanges_ = 1;
   friend class Engine;
   friend class Transform;
   Object(Engine& engine, std::string name);
