@@ -9,6 +9,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/component.h"
@@ -140,7 +141,8 @@ class Engine {
   void Teardown(Component& c);   // disable and destroy callbacks, once
   void RunStarts();
   void RunRoutines();
-  void ForEachLive(const std::function<void(Component&)>& fn);
+  void RunPhase(std::vector<Component*>& list, void (Component::*callback)());
+  void DropFreed(std::vector<Component*>& list, const std::unordered_set<Component*>& freed);
   void DoSceneLoad();
 
   TimeState time_;
@@ -149,6 +151,10 @@ class Engine {
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Object*> roots_;
   std::vector<Component*> components_;   // creation order
+  // The components with each per-frame callback, and those not started yet; creation order.
+  // Entries freed while a list is walked are nulled, and the list compacted afterwards.
+  std::vector<Component*> fixedUpdates_, updates_, lateUpdates_, toStart_;
+  int walking_ = 0;
   std::vector<Object*> pendingFree_;
   std::vector<Component*> pendingFreeComponents_;
   std::vector<std::shared_ptr<RoutineState>> routines_;
