@@ -85,9 +85,12 @@ nlohmann::json DumpGame(eng::Engine& engine) {
 
 std::string CheckBoard(eng::Engine& engine) {
   auto* saver = engine.FindObjectOfType<SliceStateSaver>();
-  if (!saver) return "";
+  return saver ? CheckBoard(*saver) : "";
+}
+
+std::string CheckBoard(const SliceStateSaver& saver) {
   std::set<Slice*> held;
-  for (SliceHolder* h : saver->sliceHolders) {
+  for (SliceHolder* h : saver.sliceHolders) {
     if (!h->HaveSlice()) continue;
     Slice* s = h->CurrentSlice();
     if (!held.insert(s).second) return "a slice sits in two slots";

@@ -141,6 +141,7 @@ void Object::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = activeInHierarchy_;
   activeSelf_ = active;
+  NoteStructureChange();
   RefreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
   if (!IsAlive()) return;
   if (!was && activeInHierarchy_)

@@ -121,7 +121,7 @@ class Object : public Lifetime {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // Grows whenever, in any engine, a parent changes, a component is added, destroyed, enabled or
-  // disabled, or an object is destroyed: a cache of what sits on an object and its ancestors
+  // disabled, or an object is switched on or off or destroyed: a cache of what sits on an object and its ancestors
   // that reads the same value is still good.
   static std::uint64_t StructureChanges() { return structureChanges_; }
   static void NoteStructureChange() { ++structureChanges_; }
