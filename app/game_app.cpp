@@ -27,6 +27,12 @@ bool GameApp::Boot() {
   if (!options_.resourcesDir.empty()) eng::Resources::SetRoot(options_.resourcesDir);
   eng::Random::InitState(options_.seed);
   engine_ = std::make_unique<eng::Engine>();
+  // Every go-offline saver writes inside one transaction: one commit, all of it or none.
+  engine_->SetGoOfflineScope([](const std::function<void()>& deliver) {
+    eng::KvStore::Batch batch(eng::KvStore::Default(), "go-offline save");
+    deliver();
+    batch.Commit();
+  });
   SetScreenSize(options_.screenWidth, options_.screenHeight);
   RegisterTemplates();
   Orvane::OrvaneCore::SetRegistry(LaunchRegistry());

@@ -434,10 +434,18 @@ void Engine::Step(float unscaledDt) {
 }
 
 void Engine::SendApplicationPause(bool paused) {
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->IsAlive() && c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_) c->OnApplicationPause(paused);
+  auto deliver = [this, paused] {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = components_[i];
+      if (c->IsAlive() && c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_) c->OnApplicationPause(paused);
+    }
+  };
+  if (paused && goOfflineScope_) {
+    GoOfflineScope scope = goOfflineScope_;  // a handler may replace it meanwhile
+    scope(deliver);
+  } else {
+    deliver();
   }
 }
 

@@ -97,6 +97,10 @@ class Engine {
 
   // --- application ---
   void SendApplicationPause(bool paused);
+  // What a go-offline notice (OnApplicationPause(true)) runs inside: the game wraps it in one
+  // save transaction, so everything written for it lands together. Unset: delivered as it is.
+  using GoOfflineScope = std::function<void(const std::function<void()>& deliver)>;
+  void SetGoOfflineScope(GoOfflineScope scope) { goOfflineScope_ = std::move(scope); }
   void SendApplicationFocus(bool focused);
   void Quit() { quitRequested_ = true; }     // the program's own quit: leave at once
   bool quitRequested() const { return quitRequested_; }
@@ -161,6 +165,7 @@ class Engine {
   std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
   std::vector<EngineService*> serviceOrder_;
   std::function<void(Engine&)> sceneBuilder_;
+  GoOfflineScope goOfflineScope_;
   float fixedAccumulator_ = 0;
   unsigned long long nextOrder_ = 0;
   int constructDepth_ = 0;
