@@ -11,9 +11,6 @@
 #include "app/script.h"
 #include "app/launch.h"
 #include "app/store_tools.h"
-#ifdef RINGMERGE_HAS_DESKTOP
-#include "desktop/desktop.h"
-#endif
 #include "engine/kvstore.h"
 #include "engine/log.h"
 #include "framework/OrvaneCore.h"
@@ -175,7 +172,7 @@ int RunHeadless(const Parsed& p) {
 
 }  // namespace
 
-int Run(const std::vector<std::string>& args) {
+int Run(const std::vector<std::string>& args, const OpenWindow& openWindow) {
   Parsed p;
   if (auto code = Parse(args, p)) return *code;
   if (p.help) {
@@ -195,17 +192,16 @@ int Run(const std::vector<std::string>& args) {
   if (p.storeSet) return StoreSet((*p.storeSet)[0], (*p.storeSet)[1], (*p.storeSet)[2], std::cerr);
   if (p.headless) return RunHeadless(p);
   if (p.autoplay) return UsageError("--autoplay runs without a window: add --headless");
-#ifdef RINGMERGE_HAS_DESKTOP
-  desktop::DesktopOptions window;
+  if (!openWindow) {
+    std::cerr << "ringmerge: this build has no desktop window; run it with --headless\n";
+    return 1;
+  }
+  WindowRequest window;
   window.app = p.app;
   window.script = p.script;
   window.screenshot = p.screenshot;
   window.benchFrames = p.benchFrames;
-  return desktop::RunDesktop(window);
-#else
-  std::cerr << "ringmerge: this build has no desktop window; run it with --headless\n";
-  return 1;
-#endif
+  return openWindow(window);
 }
 
 }  // namespace ringmerge::app

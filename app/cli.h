@@ -1,11 +1,26 @@
-// Command-line front door of the ringmerge binary.
+// Command-line front door of the ringmerge programs.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/game_app.h"
+
 namespace ringmerge::app {
 
+// What the window is asked to do.
+struct WindowRequest {
+  AppOptions app;            // the game's options (data folder, seed, frames, console, ...)
+  std::string script;        // a scripted session to play in the window ("" to play by hand)
+  std::string screenshot;    // PNG file written from the last frame when the session ends
+  long long benchFrames = 0; // above 0: time that many frames and print the figures as JSON
+};
+
+// Opens the window for the request and returns the exit code; empty when there is no window.
+using OpenWindow = std::function<int(const WindowRequest&)>;
+
 // Runs the program with the given arguments (without the program name); returns the exit code.
-int Run(const std::vector<std::string>& args);
+// Everything but the window runs here; the window goes through openWindow.
+int Run(const std::vector<std::string>& args, const OpenWindow& openWindow);
 
 }  // namespace ringmerge::app

@@ -2,17 +2,12 @@
 #pragma once
 #include <string>
 
-#include "app/game_app.h"
+#include "app/cli.h"
 
 namespace ringmerge::desktop {
 
 // What the window is asked to do.
-struct DesktopOptions {
-  app::AppOptions app;         // the game's options (data folder, seed, frames, console, ...)
-  std::string script;          // a scripted session to play in the window ("" to play by hand)
-  std::string screenshot;      // PNG file written from the last frame when the session ends
-  long long benchFrames = 0;   // above 0: time that many frames and print the figures as JSON
-};
+using DesktopOptions = app::WindowRequest;
 
 // Opens the window and runs the game until the player closes it, the game quits, the script
 // ends, or --frames frames have passed. Returns the exit code: 0; 1 when there is no display or
