@@ -78,6 +78,7 @@ class Session {
   enum class Mode { Play, Script, Bench };
 
   bool OpenWindow();
+  void OpenSound();  // the sound device, for this game and every engine made later
   void UpdateScreenSize();
   void HandleEvents();
   void HandleKey(const SDL_KeyboardEvent& e, bool down);
@@ -410,25 +411,26 @@ int Session::BenchLoop() {
   return 0;
 }
 
+void Session::OpenSound() {
+  std::string why;
+  audio_ = AudioDevice::Open(&why);
+  if (!audio_) {
+    eng::Log::Info("No sound: " + why);
+    return;
+  }
+  std::weak_ptr<AudioDevice> device = audio_;
+  eng::AudioSystem::SetDefaultBackendFactory([device]() -> std::unique_ptr<eng::AudioBackend> {
+    if (auto d = device.lock()) return d->MakeBackend();
+    return nullptr;
+  });
+  app_->engine().Service<eng::AudioSystem>().SetBackend(audio_->MakeBackend());
+}
+
 int Session::Run() {
   mode_ = options_.benchFrames > 0 ? Mode::Bench : !options_.script.empty() ? Mode::Script : Mode::Play;
   std::vector<app::ScriptLine> script;
   if (!options_.script.empty() && !app::LoadScript(options_.script, script, std::cerr)) return 2;
   if (!OpenWindow()) return 1;
-
-  if (mode_ == Mode::Play) {
-    std::string why;
-    audio_ = AudioDevice::Open(&why);
-    if (audio_) {
-      std::weak_ptr<AudioDevice> device = audio_;
-      eng::AudioSystem::SetDefaultBackendFactory([device]() -> std::unique_ptr<eng::AudioBackend> {
-        if (auto d = device.lock()) return d->MakeBackend();
-        return nullptr;
-      });
-    } else {
-      eng::Log::Info("No sound: " + why);
-    }
-  }
 
   app::AppOptions o = options_.app;
   if (mode_ == Mode::Play && !o.seedGiven) o.seed = std::random_device{}();
@@ -446,6 +448,8 @@ int Session::Run() {
   // come after it, as headless.
   StepAndDraw(o.fixedDt);
   if (app_->QuitRequested()) return 0;
+  // The sound device opens once the first frame is on screen: the game plays silently until then.
+  if (mode_ == Mode::Play) OpenSound();
 
   int code = 0;
   switch (mode_) {
