@@ -209,6 +209,50 @@ TEST_F(PhysicsTest, TwoKinematicBodiesMeetButPartsOfOneBodyDoNot) {
   EXPECT_EQ(world().contactCount(), 1u);
 }
 
+// Colliders without a body are brought up to date only when something needs them; one turned
+// by its parent meanwhile is still found where it is now, and the attached body follows every
+// change of the hierarchy and of the bodies.
+TEST_F(PhysicsTest, ATurnedColliderIsWhereItsParentPutItWhenABodyArrives) {
+  Object* ring = engine().CreateObject("ring");
+  Box("piece", {0, 0, 3}, {1, 1, 1}, ring);
+  Steps(3);  // no body: nothing needs the piece
+  ring->transform().SetLocalRotation(Quat::Euler(0, 90, 0));  // the piece is now at x = 3
+  Steps(3);
+  Object* ball = Ball("ball", {3, 0, 0}, 0.25f);
+  ball->AddComponent<Rigidbody>()->isKinematic = true;
+  auto* log = ball->AddComponent<Recorder>();
+  Steps(1);
+  ASSERT_EQ(log->Count("enter"), 1);
+  EXPECT_EQ(log->seen[0].other, "piece");
+}
+
+TEST_F(PhysicsTest, TheAttachedBodyFollowsReparentingEnablingAndDestroying) {
+  Object* body = Ball("body", {0, 0, 0}, 0.5f);
+  auto* rb = body->AddComponent<Rigidbody>();
+  rb->isKinematic = true;
+  Object* part = Ball("part", {0.5f, 0, 0}, 0.5f);  // overlaps body, on its own
+  auto* partCollider = part->GetComponent<SphereCollider>();
+  auto* log = part->AddComponent<Recorder>();
+  Steps(1);
+  EXPECT_EQ(log->Count("enter"), 1);
+  EXPECT_EQ(partCollider->attachedRigidbody(), nullptr);
+
+  part->SetParent(body);  // now a part of the body: the contact ends
+  Steps(1);
+  EXPECT_EQ(partCollider->attachedRigidbody(), rb);
+  EXPECT_EQ(world().contactCount(), 0u);
+
+  rb->SetEnabled(false);
+  EXPECT_EQ(partCollider->attachedRigidbody(), nullptr);
+  rb->SetEnabled(true);
+  EXPECT_EQ(partCollider->attachedRigidbody(), rb);
+  engine().Destroy(rb);
+  EXPECT_EQ(partCollider->attachedRigidbody(), nullptr) << "a destroyed body is gone at once";
+  RaycastHit hit;
+  ASSERT_TRUE(world().Raycast({-5, 0, 0}, {1, 0, 0}, hit));
+  EXPECT_EQ(hit.rigidbody, nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Handlers that destroy or disable things
 // ---------------------------------------------------------------------------------------------
