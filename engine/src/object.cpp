@@ -79,13 +79,13 @@ void Transform::WorldPose(Vec3& position, Quat& rotation, Vec3& scale) const {
 void Transform::SetPosition(Vec3 world) {
   const Transform* p = parent();
   localPosition_ = p ? p->InverseTransformPoint(world) : world;
-  ++changes_;
+  positionChangedAt_ = ++changes_;
 }
 
 void Transform::SetRotation(Quat world) {
   const Transform* p = parent();
   localRotation_ = (p ? p->rotation().Inverse() * world : world).Normalized();
-  ++changes_;
+  rotationChangedAt_ = ++changes_;
 }
 
 void Transform::Translate(Vec3 delta, bool worldSpace) {
@@ -168,6 +168,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
     std::erase(engine_.roots_, this);
   parent_ = parent;
   Transform::NoteChange();
+  Transform::lastReparent_ = Transform::changes_;
   NoteStructureChange();
   if (parent_)
     parent_->children_.push_back(this);

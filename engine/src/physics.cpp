@@ -181,7 +181,9 @@ struct ColliderState {
   b2AABB localBox;            // bounds of every piece in the collider's space
   int32 proxy = b2_nullNode;
   b2Transform xf = Identity();
-  float height = 0;  // world y of its object, as of the last sync
+  Vec3 origin;       // world position of its object, as of the last sync
+  float reach = 0;   // how far its pieces (with their skin) reach from its origin in the plane
+  bool skipped = false;  // left where it was at this step: it cannot touch any body
   Vec3 builtScale;
   bool dirty = true;
   bool badPoseLogged = false;
@@ -283,7 +285,12 @@ struct PhysicsWorld::Impl {
       st.localBox = st.shapes.empty() ? box : b2AABB{b2Min(st.localBox.lowerBound, box.lowerBound), b2Max(st.localBox.upperBound, box.upperBound)};
       st.shapes.push_back(std::move(shape));
     }
-    if (!st.shapes.empty()) st.proxy = tree.CreateProxy(PlaceBox(st.localBox, st.xf), &c);
+    st.reach = 0;
+    if (!st.shapes.empty()) {
+      st.proxy = tree.CreateProxy(PlaceBox(st.localBox, st.xf), &c);
+      for (float x : {st.localBox.lowerBound.x, st.localBox.upperBound.x})
+        for (float y : {st.localBox.lowerBound.y, st.localBox.upperBound.y}) st.reach = std::max(st.reach, std::hypot(x, y));
+    }
     st.builtScale = scale;
     st.dirty = false;
     ++st.poseSerial;
@@ -311,9 +318,10 @@ struct PhysicsWorld::Impl {
     if (!Finite(xf) || !Finite(scale) || !std::isfinite(pos.y)) {
       if (!st.badPoseLogged) Log::Error("Collider '" + c.name() + "' has a position, rotation or scale that is not a number");
       st.badPoseLogged = true;
+      st.syncedAt = 0;  // read again whenever needed
       return;  // stays where it was
     }
-    st.height = pos.y;
+    st.origin = pos;
     if (st.dirty || !SameScale(scale, st.builtScale)) {
       st.xf = xf;
       Rebuild(c, scale);
@@ -341,23 +349,98 @@ struct PhysicsWorld::Impl {
   std::uint64_t syncedAt = 0;
   bool stale = true;
 
-  // Before a step's contact test: without a collider on a body there is nothing to test, and
-  // the others are brought up to date when something needs them (a ray cast, a body's test);
-  // only new or reshaped pieces are made now.
+  // Before a step's contact test. Without a collider on a body there is nothing to test, and the
+  // others are brought up to date when something needs them (a ray cast, a body's test); only new
+  // or reshaped pieces are made now. With bodies, every collider on a body is brought up to date,
+  // and every other one too unless it provably cannot touch any of them (Reach).
   void SyncForStep() {
-    bool anyBody = false;
-    for (Collider* c : colliders)
-      if (c->IsAlive() && Body(*c)) {
-        anyBody = true;
-        break;
-      }
-    if (anyBody) {
-      SyncAll();
-      return;
+    bodyBoxes.clear();
+    for (Collider* c : colliders) {
+      if (!c->IsAlive() || !Body(*c)) continue;
+      S(*c).skipped = false;
+      Sync(*c);
+      if (S(*c).proxy != b2_nullNode) bodyBoxes.push_back(PlaceBox(S(*c).localBox, S(*c).xf));
     }
-    for (Collider* c : colliders)
-      if (c->IsAlive() && S(*c).dirty) Sync(*c);
+    pivots.clear();
+    bool anySkipped = false;
+    for (Collider* c : colliders) {
+      if (!c->IsAlive() || Body(*c)) continue;
+      ColliderState& st = S(*c);
+      st.skipped = false;
+      if (bodyBoxes.empty()) {  // nothing to touch: only new or reshaped pieces are made
+        if (st.dirty) Sync(*c);
+        anySkipped = true;
+        continue;
+      }
+      Vec2 centre;
+      float radius;
+      if (!st.dirty && Reach(*c, centre, radius) && !NearAnyBody(centre, radius)) {
+        st.skipped = true;
+        anySkipped = true;
+        continue;
+      }
+      Sync(*c);
+    }
+    if (anySkipped) {
+      stale = true;  // the next ray cast brings the skipped ones up to date
+    } else {
+      syncedAt = Transform::Changes();
+      stale = false;
+    }
   }
+
+  // Where a collider left out of date can be now: within a circle, when since its last sync the
+  // only change along its parents is the rotation of one of them (a ring turning) and every
+  // parent above that one scales evenly, so the distance to that one's pivot is kept. False when
+  // that cannot be told without bringing it up to date.
+  bool Reach(Collider& c, Vec2& centre, float& radius) {
+    const ColliderState& st = S(c);
+    const std::uint64_t since = st.syncedAt;
+    if (since == 0 || Transform::LastReparent() > since) return false;
+    const Transform* turned = nullptr;
+    bool above = false;
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+      if (t->positionChangedAt() > since || t->scaleChangedAt() > since) return false;
+      if (above) {
+        const Vec3 s = t->localScale();
+        if (std::fabs(s.x) != std::fabs(s.y) || std::fabs(s.x) != std::fabs(s.z)) return false;
+      }
+      if (t->rotationChangedAt() > since) {
+        if (turned) return false;
+        turned = t;
+        above = true;
+      }
+    }
+    if (!turned) {  // nothing along its parents changed: it is where it was
+      centre = {st.xf.p.x, st.xf.p.y};
+      radius = st.reach;
+      return true;
+    }
+    Vec3 pivot;
+    auto it = std::find_if(pivots.begin(), pivots.end(), [&](const auto& p) { return p.first == turned; });
+    if (it != pivots.end()) {
+      pivot = it->second;
+    } else {
+      pivot = turned->position();
+      pivots.emplace_back(turned, pivot);
+    }
+    const float d = (st.origin - pivot).Length();
+    centre = {pivot.x, pivot.z};
+    radius = d + st.reach + 1e-4f * (1 + d);  // and room for rounding
+    return std::isfinite(radius);
+  }
+
+  bool NearAnyBody(Vec2 centre, float radius) const {
+    const float r = radius + b2_linearSlop;
+    for (const b2AABB& box : bodyBoxes) {
+      const float dx = std::max({box.lowerBound.x - centre.x, 0.f, centre.x - box.upperBound.x});
+      const float dy = std::max({box.lowerBound.y - centre.y, 0.f, centre.y - box.upperBound.y});
+      if (dx * dx + dy * dy <= r * r) return true;
+    }
+    return false;
+  }
+  std::vector<b2AABB> bodyBoxes;                               // this step's, of the colliders on bodies
+  std::vector<std::pair<const Transform*, Vec3>> pivots;       // this step's, of turned parents
 
   // Every touching pair now, from the pieces of the colliders that have a body.
   std::map<PairKey, Pair> Detect() {
@@ -371,6 +454,7 @@ struct PhysicsWorld::Impl {
         if (other == self || !other->IsAlive()) return true;
         ColliderState& ms = S(*self);
         ColliderState& os = S(*other);
+        if (os.skipped) return true;  // out of reach of every body
         Rigidbody* mine = Body(*self);
         if (Rigidbody* theirs = Body(*other); theirs && theirs == mine) return true;  // parts of one body
         const bool selfFirst = ms.serial < os.serial;
@@ -387,7 +471,7 @@ struct PhysicsWorld::Impl {
             pair.a = selfFirst ? self : other;
             pair.b = selfFirst ? other : self;
             pair.trigger = self->isTrigger || other->isTrigger;
-            pair.point = {p.x, 0.5f * (ms.height + os.height), p.y};
+            pair.point = {p.x, 0.5f * (ms.origin.y + os.origin.y), p.y};
             now->emplace(key, pair);
             return true;
           }
