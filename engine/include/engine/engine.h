@@ -65,17 +65,15 @@ class Engine {
   const std::vector<Object*>& roots() const { return roots_; }
   template <class T>
   T* FindObjectOfType() const {  // first active one, in creation order
-    for (auto* c : components_)
-      if (c->IsAlive() && c->object_->activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (auto [c, t] : ComponentsOfType<T>())
+      if (c->IsAlive() && c->object_->activeInHierarchy()) return static_cast<T*>(t);
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
-    for (auto* c : components_)
-      if (c->IsAlive() && c->object_->activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (auto [c, t] : ComponentsOfType<T>())
+      if (c->IsAlive() && c->object_->activeInHierarchy()) out.push_back(static_cast<T*>(t));
     return out;
   }
   Object* Find(const std::string& name) const;  // any live object by name (active or not)
@@ -149,6 +147,27 @@ class Engine {
   void DropFreed(std::vector<Component*>& list, const std::unordered_set<Component*>& freed);
   void DoSceneLoad();
 
+  // Every component that is a T, with its T* (as void*), in creation order: found with
+  // dynamic_cast only after a component was added or freed since the list was made.
+  using TypeEntry = std::pair<Component*, void*>;
+  struct TypeList {
+    std::uint64_t madeAt = 0;
+    std::vector<TypeEntry> components;
+  };
+  static std::size_t NextTypeSlot() {
+    static std::size_t next = 0;
+    return next++;
+  }
+  template <class T>
+  static std::size_t TypeSlot() {
+    static const std::size_t slot = NextTypeSlot();
+    return slot;
+  }
+  template <class T>
+  const std::vector<TypeEntry>& ComponentsOfType() const;
+  mutable std::vector<TypeList> typeLists_;
+  std::uint64_t componentsVersion_ = 1;  // grows when a component is added or freed
+
   TimeState time_;
   InputState input_;
   TweenManager tweens_;
@@ -174,6 +193,20 @@ class Engine {
   bool quitRequested_ = false;
   Engine* previous_ = nullptr;
 };
+
+template <class T>
+const std::vector<Engine::TypeEntry>& Engine::ComponentsOfType() const {
+  const std::size_t slot = TypeSlot<T>();
+  if (typeLists_.size() <= slot) typeLists_.resize(slot + 1);
+  TypeList& list = typeLists_[slot];
+  if (list.madeAt != componentsVersion_) {
+    list.components.clear();
+    for (auto* c : components_)
+      if (auto* t = dynamic_cast<T*>(c)) list.components.emplace_back(c, static_cast<void*>(t));
+    list.madeAt = componentsVersion_;
+  }
+  return list.components;
+}
 
 // Static facades over the current engine, in the original engine's vocabulary.
 namespace Time {
