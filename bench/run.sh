@@ -43,7 +43,7 @@ offline_syncs() {
 headless_sdl() {
   command -v strace >/dev/null || { echo "-"; return; }
   strace -f -e trace=openat -o "$work/open.txt" "$build/ringmerge" --headless --frames 1 --data-dir "$work/h0" >/dev/null 2>&1 || true
-  if grep -v ENOENT "$work/open.txt" | grep -q 'libSDL'; then echo yes; else echo no; fi
+  if [ "$(grep -v ENOENT "$work/open.txt" | grep -c 'libSDL' || true)" != 0 ]; then echo yes; else echo no; fi
 }
 
 echo "measuring in-process figures (Google Benchmark) ..." >&2
