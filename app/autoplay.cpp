@@ -14,6 +14,7 @@
 #include "game/Game/CylinderRotation/RotationCylinder.h"
 #include "game/Game/CylinderRotation/SliceHolder.h"
 #include "game/Game/Slice.h"
+#include "game/Game/SliceStateSaver.h"
 #include "game/Game/SlicesSpawner.h"
 #include "game/Managers/ScoreManager.h"
 
@@ -79,6 +80,27 @@ struct Counters {
 Counters g_counters;
 const char kTag = 0;
 
+// What the player looks at, held between frames: found again only once it is gone or switched
+// off, and after a failed search only once something in the scenes has changed.
+template <class T>
+class Held {
+ public:
+  T* Get(eng::Engine& e) {
+    if (T* t = ref_.get(); t && t->gameObject().activeInHierarchy()) return t;
+    const std::uint64_t now = eng::Object::StructureChanges();
+    if (searchedAt_ == now) return nullptr;
+    searchedAt_ = now;
+    T* found = e.FindObjectOfType<T>();
+    ref_ = found;
+    if (found) searchedAt_ = 0;
+    return found;
+  }
+
+ private:
+  eng::Ref<T> ref_;
+  std::uint64_t searchedAt_ = 0;
+};
+
 }  // namespace
 
 AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames,
@@ -109,6 +131,13 @@ AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames,
     return t;
   };
   runStart = totals();
+  Held<SlicesSpawner> heldSpawner;
+  Held<SliceStateSaver> heldSaver;
+  // The board is looked at again whenever anything was added, destroyed, moved to another parent,
+  // switched on or off (every landing, merge and spawn does some of that) or a merge scored.
+  std::uint64_t boardSeenAt = 0;
+  long long mergesSeen = -1;
+  GameState stateSeen = GameStateManager::CurrentState();
   while (r.games < games && r.frames < maxFrames && !app.QuitRequested()) {
     const GameState state = GameStateManager::CurrentState();
     bool acted = false;
@@ -128,7 +157,7 @@ AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames,
         acted = true;
       }
     } else if (state == GameState::Game) {
-      auto* spawner = e.FindObjectOfType<SlicesSpawner>();
+      auto* spawner = heldSpawner.Get(e);
       Slice* waiting = spawner ? spawner->CurrentSlice() : nullptr;
       RingsHolder* rings = spawner ? spawner->GetRingsHolder() : nullptr;
       if (waiting && rings && !waiting->isMoving && spawner->coolDown <= 0) {
@@ -171,13 +200,22 @@ AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames,
       runStart = now;
       if (runEnded) runEnded(r);
     }
-    int onBoard = Cylinder::cylinder ? Cylinder::cylinder->Value() : 0;
-    for (Slice* s : e.FindObjectsOfType<Slice>()) onBoard = std::max(onBoard, s->Value());
-    r.highestValue = std::max(r.highestValue, onBoard);
-    if (GameStateManager::CurrentState() == GameState::Game) run.highestValue = std::max(run.highestValue, onBoard);
-    if (std::string broken = CheckBoard(e); !broken.empty()) {
-      r.failure = broken;
-      break;
+    if (Cylinder::cylinder) r.highestValue = std::max(r.highestValue, Cylinder::cylinder->Value());
+    const GameState stateNow = GameStateManager::CurrentState();
+    if (eng::Object::StructureChanges() != boardSeenAt || g_counters.merges != mergesSeen || stateNow != stateSeen) {
+      boardSeenAt = eng::Object::StructureChanges();
+      mergesSeen = g_counters.merges;
+      stateSeen = stateNow;
+      int onBoard = Cylinder::cylinder ? Cylinder::cylinder->Value() : 0;
+      for (Slice* s : e.FindObjectsOfType<Slice>()) onBoard = std::max(onBoard, s->Value());
+      r.highestValue = std::max(r.highestValue, onBoard);
+      if (stateNow == GameState::Game) run.highestValue = std::max(run.highestValue, onBoard);
+      std::string broken;
+      if (SliceStateSaver* saver = heldSaver.Get(e)) broken = CheckBoard(*saver);
+      if (!broken.empty()) {
+        r.failure = broken;
+        break;
+      }
     }
     stuck = acted ? 0 : stuck + dt;
     if (stuck > 120.f) {

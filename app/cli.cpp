@@ -15,9 +15,6 @@
 #include "app/report.h"
 #include "app/replay_session.h"
 #include "app/store_tools.h"
-#ifdef RINGMERGE_HAS_DESKTOP
-#include "desktop/desktop.h"
-#endif
 #include "engine/kvstore.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -271,7 +268,7 @@ int RunHeadless(const Parsed& p) {
 
 }  // namespace
 
-int Run(const std::vector<std::string>& args) {
+int Run(const std::vector<std::string>& args, const OpenWindow& openWindow) {
   Parsed p;
   if (auto code = Parse(args, p)) return *code;
   if (p.help) {
@@ -294,8 +291,11 @@ int Run(const std::vector<std::string>& args) {
   if (p.autoplay) return UsageError("--autoplay runs without a window: add --headless");
   if (!p.reports.empty() || !p.replayDir.empty()) return UsageError("--report and --replay-dir go with --headless --autoplay");
   if (p.chaos) return UsageError("--chaos runs without a window: add --headless");
-#ifdef RINGMERGE_HAS_DESKTOP
-  desktop::DesktopOptions window;
+  if (!openWindow) {
+    std::cerr << "ringmerge: this build has no desktop window; run it with --headless\n";
+    return 1;
+  }
+  WindowRequest window;
   window.app = p.app;
   window.script = p.script;
   window.screenshot = p.screenshot;
@@ -305,11 +305,7 @@ int Run(const std::vector<std::string>& args) {
   window.windowWidth = p.windowWidth;
   window.windowHeight = p.windowHeight;
   window.sound = p.sound;
-  return desktop::RunDesktop(window);
-#else
-  std::cerr << "ringmerge: this build has no desktop window; run it with --headless\n";
-  return 1;
-#endif
+  return openWindow(window);
 }
 
 }  // namespace ringmerge::app

@@ -51,6 +51,12 @@ bool GameApp::Boot() {
   eng::Random::InitState(options_.seed);
   if (recorder_) recorder_->Begin(*this);
   engine_ = std::make_unique<eng::Engine>();
+  // Every go-offline saver writes inside one transaction: one commit, all of it or none.
+  engine_->SetGoOfflineScope([](const std::function<void()>& deliver) {
+    eng::KvStore::Batch batch(eng::KvStore::Default(), "go-offline save");
+    deliver();
+    batch.Commit();
+  });
   SetScreenSize(options_.screenWidth, options_.screenHeight);
   RegisterTemplates();
   Orvane::OrvaneCore::SetRegistry(LaunchRegistry());

@@ -19,26 +19,36 @@
 
 namespace ringmerge::app {
 
+namespace {
+
+// A button can be pressed when it is interactable and the pointer reaches it at its centre:
+// on screen, not hidden by what is drawn above it, not shrunk to nothing.
+bool Pressable(eng::UiSystem& ui, eng::Vec2 screen, eng::Button* b) {
+  if (!b->IsInteractable()) return false;
+  auto* rt = b->GetComponent<eng::RectTransform>();
+  if (!rt) return false;
+  const eng::Vec2 c = rt->GetWorldRect().center();
+  if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y) return false;
+  return ui.FindButtonAt(c) == b;
+}
+
+}  // namespace
+
 std::vector<eng::Button*> PressableButtons(eng::Engine& engine) {
-  // A button can be pressed when it is interactable and the pointer reaches it at its centre:
-  // on screen, not hidden by what is drawn above it, not shrunk to nothing.
   std::vector<eng::Button*> out;
   auto& ui = engine.Service<eng::UiSystem>();
   const eng::Vec2 screen = ui.screenSize();
-  for (eng::Button* b : engine.FindObjectsOfType<eng::Button>()) {
-    if (!b->IsInteractable()) continue;
-    auto* rt = b->GetComponent<eng::RectTransform>();
-    if (!rt) continue;
-    const eng::Vec2 c = rt->GetWorldRect().center();
-    if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y) continue;
-    if (ui.FindButtonAt(c) == b) out.push_back(b);
-  }
+  for (eng::Button* b : engine.FindObjectsOfType<eng::Button>())
+    if (Pressable(ui, screen, b)) out.push_back(b);
   return out;
 }
 
 eng::Button* FindPressable(eng::Engine& engine, const std::string& name) {
-  for (eng::Button* b : PressableButtons(engine))
-    if (b->gameObject().name() == name) return b;
+  // Only the buttons of that name are looked at (the pointer test lays the canvas out).
+  auto& ui = engine.Service<eng::UiSystem>();
+  const eng::Vec2 screen = ui.screenSize();
+  for (eng::Button* b : engine.FindObjectsOfType<eng::Button>())
+    if (b->gameObject().name() == name && Pressable(ui, screen, b)) return b;
   return nullptr;
 }
 
@@ -162,9 +172,12 @@ nlohmann::json DumpGame(eng::Engine& engine) {
 
 std::string CheckBoard(eng::Engine& engine) {
   auto* saver = engine.FindObjectOfType<SliceStateSaver>();
-  if (!saver) return "";
+  return saver ? CheckBoard(*saver) : "";
+}
+
+std::string CheckBoard(const SliceStateSaver& saver) {
   std::set<Slice*> held;
-  for (SliceHolder* h : saver->sliceHolders) {
+  for (SliceHolder* h : saver.sliceHolders) {
     if (!h->HaveSlice()) continue;
     Slice* s = h->CurrentSlice();
     if (!held.insert(s).second) return "a slice sits in two slots";

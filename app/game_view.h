@@ -12,6 +12,10 @@ namespace eng {
 class Button;
 }
 
+namespace ringmerge {
+class SliceStateSaver;
+}
+
 namespace ringmerge::app {
 
 nlohmann::json DumpGame(eng::Engine& engine);           // the one-line state of the "dump" command
@@ -21,5 +25,6 @@ eng::Vec2 OffInterfacePoint(eng::Engine& engine);      // a screen point over th
 std::string ShownScreen(eng::Engine& engine);          // the active screen's object name, or ""
 // Board invariants: no slot holds two slices, no slice sits in two slots. Empty when they hold.
 std::string CheckBoard(eng::Engine& engine);
+std::string CheckBoard(const SliceStateSaver& saver);
 
 }  // namespace ringmerge::app

@@ -66,4 +66,19 @@ void BM_MergePassFullBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_MergePassFullBoard)->Unit(benchmark::kMicrosecond);
 
+// Everything one go-offline notice writes with a full board on the table (the board, the score,
+// the cylinder, ...), durable when it returns.
+void BM_GoOfflineFullBoard(benchmark::State& state) {
+  FullBoard b;
+  auto& e = b.app.engine();
+  for (auto _ : state) {
+    e.SendApplicationPause(true);
+    state.PauseTiming();
+    e.SendApplicationPause(false);
+    b.app.Frame(1.f / 60.f);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GoOfflineFullBoard)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -82,6 +82,7 @@ class RawStore {
   }
   bool ok() const { return upsert_ != nullptr; }
   sqlite3_stmt* upsert() { return upsert_; }
+  sqlite3* db() { return db_; }
   bool Step() {
     bool done = sqlite3_step(upsert_) == SQLITE_DONE;
     sqlite3_reset(upsert_);
@@ -120,6 +121,33 @@ void BM_Save_IntArray44_RawSqlite(benchmark::State& state) {
     if (!raw.Step()) state.SkipWithError("step failed");
   }
 }
+
+// The yardstick of a go-offline save: the board array and seven whole numbers in one
+// transaction (BEGIN IMMEDIATE ... COMMIT) on a bare connection.
+void BM_Save_EightKeysOneTransaction_RawSqlite(benchmark::State& state) {
+  BenchDir dir;
+  RawStore raw(dir.File());
+  if (!raw.ok()) return state.SkipWithError("could not prepare");
+  std::vector<int> slots = Slots();
+  static const char* const kInts[] = {"Score", "BestScore", "CylinderValue", "Level", "Currency", "NewGame", "Launches"};
+  int i = 0;
+  for (auto _ : state) {
+    sqlite3_exec(raw.db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    ++slots[1];
+    sqlite3_bind_text(raw.upsert(), 1, "Slice", -1, SQLITE_STATIC);
+    sqlite3_bind_text(raw.upsert(), 2, "int[]", -1, SQLITE_STATIC);
+    sqlite3_bind_blob(raw.upsert(), 3, slots.data(), static_cast<int>(slots.size() * sizeof(int)), SQLITE_STATIC);
+    bool ok = raw.Step();
+    for (const char* key : kInts) {
+      sqlite3_bind_text(raw.upsert(), 1, key, -1, SQLITE_STATIC);
+      sqlite3_bind_text(raw.upsert(), 2, "int", -1, SQLITE_STATIC);
+      sqlite3_bind_int(raw.upsert(), 3, ++i);
+      ok = raw.Step() && ok;
+    }
+    if (sqlite3_exec(raw.db(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK || !ok) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_Save_EightKeysOneTransaction_RawSqlite)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Save_Int_KvStore)->UseRealTime();
 BENCHMARK(BM_Save_Int_RawSqlite)->UseRealTime();

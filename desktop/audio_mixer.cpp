@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace ringmerge::desktop {
 
@@ -112,32 +113,76 @@ class DeviceBackend : public eng::AudioBackend {
 
 }  // namespace
 
+namespace {
+
+// SDL2_mixer, loaded when the sound device first opens (after the window's first frame): the
+// library and the codecs it pulls in stay out of the window's start.
+struct MixerLibrary {
+  decltype(&Mix_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&Mix_QuerySpec) QuerySpec = nullptr;
+  decltype(&Mix_HookMusic) HookMusic = nullptr;
+  decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+  std::string error;  // why it is not there; empty when loaded
+
+  static const MixerLibrary& Get() {
+    static const MixerLibrary lib = Load();
+    return lib;
+  }
+
+ private:
+  static MixerLibrary Load() {
+    MixerLibrary m;
+    void* so = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+    if (!so) {
+      m.error = std::string("SDL2_mixer is missing: ") + SDL_GetError();
+      return m;
+    }
+    auto get = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(so, name));
+      if (!fn && m.error.empty()) m.error = std::string("SDL2_mixer lacks ") + name;
+    };
+    get(m.OpenAudioDevice, "Mix_OpenAudioDevice");
+    get(m.QuerySpec, "Mix_QuerySpec");
+    get(m.HookMusic, "Mix_HookMusic");
+    get(m.CloseAudio, "Mix_CloseAudio");
+    return m;  // the library stays loaded for the process
+  }
+};
+
+}  // namespace
+
 std::shared_ptr<AudioDevice> AudioDevice::Open(std::string* why) {
+  const MixerLibrary& mix = MixerLibrary::Get();
+  if (!mix.error.empty()) {
+    if (why) *why = mix.error;
+    return nullptr;
+  }
   std::shared_ptr<AudioDevice> device(new AudioDevice());
   device->lock_ = SDL_CreateMutex();
   if (!device->lock_ ||
-      Mix_OpenAudioDevice(48000, AUDIO_F32SYS, 2, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
-    if (why) *why = Mix_GetError();
+      mix.OpenAudioDevice(48000, AUDIO_F32SYS, 2, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
+    if (why) *why = SDL_GetError();  // Mix_GetError is SDL_GetError
     return nullptr;
   }
   device->open_ = true;
   int rate = 0, channels = 0;
   Uint16 format = 0;
-  Mix_QuerySpec(&rate, &format, &channels);
+  mix.QuerySpec(&rate, &format, &channels);
   if (format != AUDIO_F32SYS || channels < 1 || channels > 2) {
     if (why) *why = "the output is not a float stream of one or two channels";
     return nullptr;
   }
   device->channels_ = channels;
   device->mixer_.SetOutputRate(rate);
-  Mix_HookMusic(&AudioDevice::Callback, device.get());
+  mix.HookMusic(&AudioDevice::Callback, device.get());
   return device;
 }
 
 AudioDevice::~AudioDevice() {
   if (open_) {
-    Mix_HookMusic(nullptr, nullptr);  // waits for a callback in progress
-    Mix_CloseAudio();
+    const MixerLibrary& mix = MixerLibrary::Get();
+    mix.HookMusic(nullptr, nullptr);  // waits for a callback in progress
+    mix.CloseAudio();
   }
   if (lock_) SDL_DestroyMutex(lock_);
 }

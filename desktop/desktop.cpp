@@ -83,6 +83,7 @@ class Session {
   enum class Mode { Play, Script, Bench, Replay };
 
   bool OpenWindow();
+  void OpenSound();  // the sound device, for this game and every engine made later
   void UpdateScreenSize();
   void HandleEvents();
   void HandleKey(const SDL_KeyboardEvent& e, bool down);
@@ -520,6 +521,21 @@ int Session::ReplayLoop() {
   return player_->Finish(std::cout, std::cerr);
 }
 
+void Session::OpenSound() {
+  std::string why;
+  audio_ = AudioDevice::Open(&why);
+  if (!audio_) {
+    eng::Log::Info("No sound: " + why);
+    return;
+  }
+  std::weak_ptr<AudioDevice> device = audio_;
+  eng::AudioSystem::SetDefaultBackendFactory([device]() -> std::unique_ptr<eng::AudioBackend> {
+    if (auto d = device.lock()) return d->MakeBackend();
+    return nullptr;
+  });
+  app_->engine().Service<eng::AudioSystem>().SetBackend(audio_->MakeBackend());
+}
+
 int Session::Run() {
   mode_ = !options_.replay.empty()   ? Mode::Replay
           : options_.benchFrames > 0 ? Mode::Bench
@@ -540,20 +556,6 @@ int Session::Run() {
     player_->Attach(*app_);
     if (!app_->Boot()) return 1;
     return ReplayLoop();
-  }
-
-  if (mode_ == Mode::Play || (mode_ == Mode::Script && options_.sound)) {
-    std::string why;
-    audio_ = AudioDevice::Open(&why);
-    if (audio_) {
-      std::weak_ptr<AudioDevice> device = audio_;
-      eng::AudioSystem::SetDefaultBackendFactory([device]() -> std::unique_ptr<eng::AudioBackend> {
-        if (auto d = device.lock()) return d->MakeBackend();
-        return nullptr;
-      });
-    } else {
-      eng::Log::Info("No sound: " + why);
-    }
   }
 
   app::AppOptions o = options_.app;
@@ -580,6 +582,8 @@ int Session::Run() {
   // come after it, as headless.
   StepAndDraw(o.fixedDt);
   if (app_->QuitRequested()) return 0;
+  // The sound device opens once the first frame is on screen: the game plays silently until then.
+  if (mode_ == Mode::Play || (mode_ == Mode::Script && options_.sound)) OpenSound();
 
   int code = 0;
   switch (mode_) {

@@ -2,21 +2,12 @@
 #pragma once
 #include <string>
 
-#include "app/game_app.h"
+#include "app/cli.h"
 
 namespace ringmerge::desktop {
 
 // What the window is asked to do.
-struct DesktopOptions {
-  app::AppOptions app;         // the game's options (data folder, seed, frames, console, ...)
-  std::string script;          // a scripted session to play in the window ("" to play by hand)
-  std::string screenshot;      // PNG file written from the last frame when the session ends
-  long long benchFrames = 0;   // above 0: time that many frames and print the figures as JSON
-  std::string record;          // write the session's replay here ("" : only the state folder's)
-  std::string replay;          // play this replay at real speed instead of a session
-  int windowWidth = 0, windowHeight = 0;  // points; 0: a 540 x 960 portrait window
-  bool sound = false;          // a scripted session plays sound, its frames paced to real time
-};
+using DesktopOptions = app::WindowRequest;
 
 // Opens the window and runs the game until the player closes it, the game quits, the script
 // ends, or --frames frames have passed. Returns the exit code: 0; 1 when there is no display or

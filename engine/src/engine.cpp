@@ -184,6 +184,11 @@ void Engine::EndConstruct(Object* root) {
 void Engine::Register(Component* c) {
   c->order_ = nextOrder_++;
   components_.push_back(c);
+  ++componentsVersion_;
+  toStart_.push_back(c);
+  if (c->phases_ & Component::kFixedUpdate) fixedUpdates_.push_back(c);
+  if (c->phases_ & Component::kUpdate) updates_.push_back(c);
+  if (c->phases_ & Component::kLateUpdate) lateUpdates_.push_back(c);
 }
 
 void Engine::Activate(Object& obj) {
@@ -225,6 +230,7 @@ void Engine::Destroy(Object* obj) {
 }
 
 void Engine::MarkDestroyed(Object& obj) {
+  Object::NoteStructureChange();
   std::function<void(Object&)> mark = [&](Object& o) {
     o.MarkDead();
     for (auto& c : o.components_) c->MarkDead();
@@ -237,6 +243,7 @@ void Engine::MarkDestroyed(Object& obj) {
 void Engine::Destroy(Component* comp) {
   if (!comp || !comp->IsAlive()) return;
   comp->MarkDead();
+  Object::NoteStructureChange();
   pendingFreeComponents_.push_back(comp);
 }
 
@@ -318,6 +325,8 @@ void Engine::FlushDestroyed() {
     }
     if (freedComps.empty() && freedObjs.empty()) continue;
     std::erase_if(components_, [&](Component* c) { return freedComps.count(c) > 0; });
+    ++componentsVersion_;
+    for (auto* list : {&fixedUpdates_, &updates_, &lateUpdates_, &toStart_}) DropFreed(*list, freedComps);
     for (Component* c : comps) {
       if (freedObjs.count(c->object_)) continue;
       auto& list = c->object_->components_;
@@ -354,21 +363,41 @@ void Engine::DoSceneLoad() {
   EndConstruct(nullptr);
 }
 
-void Engine::ForEachLive(const std::function<void(Component&)>& fn) {
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->IsAlive() && c->started_ && c->enabled_ && c->object_->activeInHierarchy_) fn(*c);
+void Engine::DropFreed(std::vector<Component*>& list, const std::unordered_set<Component*>& freed) {
+  if (walking_ > 0) {
+    for (auto& c : list)
+      if (c && freed.count(c)) c = nullptr;
+  } else {
+    std::erase_if(list, [&](Component* c) { return !c || freed.count(c) > 0; });
   }
 }
 
+void Engine::RunPhase(std::vector<Component*>& list, void (Component::*callback)()) {
+  ++walking_;
+  const size_t n = list.size();  // components added meanwhile have not started
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (c && c->IsAlive() && c->started_ && c->enabled_ && c->object_->activeInHierarchy_) (c->*callback)();
+  }
+  if (--walking_ == 0) std::erase(list, nullptr);
+}
+
 void Engine::RunStarts() {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c->started_ || !c->awoken_ || !c->IsAlive() || !c->enabled_ || !c->object_->activeInHierarchy_) continue;
+  // Components added by a Start are started in the same pass, as they come.
+  ++walking_;
+  size_t keep = 0;
+  for (size_t i = 0; i < toStart_.size(); ++i) {
+    Component* c = toStart_[i];
+    if (!c || c->started_ || !c->IsAlive()) continue;  // done with it
+    if (!c->awoken_ || !c->enabled_ || !c->object_->activeInHierarchy_) {
+      toStart_[keep++] = c;  // not ready: a later frame starts it
+      continue;
+    }
     c->started_ = true;
     c->Start();
   }
+  toStart_.resize(keep);
+  if (--walking_ == 0) std::erase(toStart_, nullptr);
 }
 
 void Engine::Step(float unscaledDt) {
@@ -389,17 +418,17 @@ void Engine::Step(float unscaledDt) {
     fixedAccumulator_ -= t.fixedDeltaTime;
     t.inFixedStep = true;
     t.deltaTime = t.fixedDeltaTime;
-    ForEachLive([](Component& c) { c.FixedUpdate(); });
+    RunPhase(fixedUpdates_, &Component::FixedUpdate);
     for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->FixedStep(t.fixedDeltaTime);
     t.deltaTime = frameDt;
     t.inFixedStep = false;
   }
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
 
-  ForEachLive([](Component& c) { c.Update(); });
+  RunPhase(updates_, &Component::Update);
   RunRoutines();
   tweens_.Update(frameDt, unscaledDt);
-  ForEachLive([](Component& c) { c.LateUpdate(); });
+  RunPhase(lateUpdates_, &Component::LateUpdate);
 
   input_.EndFrame();
   FlushDestroyed();
@@ -408,10 +437,18 @@ void Engine::Step(float unscaledDt) {
 
 void Engine::SendApplicationPause(bool paused) {
   TapInput({InputRecord::Kind::Pause, {}, KeyCode::A, paused});
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->IsAlive() && c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_) c->OnApplicationPause(paused);
+  auto deliver = [this, paused] {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = components_[i];
+      if (c->IsAlive() && c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_) c->OnApplicationPause(paused);
+    }
+  };
+  if (paused && goOfflineScope_) {
+    GoOfflineScope scope = goOfflineScope_;  // a handler may replace it meanwhile
+    scope(deliver);
+  } else {
+    deliver();
   }
 }
 

@@ -481,7 +481,7 @@ struct KvStore::Impl {
       }
       WriteFailed("commit " + what);
     }
-    const bool quiet = failing && (failedWrites > 1 || failureRuns > 1);  // already reported
+    const bool quiet = failing;  // the failed write's own line (or count) already tells it
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (!quiet) Log::Error("KvStore: " + what + " rolled back; the store holds what it held before");
     return false;

@@ -45,16 +45,47 @@ Vec3 Transform::lossyScale() const {
   return p ? Vec3::Scale(p->lossyScale(), localScale_) : localScale_;
 }
 
+void Transform::WorldPose(Vec3& position, Quat& rotation, Vec3& scale) const {
+  // The operations of position(), rotation() and lossyScale(), in their order, so the values
+  // are the same to the bit.
+  constexpr int kInline = 16;
+  const Transform* chainBuf[kInline];
+  std::vector<const Transform*> chainBig;
+  const Transform** chain = chainBuf;
+  int n = 0;
+  for (const Transform* t = this; t; t = t->parent()) {
+    if (n == kInline) {
+      chainBig.assign(chainBuf, chainBuf + kInline);
+      for (const Transform* u = t; u; u = u->parent()) chainBig.push_back(u);
+      chain = chainBig.data();
+      n = static_cast<int>(chainBig.size());
+      break;
+    }
+    chainBuf[n++] = t;
+  }
+  Vec3 p = localPosition_;
+  for (int i = 1; i < n; ++i) p = chain[i]->localPosition_ + chain[i]->localRotation_ * Vec3::Scale(chain[i]->localScale_, p);
+  Quat r = chain[n - 1]->localRotation_;
+  Vec3 s = chain[n - 1]->localScale_;
+  for (int i = n - 2; i >= 0; --i) {
+    r = (r * chain[i]->localRotation_).Normalized();
+    s = Vec3::Scale(s, chain[i]->localScale_);
+  }
+  position = p;
+  rotation = r;
+  scale = s;
+}
+
 void Transform::SetPosition(Vec3 world) {
   const Transform* p = parent();
   localPosition_ = p ? p->InverseTransformPoint(world) : world;
-  ++changes_;
+  positionChangedAt_ = ++changes_;
 }
 
 void Transform::SetRotation(Quat world) {
   const Transform* p = parent();
   localRotation_ = (p ? p->rotation().Inverse() * world : world).Normalized();
-  ++changes_;
+  rotationChangedAt_ = ++changes_;
 }
 
 void Transform::Translate(Vec3 delta, bool worldSpace) {
@@ -110,6 +141,7 @@ void Object::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = activeInHierarchy_;
   activeSelf_ = active;
+  NoteStructureChange();
   RefreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
   if (!IsAlive()) return;
   if (!was && activeInHierarchy_)
@@ -136,6 +168,8 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
     std::erase(engine_.roots_, this);
   parent_ = parent;
   Transform::NoteChange();
+  Transform::lastReparent_ = Transform::changes_;
+  NoteStructureChange();
   if (parent_)
     parent_->children_.push_back(this);
   else
@@ -159,6 +193,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
 void Object::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
+  NoteStructureChange();
   components_.push_back(std::move(c));
   engine_.Register(raw);
   if (!IsAlive()) {
@@ -182,6 +217,7 @@ void Object::Attach(std::unique_ptr<Component> c) {
 void Component::SetEnabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
+  Object::NoteStructureChange();
   if (!IsAlive() || !awoken_ || !object_->activeInHierarchy()) return;
   if (e && !enabledState_) {
     enabledState_ = true;

@@ -52,9 +52,7 @@ bool SameScale(Vec3 a, Vec3 b) {
 }
 
 // The board plane: world (x, z) is Box2D (x, y); the angle turns the object's right axis.
-b2Transform BoardPose(const Transform& t) {
-  const Vec3 p = t.position();
-  const Quat q = t.rotation();
+b2Transform BoardPose(Vec3 p, Quat q) {
   const Vec3 r = q * Vec3::Right();
   float angle;
   if (r.x * r.x + r.z * r.z > 1e-8f) {
@@ -173,22 +171,62 @@ void SendToObjects(Object* first, Object* second, Guard guard, Fn fn) {
 // Board-plane state
 // ---------------------------------------------------------------------------------------------
 
-struct ShapeEntry {
-  Collider* owner = nullptr;
-  std::unique_ptr<b2Shape> shape;
-  int32 proxy = b2_nullNode;
-};
-
+// A collider is one proxy in the world's tree, around all its pieces; the pieces stay in the
+// collider's own space (scale applied) and are placed by its pose when tested.
 struct ColliderState {
   PhysicsWorld* world = nullptr;  // the world it is in; null when out
   unsigned long long serial = 0;  // registration order, the order of its notices
-  std::vector<std::unique_ptr<ShapeEntry>> shapes;
+  std::vector<std::unique_ptr<b2Shape>> shapes;
+  std::vector<b2AABB> boxes;  // each piece's bounds at xf, valid while boxesFor == poseSerial
+  b2AABB localBox;            // bounds of every piece in the collider's space
+  int32 proxy = b2_nullNode;
   b2Transform xf = Identity();
+  Vec3 origin;       // world position of its object, as of the last sync
+  float reach = 0;   // how far its pieces (with their skin) reach from its origin in the plane
+  bool skipped = false;  // left where it was at this step: it cannot touch any body
   Vec3 builtScale;
   bool dirty = true;
   bool badPoseLogged = false;
-  Rigidbody* rb = nullptr;  // resolved at every sync
+  std::uint64_t syncedAt = 0;     // Transform::Changes() when its pose was last read
+  std::uint64_t poseSerial = 1;   // grows whenever xf changes
+  std::uint64_t boxesFor = 0;
+  // The attached body, good while Object::StructureChanges() reads rbAt.
+  mutable Rigidbody* rb = nullptr;
+  mutable std::uint64_t rbAt = 0;
 };
+
+namespace {
+
+Rigidbody* FindAttachedBody(const Object& obj) {
+  for (const Object* o = &obj; o; o = o->parent())
+    for (auto& c : o->components())
+      if (c->IsAlive() && c->enabled())
+        if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) return rb;
+  return nullptr;
+}
+
+// Bounds of a box in a collider's space, placed by xf.
+b2AABB PlaceBox(const b2AABB& local, const b2Transform& xf) {
+  const b2Vec2 corners[4] = {local.lowerBound, {local.upperBound.x, local.lowerBound.y}, local.upperBound,
+                             {local.lowerBound.x, local.upperBound.y}};
+  b2AABB out;
+  out.lowerBound = out.upperBound = b2Mul(xf, corners[0]);
+  for (int i = 1; i < 4; ++i) {
+    const b2Vec2 p = b2Mul(xf, corners[i]);
+    out.lowerBound = b2Min(out.lowerBound, p);
+    out.upperBound = b2Max(out.upperBound, p);
+  }
+  return out;
+}
+
+bool BoxesTouch(const b2AABB& a, const b2AABB& b) {
+  // A margin over the exact test's tolerance: the exact test decides.
+  constexpr float m = b2_linearSlop;
+  return a.lowerBound.x - m <= b.upperBound.x && b.lowerBound.x - m <= a.upperBound.x &&
+         a.lowerBound.y - m <= b.upperBound.y && b.lowerBound.y - m <= a.upperBound.y;
+}
+
+}  // namespace
 
 struct PhysicsWorld::Impl {
   struct Pair {
@@ -215,10 +253,22 @@ struct PhysicsWorld::Impl {
 
   static ColliderState& S(Collider& c) { return *c.state_; }
 
+  static Rigidbody* Body(const Collider& c) {
+    ColliderState& st = *c.state_;
+    const std::uint64_t at = Object::StructureChanges();
+    if (st.rbAt != at) {
+      st.rb = FindAttachedBody(c.gameObject());
+      st.rbAt = at;
+    }
+    return st.rb;
+  }
+
   void DropShapes(Collider& c) {
-    for (auto& e : S(c).shapes)
-      if (e->proxy != b2_nullNode) tree.DestroyProxy(e->proxy);
-    S(c).shapes.clear();
+    ColliderState& st = S(c);
+    if (st.proxy != b2_nullNode) tree.DestroyProxy(st.proxy);
+    st.proxy = b2_nullNode;
+    st.shapes.clear();
+    st.boxes.clear();
   }
 
   void Rebuild(Collider& c, Vec3 scale) {
@@ -230,29 +280,48 @@ struct PhysicsWorld::Impl {
     for (const auto& piece : pieces) {
       auto shape = MakeShape(piece, rel, c.name());
       if (!shape) continue;
-      auto e = std::make_unique<ShapeEntry>();
-      e->owner = &c;
-      e->shape = std::move(shape);
       b2AABB box;
-      e->shape->ComputeAABB(&box, st.xf, 0);
-      e->proxy = tree.CreateProxy(box, e.get());
-      st.shapes.push_back(std::move(e));
+      shape->ComputeAABB(&box, rel, 0);
+      st.localBox = st.shapes.empty() ? box : b2AABB{b2Min(st.localBox.lowerBound, box.lowerBound), b2Max(st.localBox.upperBound, box.upperBound)};
+      st.shapes.push_back(std::move(shape));
+    }
+    st.reach = 0;
+    if (!st.shapes.empty()) {
+      st.proxy = tree.CreateProxy(PlaceBox(st.localBox, st.xf), &c);
+      for (float x : {st.localBox.lowerBound.x, st.localBox.upperBound.x})
+        for (float y : {st.localBox.lowerBound.y, st.localBox.upperBound.y}) st.reach = std::max(st.reach, std::hypot(x, y));
     }
     st.builtScale = scale;
     st.dirty = false;
+    ++st.poseSerial;
+  }
+
+  // Each piece's bounds where the collider is now (made when a test first needs them).
+  static const std::vector<b2AABB>& Boxes(ColliderState& st) {
+    if (st.boxesFor != st.poseSerial) {
+      st.boxes.resize(st.shapes.size());
+      for (size_t i = 0; i < st.shapes.size(); ++i) st.shapes[i]->ComputeAABB(&st.boxes[i], st.xf, 0);
+      st.boxesFor = st.poseSerial;
+    }
+    return st.boxes;
   }
 
   void Sync(Collider& c) {
     ColliderState& st = S(c);
-    Transform& t = c.transform();
-    st.rb = c.attachedRigidbody();
-    const b2Transform xf = BoardPose(t);
-    const Vec3 scale = t.lossyScale();
-    if (!Finite(xf) || !Finite(scale)) {
+    const std::uint64_t changes = Transform::Changes();
+    if (!st.dirty && st.syncedAt == changes) return;  // nothing moved anywhere since
+    st.syncedAt = changes;
+    Vec3 pos, scale;
+    Quat rot;
+    c.transform().WorldPose(pos, rot, scale);
+    const b2Transform xf = BoardPose(pos, rot);
+    if (!Finite(xf) || !Finite(scale) || !std::isfinite(pos.y)) {
       if (!st.badPoseLogged) Log::Error("Collider '" + c.name() + "' has a position, rotation or scale that is not a number");
       st.badPoseLogged = true;
+      st.syncedAt = 0;  // read again whenever needed
       return;  // stays where it was
     }
+    st.origin = pos;
     if (st.dirty || !SameScale(scale, st.builtScale)) {
       st.xf = xf;
       Rebuild(c, scale);
@@ -261,11 +330,8 @@ struct PhysicsWorld::Impl {
     if (SamePose(xf, st.xf)) return;
     const b2Vec2 moved = xf.p - st.xf.p;
     st.xf = xf;
-    for (auto& e : st.shapes) {
-      b2AABB box;
-      e->shape->ComputeAABB(&box, xf, 0);
-      tree.MoveProxy(e->proxy, box, moved);
-    }
+    ++st.poseSerial;
+    if (st.proxy != b2_nullNode) tree.MoveProxy(st.proxy, PlaceBox(st.localBox, xf), moved);
   }
 
   void SyncAll() {
@@ -283,44 +349,141 @@ struct PhysicsWorld::Impl {
   std::uint64_t syncedAt = 0;
   bool stale = true;
 
+  // Before a step's contact test. Without a collider on a body there is nothing to test, and the
+  // others are brought up to date when something needs them (a ray cast, a body's test); only new
+  // or reshaped pieces are made now. With bodies, every collider on a body is brought up to date,
+  // and every other one too unless it provably cannot touch any of them (Reach).
+  void SyncForStep() {
+    bodyBoxes.clear();
+    for (Collider* c : colliders) {
+      if (!c->IsAlive() || !Body(*c)) continue;
+      S(*c).skipped = false;
+      Sync(*c);
+      if (S(*c).proxy != b2_nullNode) bodyBoxes.push_back(PlaceBox(S(*c).localBox, S(*c).xf));
+    }
+    pivots.clear();
+    bool anySkipped = false;
+    for (Collider* c : colliders) {
+      if (!c->IsAlive() || Body(*c)) continue;
+      ColliderState& st = S(*c);
+      st.skipped = false;
+      if (bodyBoxes.empty()) {  // nothing to touch: only new or reshaped pieces are made
+        if (st.dirty) Sync(*c);
+        anySkipped = true;
+        continue;
+      }
+      Vec2 centre;
+      float radius;
+      if (!st.dirty && Reach(*c, centre, radius) && !NearAnyBody(centre, radius)) {
+        st.skipped = true;
+        anySkipped = true;
+        continue;
+      }
+      Sync(*c);
+    }
+    if (anySkipped) {
+      stale = true;  // the next ray cast brings the skipped ones up to date
+    } else {
+      syncedAt = Transform::Changes();
+      stale = false;
+    }
+  }
+
+  // Where a collider left out of date can be now: within a circle, when since its last sync the
+  // only change along its parents is the rotation of one of them (a ring turning) and every
+  // parent above that one scales evenly, so the distance to that one's pivot is kept. False when
+  // that cannot be told without bringing it up to date.
+  bool Reach(Collider& c, Vec2& centre, float& radius) {
+    const ColliderState& st = S(c);
+    const std::uint64_t since = st.syncedAt;
+    if (since == 0 || Transform::LastReparent() > since) return false;
+    const Transform* turned = nullptr;
+    bool above = false;
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+      if (t->positionChangedAt() > since || t->scaleChangedAt() > since) return false;
+      if (above) {
+        const Vec3 s = t->localScale();
+        if (std::fabs(s.x) != std::fabs(s.y) || std::fabs(s.x) != std::fabs(s.z)) return false;
+      }
+      if (t->rotationChangedAt() > since) {
+        if (turned) return false;
+        turned = t;
+        above = true;
+      }
+    }
+    if (!turned) {  // nothing along its parents changed: it is where it was
+      centre = {st.xf.p.x, st.xf.p.y};
+      radius = st.reach;
+      return true;
+    }
+    Vec3 pivot;
+    auto it = std::find_if(pivots.begin(), pivots.end(), [&](const auto& p) { return p.first == turned; });
+    if (it != pivots.end()) {
+      pivot = it->second;
+    } else {
+      pivot = turned->position();
+      pivots.emplace_back(turned, pivot);
+    }
+    const float d = (st.origin - pivot).Length();
+    centre = {pivot.x, pivot.z};
+    radius = d + st.reach + 1e-4f * (1 + d);  // and room for rounding
+    return std::isfinite(radius);
+  }
+
+  bool NearAnyBody(Vec2 centre, float radius) const {
+    const float r = radius + b2_linearSlop;
+    for (const b2AABB& box : bodyBoxes) {
+      const float dx = std::max({box.lowerBound.x - centre.x, 0.f, centre.x - box.upperBound.x});
+      const float dy = std::max({box.lowerBound.y - centre.y, 0.f, centre.y - box.upperBound.y});
+      if (dx * dx + dy * dy <= r * r) return true;
+    }
+    return false;
+  }
+  std::vector<b2AABB> bodyBoxes;                               // this step's, of the colliders on bodies
+  std::vector<std::pair<const Transform*, Vec3>> pivots;       // this step's, of turned parents
+
   // Every touching pair now, from the pieces of the colliders that have a body.
   std::map<PairKey, Pair> Detect() {
     std::map<PairKey, Pair> now;
     struct Query {
       Impl* w;
       Collider* self;
-      ShapeEntry* mine;
       std::map<PairKey, Pair>* now;
       bool QueryCallback(int32 id) {
-        auto* theirs = static_cast<ShapeEntry*>(w->tree.GetUserData(id));
-        Collider* other = theirs->owner;
+        Collider* other = static_cast<Collider*>(w->tree.GetUserData(id));
         if (other == self || !other->IsAlive()) return true;
         ColliderState& ms = S(*self);
         ColliderState& os = S(*other);
-        if (os.rb && os.rb == ms.rb) return true;  // parts of one body
+        if (os.skipped) return true;  // out of reach of every body
+        Rigidbody* mine = Body(*self);
+        if (Rigidbody* theirs = Body(*other); theirs && theirs == mine) return true;  // parts of one body
         const bool selfFirst = ms.serial < os.serial;
         const PairKey key = selfFirst ? PairKey{ms.serial, os.serial} : PairKey{os.serial, ms.serial};
         if (now->count(key)) return true;
-        if (!b2TestOverlap(mine->shape.get(), 0, theirs->shape.get(), 0, ms.xf, os.xf)) return true;
-        const b2Vec2 p = ContactPoint(mine->shape.get(), ms.xf, theirs->shape.get(), os.xf);
-        const float y = 0.5f * (self->transform().position().y + other->transform().position().y);
-        Pair pair;
-        pair.a = selfFirst ? self : other;
-        pair.b = selfFirst ? other : self;
-        pair.trigger = self->isTrigger || other->isTrigger;
-        pair.point = {p.x, y, p.y};
-        now->emplace(key, pair);
+        const auto& myBoxes = Boxes(ms);
+        const auto& theirBoxes = Boxes(os);
+        for (size_t i = 0; i < ms.shapes.size(); ++i) {
+          for (size_t j = 0; j < os.shapes.size(); ++j) {
+            if (!BoxesTouch(myBoxes[i], theirBoxes[j])) continue;
+            if (!b2TestOverlap(ms.shapes[i].get(), 0, os.shapes[j].get(), 0, ms.xf, os.xf)) continue;
+            const b2Vec2 p = ContactPoint(ms.shapes[i].get(), ms.xf, os.shapes[j].get(), os.xf);
+            Pair pair;
+            pair.a = selfFirst ? self : other;
+            pair.b = selfFirst ? other : self;
+            pair.trigger = self->isTrigger || other->isTrigger;
+            pair.point = {p.x, 0.5f * (ms.origin.y + os.origin.y), p.y};
+            now->emplace(key, pair);
+            return true;
+          }
+        }
         return true;
       }
     };
     for (Collider* c : colliders) {
-      if (!c->IsAlive() || !S(*c).rb) continue;
-      for (auto& e : S(*c).shapes) {
-        b2AABB box;
-        e->shape->ComputeAABB(&box, S(*c).xf, 0);
-        Query q{this, c, e.get(), &now};
-        tree.Query(&q, box);
-      }
+      ColliderState& st = S(*c);
+      if (!c->IsAlive() || !Body(*c) || st.proxy == b2_nullNode) continue;
+      Query q{this, c, &now};
+      tree.Query(&q, PlaceBox(st.localBox, st.xf));
     }
     return now;
   }
@@ -374,14 +537,13 @@ Collider::~Collider() {
   if (state_->world) state_->world->Remove(*this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
-  for (const Object* o = &gameObject(); o; o = o->parent())
-    for (auto* rb : o->GetComponents<Rigidbody>())
-      if (rb->enabled()) return rb;
-  return nullptr;
-}
+Rigidbody* Collider::attachedRigidbody() const { return PhysicsWorld::Impl::Body(*this); }
 
-size_t Collider::shapeCount() const { return state_->world ? state_->shapes.size() : 0; }
+size_t Collider::shapeCount() const {
+  if (!state_->world) return 0;
+  state_->world->impl_->Sync(const_cast<Collider&>(*this));  // the pieces for its scale now
+  return state_->shapes.size();
+}
 bool Collider::inWorld() const { return state_->world != nullptr; }
 
 void Collider::OnEnable() { engine().Service<PhysicsWorld>().Add(*this); }
@@ -484,6 +646,8 @@ PhysicsWorld::~PhysicsWorld() {
   for (Collider* c : impl_->colliders) {
     c->state_->world = nullptr;
     c->state_->shapes.clear();
+    c->state_->boxes.clear();
+    c->state_->proxy = b2_nullNode;
   }
   for (Rigidbody* rb : impl_->bodies) rb->world_ = nullptr;
 }
@@ -503,7 +667,6 @@ void PhysicsWorld::Remove(Collider& c) {
   if (st.world != this) return;
   impl_->DropShapes(c);
   st.world = nullptr;
-  st.rb = nullptr;
   std::erase(impl_->colliders, &c);
   impl_->stale = true;
   std::erase_if(impl_->touching, [&](const auto& kv) { return kv.second.a == &c || kv.second.b == &c; });
@@ -541,7 +704,7 @@ void PhysicsWorld::FixedStep(float dt) {
     Transform& t = rb->transform();
     t.SetPosition(t.position() + rb->velocity * dt);
   }
-  w.SyncAll();
+  w.SyncForStep();
   auto now = w.Detect();
 
   std::vector<Impl::Notice> enters, stays, exits;
@@ -580,33 +743,37 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
   struct Cast {
     Impl* w;
     b2Vec2 origin;
-    ShapeEntry* best = nullptr;
+    Collider* best = nullptr;
     b2RayCastOutput bestOut{};
-    std::vector<std::pair<Collider*, bool>> inside;  // colliders whose pieces hold the origin
 
-    bool Holds(Collider* c) {
-      for (auto& [col, in] : inside)
-        if (col == c) return in;
-      bool in = false;
-      for (auto& e : Impl::S(*c).shapes) in = in || e->shape->TestPoint(Impl::S(*c).xf, origin);
-      inside.emplace_back(c, in);
-      return in;
+    // Whether the collider's pieces hold the ray's origin (it is then passed over).
+    bool Holds(Collider& c) const {
+      ColliderState& st = Impl::S(c);
+      for (auto& shape : st.shapes)
+        if (shape->TestPoint(st.xf, origin)) return true;
+      return false;
     }
     float RayCastCallback(const b2RayCastInput& in, int32 id) {
-      auto* e = static_cast<ShapeEntry*>(w->tree.GetUserData(id));
-      Collider* c = e->owner;
-      if (!c->IsAlive() || c->isTrigger || Holds(c)) return in.maxFraction;
-      b2RayCastOutput out;
-      if (!e->shape->RayCast(&out, in, Impl::S(*c).xf, 0)) return in.maxFraction;
-      best = e;
-      bestOut = out;
-      return out.fraction;  // only closer pieces from here on
+      auto* c = static_cast<Collider*>(w->tree.GetUserData(id));
+      if (!c->IsAlive() || c->isTrigger || Holds(*c)) return in.maxFraction;
+      ColliderState& st = Impl::S(*c);
+      b2RayCastInput piece = in;
+      bool struck = false;
+      for (auto& shape : st.shapes) {
+        b2RayCastOutput out;
+        if (!shape->RayCast(&out, piece, st.xf, 0)) continue;
+        struck = true;
+        best = c;
+        bestOut = out;
+        piece.maxFraction = out.fraction;  // only closer pieces from here on
+      }
+      return struck ? piece.maxFraction : in.maxFraction;
     }
   } cast{impl_.get(), input.p1};
   impl_->tree.RayCast(&cast, input);
   if (!cast.best) return false;
 
-  Collider* c = cast.best->owner;
+  Collider* c = cast.best;
   const float dist = cast.bestOut.fraction * reach;
   const b2Vec2 p = input.p1 + (dist / len) * d;
   hit.collider = c;

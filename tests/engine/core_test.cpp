@@ -228,4 +228,79 @@ TEST_F(CoreTest, ApplicationPauseReachesActiveEnabledComponents) {
   EXPECT_EQ(Count("off:Pause"), 0);
 }
 
+// Only the callbacks a type defines are walked: one defined by a base between the type and
+// Component still runs, and a type without any per-frame callback gets none.
+struct EveryFrame : Component {
+  int* updates;
+  explicit EveryFrame(int* u) : updates(u) {}
+  void Update() override { ++*updates; }
+};
+struct FromItsBase : EveryFrame {
+  using EveryFrame::EveryFrame;
+};
+struct StartOnly : Component {
+  bool* started;
+  explicit StartOnly(bool* s) : started(s) {}
+  void Start() override { *started = true; }
+};
+
+TEST_F(CoreTest, PerFrameCallbacksDefinedByABaseRunAndStartReachesEveryType) {
+  int own = 0, inherited = 0;
+  bool started = false;
+  Object* o = engine().CreateObject("o");
+  o->AddComponent<EveryFrame>(&own);
+  o->AddComponent<FromItsBase>(&inherited);
+  auto* late = engine().CreateObject("late");
+  late->SetActive(false);
+  late->AddComponent<StartOnly>(&started);
+  engine().Step(0.02f);
+  engine().Step(0.02f);
+  EXPECT_EQ(own, 2);
+  EXPECT_EQ(inherited, 2);
+  EXPECT_FALSE(started);
+  late->SetActive(true);  // waits on the list of components still to start
+  engine().Step(0.02f);
+  EXPECT_TRUE(started);
+}
+
+TEST_F(CoreTest, GoOfflineScopeWrapsOnlyTheGoOfflineNotice) {
+  engine().CreateObject("o")->AddComponent<Recorder>(&log);
+  engine().SetGoOfflineScope([&](const std::function<void()>& deliver) {
+    log.push_back("open");
+    deliver();
+    log.push_back("close");
+  });
+  engine().SendApplicationPause(true);
+  engine().SendApplicationPause(false);
+  const std::vector<std::string> want = {"open", "r:Pause", "close", "r:Resume"};
+  std::vector<std::string> got;
+  for (auto& e : log)
+    if (e == "open" || e == "close" || e == "r:Pause" || e == "r:Resume") got.push_back(e);
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(CoreTest, WorldPoseMatchesPositionRotationAndScaleToTheBit) {
+  Object* a = engine().CreateObject("a");
+  Object* b = engine().CreateObject("b", a);
+  Object* c = engine().CreateObject("c", b);
+  a->transform().SetLocalPosition({1.3f, -2.f, 0.7f});
+  a->transform().SetLocalRotation(Quat::Euler(10, 33, -5));
+  a->transform().SetLocalScale({1.5f, 0.5f, 2.f});
+  b->transform().SetLocalPosition({0.1f, 4.f, -3.f});
+  b->transform().SetLocalRotation(Quat::Euler(0, 71, 12));
+  c->transform().SetLocalPosition({2.f, 0.3f, 0.9f});
+  c->transform().SetLocalRotation(Quat::Euler(-40, 5, 0));
+  c->transform().SetLocalScale({0.25f, 3.f, 1.f});
+  for (Object* o : {a, b, c}) {
+    Vec3 p, s;
+    Quat q;
+    o->transform().WorldPose(p, q, s);
+    const Vec3 wp = o->transform().position(), ws = o->transform().lossyScale();
+    const Quat wq = o->transform().rotation();
+    EXPECT_TRUE(p.x == wp.x && p.y == wp.y && p.z == wp.z) << o->name();
+    EXPECT_TRUE(q.x == wq.x && q.y == wq.y && q.z == wq.z && q.w == wq.w) << o->name();
+    EXPECT_TRUE(s.x == ws.x && s.y == ws.y && s.z == ws.z) << o->name();
+  }
+}
+
 }  // namespace

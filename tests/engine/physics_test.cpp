@@ -209,6 +209,89 @@ TEST_F(PhysicsTest, TwoKinematicBodiesMeetButPartsOfOneBodyDoNot) {
   EXPECT_EQ(world().contactCount(), 1u);
 }
 
+// Colliders without a body are brought up to date only when something needs them; one turned
+// by its parent meanwhile is still found where it is now, and the attached body follows every
+// change of the hierarchy and of the bodies.
+TEST_F(PhysicsTest, ATurnedColliderIsWhereItsParentPutItWhenABodyArrives) {
+  Object* ring = engine().CreateObject("ring");
+  Box("piece", {0, 0, 3}, {1, 1, 1}, ring);
+  Steps(3);  // no body: nothing needs the piece
+  ring->transform().SetLocalRotation(Quat::Euler(0, 90, 0));  // the piece is now at x = 3
+  Steps(3);
+  Object* ball = Ball("ball", {3, 0, 0}, 0.25f);
+  ball->AddComponent<Rigidbody>()->isKinematic = true;
+  auto* log = ball->AddComponent<Recorder>();
+  Steps(1);
+  ASSERT_EQ(log->Count("enter"), 1);
+  EXPECT_EQ(log->seen[0].other, "piece");
+}
+
+// Turns its object about y at every physics step, as the rings do.
+struct Turner : Component {
+  float degreesPerStep = 5;
+  void FixedUpdate() override { transform().Rotate(Vec3::Up(), degreesPerStep); }
+};
+
+// A piece on a turning ring sweeps through a resting ball, once without a body of its own and
+// once, as the yardstick, on a body (which is always brought up to date): both balls hear the
+// same notices on the same frames, whatever the scale above the ring.
+class SweepTest : public PhysicsTest, public ::testing::WithParamInterface<Vec3> {};
+
+TEST_P(SweepTest, APieceTurnedIntoARestingBodyIsHeardAsWhenItHadABody) {
+  std::vector<Recorder*> logs;
+  for (int reference = 0; reference < 2; ++reference) {
+    Object* holder = engine().CreateObject("holder");
+    holder->transform().SetLocalPosition({100.f * reference, 0, 0});
+    holder->transform().SetLocalScale(GetParam());
+    Object* ring = engine().CreateObject("ring", holder);
+    ring->AddComponent<Turner>();
+    Object* piece = Box("piece", {0, 0, 3}, {1, 1, 1}, ring);
+    if (reference) piece->AddComponent<Rigidbody>()->isKinematic = true;
+    Vec3 at = holder->transform().TransformPoint({3, 0, 0});
+    Object* ball = Ball("ball", at, 0.25f);
+    ball->AddComponent<Rigidbody>()->isKinematic = true;
+    logs.push_back(ball->AddComponent<Recorder>());
+  }
+  Steps(80);
+  ASSERT_GE(logs[1]->Count("enter"), 1);
+  ASSERT_GE(logs[1]->Count("exit"), 1);
+  ASSERT_EQ(logs[0]->seen.size(), logs[1]->seen.size());
+  for (size_t i = 0; i < logs[0]->seen.size(); ++i) {
+    EXPECT_EQ(logs[0]->seen[i].kind, logs[1]->seen[i].kind) << i;
+    EXPECT_EQ(logs[0]->seen[i].frame, logs[1]->seen[i].frame) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SweepTest, ::testing::Values(Vec3{1, 1, 1}, Vec3{2, 2, 2}, Vec3{2, 1, 0.5f}),
+                         [](const auto& info) { return std::string(info.index == 0 ? "One" : info.index == 1 ? "Even" : "Uneven"); });
+
+TEST_F(PhysicsTest, TheAttachedBodyFollowsReparentingEnablingAndDestroying) {
+  Object* body = Ball("body", {0, 0, 0}, 0.5f);
+  auto* rb = body->AddComponent<Rigidbody>();
+  rb->isKinematic = true;
+  Object* part = Ball("part", {0.5f, 0, 0}, 0.5f);  // overlaps body, on its own
+  auto* partCollider = part->GetComponent<SphereCollider>();
+  auto* log = part->AddComponent<Recorder>();
+  Steps(1);
+  EXPECT_EQ(log->Count("enter"), 1);
+  EXPECT_EQ(partCollider->attachedRigidbody(), nullptr);
+
+  part->SetParent(body);  // now a part of the body: the contact ends
+  Steps(1);
+  EXPECT_EQ(partCollider->attachedRigidbody(), rb);
+  EXPECT_EQ(world().contactCount(), 0u);
+
+  rb->SetEnabled(false);
+  EXPECT_EQ(partCollider->attachedRigidbody(), nullptr);
+  rb->SetEnabled(true);
+  EXPECT_EQ(partCollider->attachedRigidbody(), rb);
+  engine().Destroy(rb);
+  EXPECT_EQ(partCollider->attachedRigidbody(), nullptr) << "a destroyed body is gone at once";
+  RaycastHit hit;
+  ASSERT_TRUE(world().Raycast({-5, 0, 0}, {1, 0, 0}, hit));
+  EXPECT_EQ(hit.rigidbody, nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Handlers that destroy or disable things
 // ---------------------------------------------------------------------------------------------

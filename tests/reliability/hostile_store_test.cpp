@@ -255,7 +255,7 @@ TEST_F(HostileStoreTest, AFullDiskIsToldOnceAndTheStoreIsWholeAfterwards) {
     while (filler.write(block.data(), block.size())) {}
   }
   // Room for the shared-memory index and a few log pages: the store opens, then fills up.
-  fs::resize_file(mnt / "filler", fs::file_size(mnt / "filler") - 11 * 4096);
+  fs::resize_file(mnt / "filler", fs::file_size(mnt / "filler") - 9 * 4096);
   Outcome full = Play(dir, root);
   EXPECT_EQ(full.code, 0) << full.err;
   for (const auto& d : full.dumps) ExpectSane(d, "full disk");

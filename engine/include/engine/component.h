@@ -4,6 +4,9 @@
 // Update) -> FixedUpdate / Update / LateUpdate every frame -> OnDisable -> OnDestroy. The
 // frame's phase order is in docs/ARCHITECTURE.md.
 #pragma once
+#include <cstdint>
+#include <type_traits>
+
 #include "engine/lifetime.h"
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -70,7 +73,38 @@ class Component : public Lifetime {
   bool started_ = false;
   bool destroyCalled_ = false;
   unsigned long long order_ = 0;  // creation order, the order of per-frame callbacks
+  std::uint8_t phases_ = 0xff;    // the per-frame callbacks it has (Phase bits); all when unknown
+
+ public:
+  // The per-frame callbacks a component type defines; the engine walks only those.
+  enum Phase : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
+  template <class T>
+  static constexpr std::uint8_t PhasesOf();
 };
+
+namespace detail {
+// Whether T (or a base between it and Component) defines its own fn; when the name cannot be
+// taken (hidden, overloaded) it is assumed to.
+#define ENG_DEFINES_CALLBACK(fn)                                                  \
+  template <class T>                                                              \
+  constexpr bool Defines_##fn() {                                                 \
+    if constexpr (requires { &T::fn; })                                           \
+      return !std::is_same_v<decltype(&T::fn), void (Component::*)()>;            \
+    else                                                                          \
+      return true;                                                                \
+  }
+ENG_DEFINES_CALLBACK(FixedUpdate)
+ENG_DEFINES_CALLBACK(Update)
+ENG_DEFINES_CALLBACK(LateUpdate)
+#undef ENG_DEFINES_CALLBACK
+}  // namespace detail
+
+template <class T>
+constexpr std::uint8_t Component::PhasesOf() {
+  return static_cast<std::uint8_t>((detail::Defines_FixedUpdate<T>() ? kFixedUpdate : 0) |
+                                   (detail::Defines_Update<T>() ? kUpdate : 0) |
+                                   (detail::Defines_LateUpdate<T>() ? kLateUpdate : 0));
+}
 
 // --- Object's component templates (need the complete Component) ---
 
@@ -78,6 +112,7 @@ template <class T, class... A>
 T* Object::AddComponent(A&&... args) {
   auto c = std::make_unique<T>(std::forward<A>(args)...);
   T* raw = c.get();
+  static_cast<Component*>(raw)->phases_ = Component::PhasesOf<T>();
   Attach(std::move(c));
   return raw;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/component.h"
@@ -64,17 +65,15 @@ class Engine {
   const std::vector<Object*>& roots() const { return roots_; }
   template <class T>
   T* FindObjectOfType() const {  // first active one, in creation order
-    for (auto* c : components_)
-      if (c->IsAlive() && c->object_->activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (auto [c, t] : ComponentsOfType<T>())
+      if (c->IsAlive() && c->object_->activeInHierarchy()) return static_cast<T*>(t);
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
-    for (auto* c : components_)
-      if (c->IsAlive() && c->object_->activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (auto [c, t] : ComponentsOfType<T>())
+      if (c->IsAlive() && c->object_->activeInHierarchy()) out.push_back(static_cast<T*>(t));
     return out;
   }
   Object* Find(const std::string& name) const;  // any live object by name (active or not)
@@ -96,6 +95,10 @@ class Engine {
 
   // --- application ---
   void SendApplicationPause(bool paused);
+  // What a go-offline notice (OnApplicationPause(true)) runs inside: the game wraps it in one
+  // save transaction, so everything written for it lands together. Unset: delivered as it is.
+  using GoOfflineScope = std::function<void(const std::function<void()>& deliver)>;
+  void SetGoOfflineScope(GoOfflineScope scope) { goOfflineScope_ = std::move(scope); }
   void SendApplicationFocus(bool focused);
   void Quit() { quitRequested_ = true; }     // the program's own quit: leave at once
   bool quitRequested() const { return quitRequested_; }
@@ -140,8 +143,30 @@ class Engine {
   void Teardown(Component& c);   // disable and destroy callbacks, once
   void RunStarts();
   void RunRoutines();
-  void ForEachLive(const std::function<void(Component&)>& fn);
+  void RunPhase(std::vector<Component*>& list, void (Component::*callback)());
+  void DropFreed(std::vector<Component*>& list, const std::unordered_set<Component*>& freed);
   void DoSceneLoad();
+
+  // Every component that is a T, with its T* (as void*), in creation order: found with
+  // dynamic_cast only after a component was added or freed since the list was made.
+  using TypeEntry = std::pair<Component*, void*>;
+  struct TypeList {
+    std::uint64_t madeAt = 0;
+    std::vector<TypeEntry> components;
+  };
+  static std::size_t NextTypeSlot() {
+    static std::size_t next = 0;
+    return next++;
+  }
+  template <class T>
+  static std::size_t TypeSlot() {
+    static const std::size_t slot = NextTypeSlot();
+    return slot;
+  }
+  template <class T>
+  const std::vector<TypeEntry>& ComponentsOfType() const;
+  mutable std::vector<TypeList> typeLists_;
+  std::uint64_t componentsVersion_ = 1;  // grows when a component is added or freed
 
   TimeState time_;
   InputState input_;
@@ -149,12 +174,17 @@ class Engine {
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Object*> roots_;
   std::vector<Component*> components_;   // creation order
+  // The components with each per-frame callback, and those not started yet; creation order.
+  // Entries freed while a list is walked are nulled, and the list compacted afterwards.
+  std::vector<Component*> fixedUpdates_, updates_, lateUpdates_, toStart_;
+  int walking_ = 0;
   std::vector<Object*> pendingFree_;
   std::vector<Component*> pendingFreeComponents_;
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
   std::vector<EngineService*> serviceOrder_;
   std::function<void(Engine&)> sceneBuilder_;
+  GoOfflineScope goOfflineScope_;
   float fixedAccumulator_ = 0;
   unsigned long long nextOrder_ = 0;
   int constructDepth_ = 0;
@@ -163,6 +193,20 @@ class Engine {
   bool quitRequested_ = false;
   Engine* previous_ = nullptr;
 };
+
+template <class T>
+const std::vector<Engine::TypeEntry>& Engine::ComponentsOfType() const {
+  const std::size_t slot = TypeSlot<T>();
+  if (typeLists_.size() <= slot) typeLists_.resize(slot + 1);
+  TypeList& list = typeLists_[slot];
+  if (list.madeAt != componentsVersion_) {
+    list.components.clear();
+    for (auto* c : components_)
+      if (auto* t = dynamic_cast<T*>(c)) list.components.emplace_back(c, static_cast<void*>(t));
+    list.madeAt = componentsVersion_;
+  }
+  return list.components;
+}
 
 // Static facades over the current engine, in the original engine's vocabulary.
 namespace Time {

@@ -32,15 +32,15 @@ class Transform {
   Vec3 localScale() const { return localScale_; }
   void SetLocalPosition(Vec3 p) {
     localPosition_ = p;
-    ++changes_;
+    positionChangedAt_ = ++changes_;
   }
   void SetLocalRotation(Quat q) {
     localRotation_ = q.Normalized();
-    ++changes_;
+    rotationChangedAt_ = ++changes_;
   }
   void SetLocalScale(Vec3 s) {
     localScale_ = s;
-    ++changes_;
+    scaleChangedAt_ = ++changes_;
   }
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
@@ -70,10 +70,23 @@ class Transform {
   // world poses that read the same value is still good.
   static std::uint64_t Changes() { return changes_; }
   static void NoteChange() { ++changes_; }
+  // The value of Changes() at the last write of this transform's local position, rotation or
+  // scale; and the value at the last reparenting of any object.
+  std::uint64_t positionChangedAt() const { return positionChangedAt_; }
+  std::uint64_t rotationChangedAt() const { return rotationChangedAt_; }
+  std::uint64_t scaleChangedAt() const { return scaleChangedAt_; }
+  static std::uint64_t LastReparent() { return lastReparent_; }
+
+  // World position, rotation and scale from one walk up the parents; the same values as
+  // position(), rotation() and lossyScale().
+  void WorldPose(Vec3& position, Quat& rotation, Vec3& scale) const;
 
  private:
+  friend class Object;
   static inline std::uint64_t changes_ = 0;
+  static inline std::uint64_t lastReparent_ = 0;
   Object& owner_;
+  std::uint64_t positionChangedAt_ = 0, rotationChangedAt_ = 0, scaleChangedAt_ = 0;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_ = Vec3::One();
@@ -116,7 +129,14 @@ class Object : public Lifetime {
   T* GetComponentInChildren(bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+  // Grows whenever, in any engine, a parent changes, a component is added, destroyed, enabled or
+  // disabled, or an object is switched on or off or destroyed: a cache of what sits on an object and its ancestors
+  // that reads the same value is still good.
+  static std::uint64_t StructureChanges() { return structureChanges_; }
+  static void NoteStructureChange() { ++structureChanges_; }
+
  private:
+  static inline std::uint64_t structureChanges_ = 1;
   friend class Engine;
   friend class Transform;
   Object(Engine& engine, std::string name);

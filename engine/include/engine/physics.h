@@ -111,7 +111,7 @@ class Collider : public Component {
   bool isTrigger = false;  // overlaps report trigger notices and ray casts pass through it
 
   Rigidbody* attachedRigidbody() const;  // the enabled Rigidbody on this object or an ancestor
-  size_t shapeCount() const;             // convex pieces in the world, as of the last sync
+  size_t shapeCount() const;             // convex pieces in the world, for the object's scale now
   bool inWorld() const;                  // registered with its engine's world
 
   // Enter the engine's world when enabled; leave it when disabled or destroyed.

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Measures the figures that matter for speed in one run and prints one table: each figure, its
+# goal and the ratio (figure / goal for a "most", goal / figure for a "least": 1 or below meets
+# the goal). Pairs are measured side by side, in turn, so a drifting machine hits both alike:
+# the window against a bare SDL2 program (under Xvfb), the go-offline save against raw SQLite in
+# one transaction, the headless start against `true`.
+# Usage: bench/run.sh [BUILD_DIR] [RUNS]   (RUNS: runs of each whole-process pair, default 21)
+# Needs python3; xvfb-run for the window pair and strace for the fsync count (skipped without).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+runs="${2:-21}"
+[ -x "$build/ringmerge" ] || { echo "no $build/ringmerge: build first (scripts/build.sh)" >&2; exit 1; }
+[ -x "$build/bench/ringmerge_bench" ] || { echo "no $build/bench/ringmerge_bench (needs libbenchmark-dev)" >&2; exit 1; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export XDG_STATE_HOME="$work/state" RINGMERGE_BENCH_DIR="${RINGMERGE_BENCH_DIR:-$work}"
+
+# A full board on which nothing can merge, in a data folder of its own.
+full_board() {
+  local data="$1" slots=""
+  mkdir -p "$data"
+  for ring in 0 1 2 3; do
+    for slot in $(seq 0 10); do slots="$slots${slots:+,}$((1 + slot % 3 + 3 * (ring % 2)))"; done
+  done
+  "$build/ringmerge" --data-dir "$data" --store-set Slice 'int[]' "$slots" >/dev/null
+  "$build/ringmerge" --data-dir "$data" --store-set CylinderValue int 7 >/dev/null
+  "$build/ringmerge" --data-dir "$data" --store-set NewGame bool false >/dev/null
+}
+
+# fdatasync/fsync calls made by one go-offline notice on a full board (between two dumps).
+offline_syncs() {
+  command -v strace >/dev/null || { echo "-"; return; }
+  local data="$work/syncs"
+  full_board "$data"
+  printf 'press Play\nframes 30\ndump\npause\ndump\nresume\nframes 1\n' >"$work/pause.txt"
+  strace -f -e trace=fdatasync,fsync,write -e signal=none -o "$work/strace.txt" \
+    "$build/ringmerge" --headless --data-dir "$data" --script "$work/pause.txt" >/dev/null 2>&1 || true
+  awk '/write\(1, "\{/ { n++ } n == 1 && /sync\(/ { c++ } END { print c + 0 }' "$work/strace.txt"
+}
+
+# Whether the headless program maps any SDL library.
+headless_sdl() {
+  command -v strace >/dev/null || { echo "-"; return; }
+  strace -f -e trace=openat -o "$work/open.txt" "$build/ringmerge" --headless --frames 1 --data-dir "$work/h0" >/dev/null 2>&1 || true
+  if [ "$(grep -v ENOENT "$work/open.txt" | grep -c 'libSDL' || true)" != 0 ]; then echo yes; else echo no; fi
+}
+
+echo "measuring in-process figures (Google Benchmark) ..." >&2
+"$build/bench/ringmerge_bench" \
+  --benchmark_filter='^(BM_FullBoardFrame|BM_GoOfflineFullBoard|BM_Save_EightKeysOneTransaction_RawSqlite)' \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json \
+  >"$work/bench.json" 2>/dev/null
+echo "playing 20 games ..." >&2
+"$build/ringmerge" --headless --autoplay --games 20 --seed 1 --data-dir "$work/autoplay" 2>/dev/null >"$work/autoplay.json"
+syncs="$(offline_syncs)"
+sdl="$(headless_sdl)"
+
+window=0
+if command -v xvfb-run >/dev/null && [ -x "$build/bench/bench_bare_window" ] && { [ -x "$build/ringmerge-window" ] || [ "${RINGMERGE_BENCH_ANY_WINDOW:-}" ]; }; then
+  window=1
+  full_board "$work/window"
+  : >"$work/empty.txt"
+fi
+
+# The headless start's data folder sits in memory when it can (/dev/shm): its leaving saves with
+# an fsync, whose cost is the disk's and is measured by the go-offline row.
+shm="$work"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  shm="$(mktemp -d /dev/shm/ringmerge-bench-XXXXXX)"
+  trap 'rm -rf "$work" "$shm"' EXIT
+fi
+export build work runs syncs sdl window shm
+run_pairs() {
+python3 - <<'EOF'
+import json, os, statistics, subprocess, time
+
+build, work, runs = os.environ["build"], os.environ["work"], int(os.environ["runs"])
+bench = {b["run_name"].replace("/real_time", ""): b for b in json.load(open(f"{work}/bench.json"))["benchmarks"] if b.get("aggregate_name") == "median"}
+def ms(name):
+    b = bench[name]
+    return b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[b["time_unit"]]
+auto = json.load(open(f"{work}/autoplay.json"))
+
+def whole(cmd):  # seconds from start to exit
+    t = time.perf_counter()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - t
+
+def first_line(cmd):  # seconds from start to the first line on stdout
+    t = time.perf_counter()
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    p.stdout.readline()
+    d = time.perf_counter() - t
+    p.stdout.read()
+    p.wait()
+    return d
+
+def pairs(a, b, how):
+    how(a), how(b)  # warm-up
+    xs, ys = [], []
+    for _ in range(runs):
+        xs.append(how(a))
+        ys.append(how(b))
+    return statistics.median(xs), statistics.median(ys), statistics.median(x / y for x, y in zip(xs, ys))
+
+rows = []
+frame_us = ms("BM_FullBoardFrame") * 1e3
+rows.append(("full-board frame", f"{frame_us:.1f} us", "<= 25 us", frame_us / 25))
+speed = auto["simulatedSeconds"] / auto["wallSeconds"]
+rows.append(("autoplay, 20 games, seed 1", f"{speed:.0f}x real time ({auto['frames']} frames in {auto['wallSeconds']:.2f} s)", ">= 2000x", 2000 / speed))
+off, raw = ms("BM_GoOfflineFullBoard"), ms("BM_Save_EightKeysOneTransaction_RawSqlite")
+rows.append(("go-offline save, full board", f"{off:.3f} ms (raw SQLite, one transaction: {raw:.3f} ms, x{off / raw:.2f})", "<= 1 ms", off / 1))
+syncs = os.environ["syncs"]
+rows.append(("fsyncs of one go-offline notice", syncs, "<= 2", int(syncs) / 2 if syncs.isdigit() else float("nan")))
+h, t, _ = pairs([f"{build}/ringmerge", "--headless", "--frames", "1", "--data-dir", f"{os.environ['shm']}/h"], ["true"], whole)
+rows.append(("headless start to exit, --frames 1", f"{h * 1e3:.1f} ms (true: {t * 1e3:.1f} ms; SDL mapped: {os.environ['sdl']})", "<= 10 ms", h * 1e3 / 10))
+if os.environ["window"] == "1":
+    game = [f"{build}/ringmerge", "--data-dir", f"{work}/window", "--script", f"{work}/empty.txt", "--bench-frames", "1"]
+    # The window prints its line after its first frame and one more; the bare program right after its present.
+    g, b, r = pairs(game, [f"{build}/bench/bench_bare_window"], first_line)
+    rows.append(("window start to the first menu frame", f"{g * 1e3:.0f} ms (bare SDL2: {b * 1e3:.0f} ms, x{r:.2f})", "<= 1.1x bare", r / 1.1))
+else:
+    rows.append(("window start to the first menu frame", "not measured (xvfb-run or the window missing)", "<= 1.1x bare", float("nan")))
+
+w = [max(len(r[i]) for r in rows) for i in range(3)]
+print(f"{'figure':<{w[0]}}  {'measured':<{w[1]}}  {'goal':<{w[2]}}  ratio")
+for name, value, goal, ratio in rows:
+    print(f"{name:<{w[0]}}  {value:<{w[1]}}  {goal:<{w[2]}}  {ratio:.2f}")
+EOF
+}
+if [ "$window" = 1 ]; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run_pairs); run_pairs"
+else
+  run_pairs
+fi
