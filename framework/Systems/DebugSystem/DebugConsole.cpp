@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "framework/OrvaneContext.h"
+
 namespace Orvane {
 namespace {
 struct Variable {
@@ -12,10 +14,7 @@ struct ConsoleState {
   std::vector<std::pair<std::string, std::function<void()>>> actions;
   std::vector<std::pair<std::string, Variable>> variables;
 };
-ConsoleState& S() {
-  static ConsoleState s;
-  return s;
-}
+ConsoleState& S() { return OrvaneContext::StateOf<ConsoleState>(); }
 Variable* FindVar(const std::string& name) {
   for (auto& [n, v] : S().variables)
     if (n == name) return &v;
