@@ -13,6 +13,7 @@
 #include "engine/ui.h"
 #include "framework/Platform/PlatformServices.h"
 #include "framework/Platform/DeviceService.h"
+#include "framework/OrvaneContext.h"
 #include "framework/OrvaneCore.h"
 #include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
@@ -25,6 +26,8 @@ GameApp::GameApp(AppOptions options) : options_(std::move(options)) {}
 GameApp::~GameApp() {
   if (!engine_) return;
   engine_.reset();
+  // The framework's run ends with the engine's: a later game in this process starts afresh.
+  Orvane::OrvaneContext::Teardown();
   const auto& store = eng::KvStore::Default();
   if (long long failed = store.failedWrites())
     eng::Log::Error("KvStore: " + std::to_string(failed) + " writes to the store failed this run; the last write " +
@@ -49,6 +52,7 @@ bool GameApp::Boot() {
   eng::Resources::SetRoot(resources);
   eng::Random::InitState(options_.seed);
   engine_ = std::make_unique<eng::Engine>();
+  Orvane::OrvaneContext::Current();  // this run's framework state, torn down with the engine
   SetScreenSize(options_.screenWidth, options_.screenHeight);
   RegisterTemplates();
   Orvane::OrvaneCore::SetRegistry(LaunchRegistry());
