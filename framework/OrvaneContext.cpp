@@ -19,6 +19,8 @@ std::vector<OrvaneContext::Resettable*>& Roster() {
 OrvaneContext::Resettable::Resettable() { Roster().push_back(this); }
 OrvaneContext::Resettable::~Resettable() { std::erase(Roster(), this); }
 
+OrvaneContext::~OrvaneContext() { DropAll(); }
+
 void OrvaneContext::DropAll() {
   // Handlers first: nothing raised while the states go can reach a handler of this run.
   for (Resettable* r : Roster()) r->ResetToCreated();
@@ -32,8 +34,6 @@ void OrvaneContext::DropAll() {
     dying.value.reset();
   }
 }
-
-bool OrvaneContext::HasCurrent() { return CurrentRef() != nullptr; }
 
 OrvaneContext& OrvaneContext::Current() {
   if (!CurrentRef()) {

@@ -21,9 +21,8 @@ class OrvaneContext {
  public:
   OrvaneContext(const OrvaneContext&) = delete;
   OrvaneContext& operator=(const OrvaneContext&) = delete;
-  ~OrvaneContext() = default;
+  ~OrvaneContext();  // the teardown (also at the end of the process)
 
-  static bool HasCurrent();
   static OrvaneContext& Current();  // started on first use
   static void Teardown();           // ends the current context, if any
 
@@ -71,7 +70,7 @@ class OrvaneContext {
   }
 
   OrvaneContext() = default;
-  void DropAll();
+  void DropAll();  // handlers, then states; the context stays current meanwhile
 
   static inline unsigned long long epoch_ = 1;  // moves whenever a context starts or ends
   std::vector<Slot> slots_;
