@@ -14,6 +14,7 @@
 #include "engine/ui.h"
 #include "framework/Platform/PlatformServices.h"
 #include "framework/Platform/DeviceService.h"
+#include "framework/OrvaneContext.h"
 #include "framework/OrvaneCore.h"
 #include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
@@ -26,6 +27,8 @@ GameApp::GameApp(AppOptions options) : options_(std::move(options)) {}
 GameApp::~GameApp() {
   if (!engine_) return;
   engine_.reset();
+  // The framework's run ends with the engine's: a later game in this process starts afresh.
+  Orvane::OrvaneContext::Teardown();
   const auto& store = eng::KvStore::Default();
   if (long long failed = store.failedWrites())
     eng::Log::Error("KvStore: " + std::to_string(failed) + " writes to the store failed this run; the last write " +
@@ -51,6 +54,7 @@ bool GameApp::Boot() {
   eng::Random::InitState(options_.seed);
   if (recorder_) recorder_->Begin(*this);
   engine_ = std::make_unique<eng::Engine>();
+  Orvane::OrvaneContext::Current();  // this run's framework state, torn down with the engine
   // Every go-offline saver writes inside one transaction: one commit, all of it or none.
   engine_->SetGoOfflineScope([](const std::function<void()>& deliver) {
     eng::KvStore::Batch batch(eng::KvStore::Default(), "go-offline save");

@@ -8,6 +8,7 @@
 
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Utilities/Constants/OrvaneResourcesPaths.h"
 
 namespace Orvane {
@@ -23,14 +24,12 @@ std::string ShortClassName(const std::type_index& type) {
 }
 
 namespace {
-std::vector<LaunchInitializer>& RegistryRef() {
-  static std::vector<LaunchInitializer> r;
-  return r;
-}
-eng::Ref<eng::Object>& Holder() {
-  static eng::Ref<eng::Object> h;
-  return h;
-}
+struct CoreState {
+  std::vector<LaunchInitializer> registry;
+  eng::Ref<eng::Object> holder;
+};
+std::vector<LaunchInitializer>& RegistryRef() { return OrvaneContext::StateOf<CoreState>().registry; }
+eng::Ref<eng::Object>& Holder() { return OrvaneContext::StateOf<CoreState>().holder; }
 }  // namespace
 
 void OrvaneCore::SetRegistry(std::vector<LaunchInitializer> registry) { RegistryRef() = std::move(registry); }

@@ -1,5 +1,7 @@
 #include "framework/Platform/PlatformServices.h"
 
+#include "framework/OrvaneContext.h"
+
 namespace Orvane::Platform {
 namespace {
 struct Services {
@@ -10,10 +12,7 @@ struct Services {
   std::shared_ptr<IHapticsService> haptics;
   std::shared_ptr<IDeviceService> device;
 };
-Services& S() {
-  static Services s;
-  return s;
-}
+Services& S() { return OrvaneContext::StateOf<Services>(); }
 template <class Sim, class I>
 I& Get(std::shared_ptr<I>& slot) {
   if (!slot) slot = std::make_shared<Sim>();

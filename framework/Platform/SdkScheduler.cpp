@@ -2,13 +2,14 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "framework/OrvaneContext.h"
 
 namespace Orvane::Platform {
 namespace {
-eng::Ref<SdkHostBehaviour>& Host() {
-  static eng::Ref<SdkHostBehaviour> host;
-  return host;
-}
+struct SchedulerState {
+  eng::Ref<SdkHostBehaviour> host;
+};
+eng::Ref<SdkHostBehaviour>& Host() { return OrvaneContext::StateOf<SchedulerState>().host; }
 SdkHostBehaviour* EnsureHost() {
   if (auto* h = Host().get()) return h;
   if (!eng::Engine::HasCurrent()) return nullptr;

@@ -7,6 +7,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/prefab.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
 
 namespace ringmerge {
@@ -18,9 +19,9 @@ class SliceHolder;
 class SlicesSpawner : public eng::Component {
  public:
   // --- board notices (process-wide; each raised only when it has handlers) ---
-  static inline eng::Event<bool> OnInstantiateSlice;  // the next slice, and every slice's popup check
-  static inline eng::Event<> OnRecalculateSlices;     // the board changed: run a merge pass
-  static inline eng::Event<Slice*> OnDestroySlices;   // a merged slice is about to be destroyed
+  static inline Orvane::ContextNotice<bool> OnInstantiateSlice;  // the next slice, and every slice's popup check
+  static inline Orvane::ContextNotice<> OnRecalculateSlices;     // the board changed: run a merge pass
+  static inline Orvane::ContextNotice<Slice*> OnDestroySlices;   // a merged slice is about to be destroyed
 
   const eng::Prefab* sliceTemplate = nullptr;  // what a new slice is made from
   RingsHolder* ringsHolder = nullptr;

@@ -23,10 +23,10 @@ const std::vector<Colors>& Fallback() {
 
 void ColorManager::Initialize() {
   Orvane::SaveManager::Save("0", true);
-  list = eng::Resources::Load<ColorList>(Orvane::OrvaneResourcesPaths::ColorList);
+  S().list = eng::Resources::Load<ColorList>(Orvane::OrvaneResourcesPaths::ColorList);
 }
 
-const std::vector<Colors>& ColorManager::Packs() { return list ? list->colorArray : Fallback(); }
+const std::vector<Colors>& ColorManager::Packs() { return S().list ? S().list->colorArray : Fallback(); }
 
 const Colors& ColorManager::PackOrDefault(int index) {
   const auto& p = Packs();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/OrvaneContext.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
 #include "game/Packs/Colors.h"
 
@@ -22,7 +23,10 @@ class ColorManager {
   static int SelectedPack();  // "ColorPack", clamped to the list
 
  private:
-  static inline std::shared_ptr<ColorList> list;
+  struct State {
+    std::shared_ptr<ColorList> list;
+  };
+  static State& S() { return Orvane::OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace ringmerge

@@ -8,12 +8,12 @@ namespace ringmerge {
 void LevelManager::Initialize() {
   Orvane::PubSubManager::RegisterListener<Orvane::LevelSetEvent>(&UpdateLevelFromCheat);
   OnIncreaseLevel = &IncreaceLevel;
-  currentLevel = Orvane::SaveManager::Load(SaveKeys::Level, 0);
+  S().currentLevel = Orvane::SaveManager::Load(SaveKeys::Level, 0);
 }
 
 void LevelManager::UpdateLevel(int level) {
   Orvane::SaveManager::Save(SaveKeys::Level, level);
-  currentLevel = level;
+  S().currentLevel = level;
   OnLevelChange.Raise();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/event.h"
 
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/PubSubSystem/PubSubManager.h"
 #include "framework/Utilities/Saturating.h"
 
@@ -14,19 +15,22 @@ class LevelManager {
   static void Initialize();
   static inline const Orvane::InvokeOnAppLaunch Launch{Orvane::Deps<Orvane::PubSubManager>()};
 
-  static int CurrentLevel() { return currentLevel; }
-  static void SetCurrentLevel(int level) { currentLevel = level; }  // saves nothing
+  static int CurrentLevel() { return S().currentLevel; }
+  static void SetCurrentLevel(int level) { S().currentLevel = level; }  // saves nothing
   static void UpdateLevel(int level);                               // saves, then sets
-  static void IncreaceLevel() { UpdateLevel(Orvane::SaturatingAdd(currentLevel, 1)); }
+  static void IncreaceLevel() { UpdateLevel(Orvane::SaturatingAdd(S().currentLevel, 1)); }
   static void UpdateLevelFromCheat(Orvane::LevelSetEvent level) { UpdateLevel(level.Level); }
 
   // Invoked by the main menu for a new game; assigned (not added to) at launch.
-  static inline std::function<void()> OnIncreaseLevel;
+  static inline Orvane::ContextCallback<std::function<void()>> OnIncreaseLevel;
   // Raised after every UpdateLevel: the level labels follow it.
-  static inline eng::Event<> OnLevelChange;
+  static inline Orvane::ContextNotice<> OnLevelChange;
 
  private:
-  static inline int currentLevel = 0;
+  struct State {
+    int currentLevel = 0;
+  };
+  static State& S() { return Orvane::OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace ringmerge

@@ -10,25 +10,25 @@
 namespace ringmerge {
 
 void ScoreManager::Initialize() {
-  bestScore = Orvane::SaveManager::Load(SaveKeys::BestScore, 0);
-  if (!Orvane::SaveManager::Load(SaveKeys::NewGame, true)) currentScore = Orvane::SaveManager::Load(SaveKeys::Score, 0);
+  S().bestScore = Orvane::SaveManager::Load(SaveKeys::BestScore, 0);
+  if (!Orvane::SaveManager::Load(SaveKeys::NewGame, true)) S().currentScore = Orvane::SaveManager::Load(SaveKeys::Score, 0);
   SubscribeOnOffline();
 }
 
 void ScoreManager::SetCurrentScore(int points) {
-  currentScore = Orvane::SaturatingAdd(currentScore, points);
-  if (bestScore < currentScore) bestScore = currentScore;
+  S().currentScore = Orvane::SaturatingAdd(S().currentScore, points);
+  if (S().bestScore < S().currentScore) S().bestScore = S().currentScore;
   if (!OnScoreChange.Empty()) OnScoreChange.Raise();
 }
 
-void ScoreManager::SaveGame() { Orvane::SaveManager::Save(SaveKeys::Score, currentScore); }
+void ScoreManager::SaveGame() { Orvane::SaveManager::Save(SaveKeys::Score, S().currentScore); }
 void ScoreManager::SubscribeOnOffline() { Orvane::OfflineManager::OnGoToOffline.Add(&SaveGame); }
 
 void ScoreManager::ResetCurrentScore() {
-  currentScore = 0;
+  S().currentScore = 0;
   Orvane::SaveManager::Save(SaveKeys::Score, 0);
 }
 
-void ScoreManager::SaveBestScore() { Orvane::SaveManager::Save(SaveKeys::BestScore, std::max(bestScore, currentScore)); }
+void ScoreManager::SaveBestScore() { Orvane::SaveManager::Save(SaveKeys::BestScore, std::max(S().bestScore, S().currentScore)); }
 
 }  // namespace ringmerge

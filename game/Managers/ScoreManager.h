@@ -1,6 +1,7 @@
 // The game's current and best score. Writing CurrentScore adds points.
 #pragma once
 #include "engine/event.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
 
 namespace ringmerge {
@@ -12,8 +13,8 @@ class ScoreManager {
   static void Initialize();
   static inline const Orvane::InvokeOnAppLaunch Launch{Orvane::Deps<SliceStateSaver>()};
 
-  static int BestScore() { return bestScore; }
-  static int CurrentScore() { return currentScore; }
+  static int BestScore() { return S().bestScore; }
+  static int CurrentScore() { return S().currentScore; }
   // Adds points (the value is the increment); the in-memory best follows upward.
   static void SetCurrentScore(int points);
   static void SaveGame();            // "Score" = current score
@@ -21,11 +22,14 @@ class ScoreManager {
   static void ResetCurrentScore();   // 0, saved; no notice
   static void SaveBestScore();       // larger of best and current under "BestScore"
 
-  static inline eng::Event<> OnScoreChange;  // empty until a listener adds itself
+  static inline Orvane::ContextNotice<> OnScoreChange;  // empty until a listener adds itself
 
  private:
-  static inline int bestScore = 0;
-  static inline int currentScore = 0;
+  struct State {
+    int bestScore = 0;
+    int currentScore = 0;
+  };
+  static State& S() { return Orvane::OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace ringmerge

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/prefab.h"
+#include "framework/OrvaneContext.h"
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "framework/UI/TransitionGate.h"
@@ -26,7 +27,7 @@ struct ButtonSettings {
 class ButtonElement : public eng::Component {
  public:
   // Raised whenever the player chooses or buys a colour pack (process-wide).
-  static inline eng::Event<> OnClickAction;
+  static inline Orvane::ContextNotice<> OnClickAction;
 
   eng::Text* name = nullptr;
   eng::Text* index = nullptr;
@@ -60,7 +61,7 @@ class ButtonElement : public eng::Component {
 
 class ButtonsHolder : public eng::Component {
  public:
-  static inline eng::Event<> Deselect;  // every holder clears its selection markers
+  static inline Orvane::ContextNotice<> Deselect;  // every holder clears its selection markers
 
   const eng::Prefab* buttonElementTemplate = nullptr;
   std::vector<ButtonElement*> buttonElements;

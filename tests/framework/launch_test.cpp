@@ -1,10 +1,17 @@
-// The launch registry's ordering pass and the bootstrap's holder and behaviours.
+// The launch registry's ordering pass, the bootstrap's holder and behaviours, and a second bootstrap.
 #include <gtest/gtest.h>
 
 #include "app/launch.h"
 #include "engine/kvstore.h"
 #include "engine/resources.h"
+#include "framework/OrvaneContext.h"
 #include "framework/OrvaneCore.h"
+#include "framework/OrvaneLaunch.h"
+#include "framework/OrvaneTemplates.h"
+#include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/DebugSystem/DebugConsole.h"
+#include "framework/Systems/GameStateSystem/GameStateManager.h"
+#include "framework/Systems/ScoreSystem/ScoreManager.h"
 #include "support/test_support.h"
 
 using namespace Orvane;
@@ -97,6 +104,41 @@ TEST(Bootstrap, MissingOverlayTemplatesStopItBeforeTheHolder) {
   OrvaneCore::Initialize();  // no templates registered in this process
   EXPECT_EQ(fx.engine().Find("Systems Managers Behaviours"), nullptr);
   EXPECT_TRUE(eng::Log::Contains("debugging overlays are missing", eng::LogLevel::Error));
+}
+
+int strayCalls = 0;
+void Stray() { ++strayCalls; }
+
+// The framework alone, bootstrapped on a fresh engine; what it shows right after the bootstrap.
+std::string BootstrapPicture(const testing_support::EngineFixture& fx) {
+  eng::KvStore::SetDataDir(fx.dir().string());
+  RegisterFrameworkTemplates();
+  OrvaneCore::SetRegistry(FrameworkLaunchEntries());
+  OrvaneCore::Initialize();
+  std::string p = "behaviours:";
+  for (auto* child : OrvaneCore::behavioursHolder()->gameObject().children()) p += " [" + child->name() + "]";
+  p += " offline " + std::to_string(OfflineManager::OnGoToOffline.Count()) + ", currency " +
+       std::to_string(GameCurrencyManager::OnGameCurrencyChange.Count()) + ", session " +
+       std::to_string(GameCurrencyManager::SessionCurrencyAmount()) + ", score " + std::to_string(ScoreSystem::ScoreManager::Score()) +
+       ", state " + GameStateName(GameStateManager::CurrentState()) + ", console " + std::to_string(DebugConsole::ActionLabels().size());
+  return p;
+}
+
+TEST(Bootstrap, RunsAgainInTheSameProcessFromNothingTheRunBeforeLeft) {
+  std::string first;
+  {
+    testing_support::EngineFixture fx;
+    first = BootstrapPicture(fx);
+    GameCurrencyManager::SetCurrencyAmount(100);
+    ScoreSystem::ScoreManager::SetScore(40);
+    GameStateManager::SetCurrentState(GameState::Game);
+    OfflineManager::OnGoToOffline.Add(&Stray);  // bound to a free function: it never goes by itself
+  }
+  OrvaneContext::Teardown();
+  testing_support::EngineFixture fx;
+  EXPECT_EQ(BootstrapPicture(fx), first);
+  OfflineManager::ProcessGoToOfflineAction();
+  EXPECT_EQ(strayCalls, 0) << "a handler of the first run was called in the second";
 }
 
 }  // namespace

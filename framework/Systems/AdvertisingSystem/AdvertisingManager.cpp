@@ -18,36 +18,36 @@ Platform::IAdMediationService& Sdk() { return Platform::AdMediation(); }
 }  // namespace
 
 float AdvertisingManager::GameTime() {
-  if (clock) return clock();
+  if (S().clock) return S().clock();
   return eng::Engine::HasCurrent() ? eng::Time::time() : 0.f;
 }
-void AdvertisingManager::SetClock(std::function<float()> c) { clock = std::move(c); }
+void AdvertisingManager::SetClock(std::function<float()> c) { S().clock = std::move(c); }
 
 void AdvertisingManager::Initialize() {
-  settings = eng::Resources::Load<AdvertisingSettings>(OrvaneResourcesPaths::AdvertisingSettings);
-  if (!settings) {
+  S().settings = eng::Resources::Load<AdvertisingSettings>(OrvaneResourcesPaths::AdvertisingSettings);
+  if (!S().settings) {
     eng::Log::Error("Advertising System settings are missing; no ad will be shown");
     return;
   }
   auto* behaviour = OrvaneCore::InitializeManagerBehaviour<AdvertisingManagerBehaviour>();
-  advertisingManagerBehaviour = behaviour;
+  S().advertisingManagerBehaviour = behaviour;
   behaviour->Initialize(&LoadInterstitial, &LoadRewardedAd);
 
   if (SaveManager::Exists(IsFirstLaunchSaveKey)) {
-    lastAdShowTime = GameTime() - static_cast<float>(settings->InterstitialShowCooldown());
+    S().lastAdShowTime = GameTime() - static_cast<float>(S().settings->InterstitialShowCooldown());
   } else {
-    lastAdShowTime = static_cast<float>(settings->FirstInterstitialShowDelay() + settings->InterstitialShowCooldown());
+    S().lastAdShowTime = static_cast<float>(S().settings->FirstInterstitialShowDelay() + S().settings->InterstitialShowCooldown());
     SaveManager::Save(IsFirstLaunchSaveKey, true);
   }
 
   Sdk().OnSdkInitializedEvent.Add(&HandleSdkInitialization);
-  Sdk().SetSdkKey(settings->AppId());
+  Sdk().SetSdkKey(S().settings->AppId());
   Sdk().InitializeSdk();
 }
 
 void AdvertisingManager::HandleSdkInitialization(const Platform::SdkConfiguration&) {
   auto& sdk = Sdk();
-  if (useInterstitial) {
+  if (S().useInterstitial) {
     sdk.Interstitial.OnAdDisplayedEvent.Add(&OnInterstitialAdDisplayedEvent);
     sdk.Interstitial.OnAdLoadFailedEvent.Add(&OnInterstitialAdLoadFailed);
     sdk.Interstitial.OnAdDisplayFailedEvent.Add(&OnInterstitialAdFailed);
@@ -69,43 +69,43 @@ void AdvertisingManager::HandleSdkInitialization(const Platform::SdkConfiguratio
 }
 
 void AdvertisingManager::LoadInterstitial() {
-  if (!useInterstitial || !settings) return;
-  const std::string& unit = settings->UnitsSettings().InterstitialAdUnit();
+  if (!S().useInterstitial || !S().settings) return;
+  const std::string& unit = S().settings->UnitsSettings().InterstitialAdUnit();
   if (unit.empty()) return;
   Sdk().LoadInterstitial(unit);
 }
 
 void AdvertisingManager::LoadRewardedAd() {
-  if (!settings) return;
-  const std::string& unit = settings->UnitsSettings().RewardedAdUnit();
+  if (!S().settings) return;
+  const std::string& unit = S().settings->UnitsSettings().RewardedAdUnit();
   if (unit.empty()) return;
   Sdk().LoadRewardedAd(unit);
 }
 
 void AdvertisingManager::LoadBanner() {
-  if (!settings) return;
-  Sdk().CreateBanner(settings->UnitsSettings().BannerAdUnit(), Platform::BannerPosition::BottomCenter);
+  if (!S().settings) return;
+  Sdk().CreateBanner(S().settings->UnitsSettings().BannerAdUnit(), Platform::BannerPosition::BottomCenter);
 }
 
 void AdvertisingManager::ShowBanner() {
-  if (!settings) return;
-  Sdk().ShowBanner(settings->UnitsSettings().BannerAdUnit());
+  if (!S().settings) return;
+  Sdk().ShowBanner(S().settings->UnitsSettings().BannerAdUnit());
   AnalyticsManager::SendEvent(VideoAdsWatchEvent("banner", "bottom", "watched"));
 }
 
 bool AdvertisingManager::IsInterstitialEligible() {
-  if (!settings) return false;
-  return lastAdShowTime + static_cast<float>(settings->InterstitialShowCooldown()) < GameTime();
+  if (!S().settings) return false;
+  return S().lastAdShowTime + static_cast<float>(S().settings->InterstitialShowCooldown()) < GameTime();
 }
 
 void AdvertisingManager::StopTime() {
-  if (timeStops++ == 0) currentTimeScale = eng::Time::timeScale();
+  if (S().timeStops++ == 0) S().currentTimeScale = eng::Time::timeScale();
   eng::Time::SetTimeScale(0);
 }
 
 void AdvertisingManager::ResetTime() {
-  if (timeStops == 0) return;  // nothing of ours froze time
-  if (--timeStops == 0) eng::Time::SetTimeScale(currentTimeScale);
+  if (S().timeStops == 0) return;  // nothing of ours froze time
+  if (--S().timeStops == 0) eng::Time::SetTimeScale(S().currentTimeScale);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,37 +114,37 @@ void AdvertisingManager::ResetTime() {
 
 void AdvertisingManager::ShowInterstitial(const std::string& placement, InterstitialAdClosedDelegate onInterstitialAdClosed) {
   // The ad on screen keeps its own callback and placement; this request is over at once.
-  if (interstitialOnScreen) {
+  if (S().interstitialOnScreen) {
     if (onInterstitialAdClosed) onInterstitialAdClosed();
     return;
   }
-  interstitialPlacement = placement;
-  onInterstitialAdClosedEvent = std::move(onInterstitialAdClosed);
+  S().interstitialPlacement = placement;
+  S().onInterstitialAdClosedEvent = std::move(onInterstitialAdClosed);
 
-  if (useInterstitial && IsInterstitialEligible())
-    AnalyticsManager::SendEvent(VideoAdsAvailableEvent(kInterstitial, placement, isInterstitialAvailable ? "success" : "not_available"));
+  if (S().useInterstitial && IsInterstitialEligible())
+    AnalyticsManager::SendEvent(VideoAdsAvailableEvent(kInterstitial, placement, S().isInterstitialAvailable ? "success" : "not_available"));
 
-  if (useInterstitial && isInterstitialAvailable && IsInterstitialEligible()) {
-    isInterstitialAvailable = false;
-    interstitialOnScreen = true;
+  if (S().useInterstitial && S().isInterstitialAvailable && IsInterstitialEligible()) {
+    S().isInterstitialAvailable = false;
+    S().interstitialOnScreen = true;
     StopTime();
-    Sdk().ShowInterstitial(settings->UnitsSettings().InterstitialAdUnit());
+    Sdk().ShowInterstitial(S().settings->UnitsSettings().InterstitialAdUnit());
     return;
   }
-  auto callback = std::exchange(onInterstitialAdClosedEvent, nullptr);
+  auto callback = std::exchange(S().onInterstitialAdClosedEvent, nullptr);
   if (callback) callback();
 }
 
-void AdvertisingManager::OnInterstitialLoaded(const std::string&) { isInterstitialAvailable = true; }
+void AdvertisingManager::OnInterstitialLoaded(const std::string&) { S().isInterstitialAvailable = true; }
 
 void AdvertisingManager::OnInterstitialClicked(const std::string&) {}
 
 void AdvertisingManager::OnInterstitialAdLoadFailed(const std::string&, int) {
-  if (auto* b = advertisingManagerBehaviour.get()) b->LoadInterstitialWithDelay(settings ? settings->AdLoadDelay() : 0.f);
+  if (auto* b = S().advertisingManagerBehaviour.get()) b->LoadInterstitialWithDelay(S().settings ? S().settings->AdLoadDelay() : 0.f);
 }
 
 void AdvertisingManager::OnInterstitialAdDisplayedEvent(const std::string&) {
-  AnalyticsManager::SendEvent(VideoAdsStartedEvent(kInterstitial, interstitialPlacement, "start"));
+  AnalyticsManager::SendEvent(VideoAdsStartedEvent(kInterstitial, S().interstitialPlacement, "start"));
 }
 
 void AdvertisingManager::OnInterstitialAdFailed(const std::string&, int) { FinishInterstitial(false); }
@@ -152,15 +152,15 @@ void AdvertisingManager::OnInterstitialAdFailed(const std::string&, int) { Finis
 void AdvertisingManager::OnInterstitialAdClosed(const std::string&) { FinishInterstitial(true); }
 
 void AdvertisingManager::FinishInterstitial(bool displayed) {
-  const bool wasOnScreen = std::exchange(interstitialOnScreen, false);
+  const bool wasOnScreen = std::exchange(S().interstitialOnScreen, false);
   if (wasOnScreen) ResetTime();
-  lastAdShowTime = GameTime();
+  S().lastAdShowTime = GameTime();
   LoadInterstitial();
   if (displayed)
-    AnalyticsManager::SendEvent(VideoAdsWatchEvent(kInterstitial, interstitialPlacement, "watched"));
+    AnalyticsManager::SendEvent(VideoAdsWatchEvent(kInterstitial, S().interstitialPlacement, "watched"));
   else
-    AnalyticsManager::SendEvent(VideoAdsStartedEvent(kInterstitial, interstitialPlacement, "failed"));
-  auto callback = std::exchange(onInterstitialAdClosedEvent, nullptr);
+    AnalyticsManager::SendEvent(VideoAdsStartedEvent(kInterstitial, S().interstitialPlacement, "failed"));
+  auto callback = std::exchange(S().onInterstitialAdClosedEvent, nullptr);
   if (callback) callback();
 }
 
@@ -169,48 +169,48 @@ void AdvertisingManager::FinishInterstitial(bool displayed) {
 // ---------------------------------------------------------------------------------------------
 
 void AdvertisingManager::ShowRewardedAd(const std::string& placement, RewardedAdClosedDelegate onRewardedAdClosed) {
-  rewardedAdPlacement = placement;
-  AnalyticsManager::SendEvent(VideoAdsAvailableEvent(kRewarded, placement, isRewardedAdAvailable ? "success" : "not_available"));
-  if (!isRewardedAdAvailable || !settings) return;
-  isRewardedAdAvailable = false;
-  rewardedOnScreen = true;
-  onRewardedAdClosedEvent = std::move(onRewardedAdClosed);
+  S().rewardedAdPlacement = placement;
+  AnalyticsManager::SendEvent(VideoAdsAvailableEvent(kRewarded, placement, S().isRewardedAdAvailable ? "success" : "not_available"));
+  if (!S().isRewardedAdAvailable || !S().settings) return;
+  S().isRewardedAdAvailable = false;
+  S().rewardedOnScreen = true;
+  S().onRewardedAdClosedEvent = std::move(onRewardedAdClosed);
   StopTime();
-  Sdk().ShowRewardedAd(settings->UnitsSettings().RewardedAdUnit());
+  Sdk().ShowRewardedAd(S().settings->UnitsSettings().RewardedAdUnit());
 }
 
-void AdvertisingManager::OnRewardedAdLoaded(const std::string&) { isRewardedAdAvailable = true; }
+void AdvertisingManager::OnRewardedAdLoaded(const std::string&) { S().isRewardedAdAvailable = true; }
 
 void AdvertisingManager::OnRewardedAdLoadFailed(const std::string&, int) {
-  if (auto* b = advertisingManagerBehaviour.get()) b->LoadRewardedAdWithDelay(settings ? settings->AdLoadDelay() : 0.f);
+  if (auto* b = S().advertisingManagerBehaviour.get()) b->LoadRewardedAdWithDelay(S().settings ? S().settings->AdLoadDelay() : 0.f);
 }
 
 void AdvertisingManager::OnRewardedAdDisplayedEvent(const std::string&) {
-  AnalyticsManager::SendEvent(VideoAdsStartedEvent(kRewarded, rewardedAdPlacement, "start"));
+  AnalyticsManager::SendEvent(VideoAdsStartedEvent(kRewarded, S().rewardedAdPlacement, "start"));
 }
 
 void AdvertisingManager::OnRewardedAdClickedEvent(const std::string&) {}
 
-void AdvertisingManager::OnRewardedAdReceivedReward(const std::string&) { isLastRewardedAdSuccessful = true; }
+void AdvertisingManager::OnRewardedAdReceivedReward(const std::string&) { S().isLastRewardedAdSuccessful = true; }
 
 void AdvertisingManager::OnRewardedAdFailedToDisplay(const std::string&, int) {
-  if (std::exchange(rewardedOnScreen, false)) ResetTime();
+  if (std::exchange(S().rewardedOnScreen, false)) ResetTime();
   LoadRewardedAd();
-  auto callback = std::exchange(onRewardedAdClosedEvent, nullptr);
+  auto callback = std::exchange(S().onRewardedAdClosedEvent, nullptr);
   if (callback) callback(false);
-  AnalyticsManager::SendEvent(VideoAdsStartedEvent(kRewarded, rewardedAdPlacement, "failed"));
+  AnalyticsManager::SendEvent(VideoAdsStartedEvent(kRewarded, S().rewardedAdPlacement, "failed"));
 }
 
 void AdvertisingManager::OnRewardedAdClosed(const std::string&) {
-  if (std::exchange(rewardedOnScreen, false)) ResetTime();
+  if (std::exchange(S().rewardedOnScreen, false)) ResetTime();
   LoadRewardedAd();
-  const bool success = isLastRewardedAdSuccessful;
-  AnalyticsManager::SendEvent(VideoAdsWatchEvent(kRewarded, rewardedAdPlacement, success ? "watched" : "canceled"));
-  auto callback = std::exchange(onRewardedAdClosedEvent, nullptr);
+  const bool success = S().isLastRewardedAdSuccessful;
+  AnalyticsManager::SendEvent(VideoAdsWatchEvent(kRewarded, S().rewardedAdPlacement, success ? "watched" : "canceled"));
+  auto callback = std::exchange(S().onRewardedAdClosedEvent, nullptr);
   if (callback) callback(success);
   if (success) {
-    lastAdShowTime = GameTime();
-    isLastRewardedAdSuccessful = false;
+    S().lastAdShowTime = GameTime();
+    S().isLastRewardedAdSuccessful = false;
   }
 }
 

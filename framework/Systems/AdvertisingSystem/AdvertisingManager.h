@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/lifetime.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Platform/AdMediationService.h"
 #include "framework/Systems/AdvertisingSystem/AdvertisingManagerBehaviour.h"
 #include "framework/Systems/AdvertisingSystem/AdvertisingSettings.h"
@@ -38,13 +39,13 @@ class AdvertisingManager {
   // Shows a rewarded ad when one is loaded; the callback gets whether the reward was granted.
   // With nothing loaded the callback is not called: test IsRewardedAdAvailable first.
   static void ShowRewardedAd(const std::string& placement, RewardedAdClosedDelegate onRewardedAdClosed);
-  static bool IsRewardedAdAvailable() { return isRewardedAdAvailable; }
+  static bool IsRewardedAdAvailable() { return S().isRewardedAdAvailable; }
 
-  static bool IsInterstitialAvailable() { return isInterstitialAvailable; }  // loaded, not yet shown
+  static bool IsInterstitialAvailable() { return S().isInterstitialAvailable; }  // loaded, not yet shown
   // lastAdShowTime + cooldown < game time (strictly); false without settings.
   static bool IsInterstitialEligible();
-  static float LastAdShowTime() { return lastAdShowTime; }
-  static bool IsAdOnScreen() { return interstitialOnScreen || rewardedOnScreen; }
+  static float LastAdShowTime() { return S().lastAdShowTime; }
+  static bool IsAdOnScreen() { return S().interstitialOnScreen || S().rewardedOnScreen; }
 
   // Banners (unused by the game): a banner at the bottom centre, and showing it.
   static void LoadBanner();
@@ -54,8 +55,8 @@ class AdvertisingManager {
   static float GameTime();
   static void SetClock(std::function<float()> clock);
 
-  static AdvertisingSettings* Settings() { return settings.get(); }
-  static AdvertisingManagerBehaviour* Behaviour() { return advertisingManagerBehaviour.get(); }
+  static AdvertisingSettings* Settings() { return S().settings.get(); }
+  static AdvertisingManagerBehaviour* Behaviour() { return S().advertisingManagerBehaviour.get(); }
 
  private:
   static void HandleSdkInitialization(const Platform::SdkConfiguration& configuration);
@@ -79,22 +80,25 @@ class AdvertisingManager {
   static void OnRewardedAdReceivedReward(const std::string& adUnitId);
   static void OnRewardedAdClosed(const std::string& adUnitId);
 
-  static inline eng::Ref<AdvertisingManagerBehaviour> advertisingManagerBehaviour;
-  static inline std::shared_ptr<AdvertisingSettings> settings;
-  static inline float lastAdShowTime = 0;
-  static inline float currentTimeScale = 1;
-  static inline int timeStops = 0;  // shows on screen that froze time; the last close restores it
-  static inline bool isInterstitialAvailable = false;
-  static inline bool isLastRewardedAdSuccessful = false;
-  static inline std::string rewardedAdPlacement;
-  static inline std::string interstitialPlacement;
-  static inline bool useInterstitial = true;
-  static inline bool isRewardedAdAvailable = false;
-  static inline bool interstitialOnScreen = false;
-  static inline bool rewardedOnScreen = false;
-  static inline RewardedAdClosedDelegate onRewardedAdClosedEvent = [](bool) {};
-  static inline InterstitialAdClosedDelegate onInterstitialAdClosedEvent = [] {};
-  static inline std::function<float()> clock;
+  struct State {
+    eng::Ref<AdvertisingManagerBehaviour> advertisingManagerBehaviour;
+    std::shared_ptr<AdvertisingSettings> settings;
+    float lastAdShowTime = 0;
+    float currentTimeScale = 1;
+    int timeStops = 0;  // shows on screen that froze time; the last close restores it
+    bool isInterstitialAvailable = false;
+    bool isLastRewardedAdSuccessful = false;
+    std::string rewardedAdPlacement;
+    std::string interstitialPlacement;
+    bool useInterstitial = true;
+    bool isRewardedAdAvailable = false;
+    bool interstitialOnScreen = false;
+    bool rewardedOnScreen = false;
+    RewardedAdClosedDelegate onRewardedAdClosedEvent = [](bool) {};
+    InterstitialAdClosedDelegate onInterstitialAdClosedEvent = [] {};
+    std::function<float()> clock;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

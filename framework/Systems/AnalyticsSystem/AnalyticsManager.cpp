@@ -20,12 +20,11 @@ std::string AnalyticsValueText(const AnalyticsValue& value) {
 }
 
 void AnalyticsManager::Initialize() {
-  settings = eng::Resources::Load<AnalyticsSettings>(OrvaneResourcesPaths::AnalyticsSettings);
+  S().settings = eng::Resources::Load<AnalyticsSettings>(OrvaneResourcesPaths::AnalyticsSettings);
 }
 
 std::unordered_map<std::type_index, std::vector<AnalyticsEventDelegate>>& AnalyticsManager::Subscribers() {
-  static std::unordered_map<std::type_index, std::vector<AnalyticsEventDelegate>> subscribers;
-  return subscribers;
+  return S().subscribers;
 }
 
 void AnalyticsManager::Deliver(std::type_index marker, const AnalyticsEvent& data) {
@@ -36,7 +35,7 @@ void AnalyticsManager::Deliver(std::type_index marker, const AnalyticsEvent& dat
     if (s) s(data);
 }
 
-bool AnalyticsManager::DebugMode() { return debugOverride || (settings && settings->DebugMode()); }
+bool AnalyticsManager::DebugMode() { return S().debugOverride || (S().settings && S().settings->DebugMode()); }
 
 std::string AnalyticsManager::DebugText(const AnalyticsEvent& data) {
   std::string text = "Analytics Event Name: " + data.GetEventName() + "\nParameters:\n";

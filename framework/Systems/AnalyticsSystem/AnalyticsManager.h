@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/AnalyticsSystem/AnalyticsEvent.h"
 #include "framework/Systems/AnalyticsSystem/AnalyticsSettings.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
@@ -46,15 +47,19 @@ class AnalyticsManager {
   // Debug mode: the settings' flag, or on when the override is set (the --analytics-debug
   // switch). Without settings it is off unless overridden.
   static bool DebugMode();
-  static void SetDebugOverride(bool on) { debugOverride = on; }
-  static const AnalyticsSettings* Settings() { return settings.get(); }
+  static void SetDebugOverride(bool on) { S().debugOverride = on; }
+  static const AnalyticsSettings* Settings() { return S().settings.get(); }
 
  private:
   static std::unordered_map<std::type_index, std::vector<AnalyticsEventDelegate>>& Subscribers();
   static void Deliver(std::type_index marker, const AnalyticsEvent& data);
 
-  static inline std::shared_ptr<AnalyticsSettings> settings;
-  static inline bool debugOverride = false;
+  struct State {
+    std::shared_ptr<AnalyticsSettings> settings;
+    bool debugOverride = false;
+    std::unordered_map<std::type_index, std::vector<AnalyticsEventDelegate>> subscribers;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

@@ -8,11 +8,11 @@
 namespace Orvane {
 
 void AudioManager::Initialize() {
-  audioManagerBehaviour = OrvaneCore::InitializeManagerBehaviour<AudioManagerBehaviour>();
+  S().audioManagerBehaviour = OrvaneCore::InitializeManagerBehaviour<AudioManagerBehaviour>();
 }
 
 AudioManagerBehaviour* AudioManager::Checked(const char* operation) {
-  auto* b = audioManagerBehaviour.get();
+  auto* b = S().audioManagerBehaviour.get();
   if (!b) eng::Log::Error(std::string("AudioManager.") + operation + " called before the audio system was initialized");
   return b;
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include "engine/audio.h"
 #include "engine/event.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/AudioSystem/AudioManagerBehaviour.h"
 #include "framework/Systems/PubSubSystem/PubSubManager.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
@@ -31,14 +32,17 @@ class AudioManager {
   static void ResumeMusic();
 
   // The behaviour; null before Initialize (or once it is destroyed).
-  static AudioManagerBehaviour* Behaviour() { return audioManagerBehaviour.get(); }
+  static AudioManagerBehaviour* Behaviour() { return S().audioManagerBehaviour.get(); }
 
   // Raised on every write of the mute switch; created holding one do-nothing handler.
-  static inline eng::StaticEvent<> OnAudioStateChange;
+  static inline FrameworkEvent<> OnAudioStateChange;
 
  private:
   static AudioManagerBehaviour* Checked(const char* operation);
-  static inline eng::Ref<AudioManagerBehaviour> audioManagerBehaviour;
+  struct State {
+    eng::Ref<AudioManagerBehaviour> audioManagerBehaviour;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

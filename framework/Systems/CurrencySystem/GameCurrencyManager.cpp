@@ -27,48 +27,48 @@ bool GameCurrencySettings::Read(eng::AssetReader& r, GameCurrencySettings& s) {
 }
 
 void GameCurrencyManager::Initialize() {
-  settings = eng::Resources::Load<GameCurrencySettings>(OrvaneResourcesPaths::GameCurrencySettings);
-  currencyMultiplier = 1;
-  currencyAmount = SaveManager::Load(OrvaneSaveKeys::CurrencyAmount, 0.f);
+  S().settings = eng::Resources::Load<GameCurrencySettings>(OrvaneResourcesPaths::GameCurrencySettings);
+  S().currencyMultiplier = 1;
+  S().currencyAmount = SaveManager::Load(OrvaneSaveKeys::CurrencyAmount, 0.f);
   OfflineManager::OnGoToOffline.Add(&SaveCurrencyAmount);
 }
 
 void GameCurrencyManager::SetCurrencyAmount(float value) {
   float v = std::max(value, 0.f);
-  float delta = v - currencyAmount;
-  if (delta > 0) delta *= currencyMultiplier;
-  const float sum = currencyAmount + delta;
-  const float held = SaturatingBalance(sum, currencyAmount);  // never past FLT_MAX, never NaN
-  if (held != sum) delta = held - currencyAmount;
-  sessionCurrencyAmount += delta;
-  currencyAmount = held;
+  float delta = v - S().currencyAmount;
+  if (delta > 0) delta *= S().currencyMultiplier;
+  const float sum = S().currencyAmount + delta;
+  const float held = SaturatingBalance(sum, S().currencyAmount);  // never past FLT_MAX, never NaN
+  if (held != sum) delta = held - S().currencyAmount;
+  S().sessionCurrencyAmount += delta;
+  S().currencyAmount = held;
   // Every payout and every spend is durable when it happens: a kill or a power cut never hands
   // out a pack for free or loses what was paid out.
-  SaveManager::Save(OrvaneSaveKeys::CurrencyAmount, currencyAmount);
-  OnGameCurrencyChange.Raise(currencyAmount, delta);
+  SaveManager::Save(OrvaneSaveKeys::CurrencyAmount, S().currencyAmount);
+  OnGameCurrencyChange.Raise(S().currencyAmount, delta);
 }
 
 bool GameCurrencyManager::Spend(float price, const std::function<void()>& alongside) {
-  if (currencyAmount < price) return false;
-  const float balance = currencyAmount, session = sessionCurrencyAmount;
+  if (S().currencyAmount < price) return false;
+  const float balance = S().currencyAmount, session = S().sessionCurrencyAmount;
   eng::KvStore::Batch batch(eng::KvStore::Default(), "spending of " + NumberText::General(price));
   if (!batch.active()) return false;
   if (alongside) alongside();
-  SetCurrencyAmount(currencyAmount - price);
+  SetCurrencyAmount(S().currencyAmount - price);
   if (batch.Commit()) return true;
   // Nothing reached the store: the balance goes back to what the store still holds.
-  const float delta = balance - currencyAmount;
-  currencyAmount = balance;
-  sessionCurrencyAmount = session;
-  OnGameCurrencyChange.Raise(currencyAmount, delta);
+  const float delta = balance - S().currencyAmount;
+  S().currencyAmount = balance;
+  S().sessionCurrencyAmount = session;
+  OnGameCurrencyChange.Raise(S().currencyAmount, delta);
   return false;
 }
 
 void GameCurrencyManager::SubscribeOnOffline() { OfflineManager::OnGoToOffline.Add(&SaveCurrencyAmount); }
 
 void GameCurrencyManager::SaveCurrencyAmount() {
-  eng::Log::Info("save " + NumberText::General(currencyAmount));
-  SaveManager::Save(OrvaneSaveKeys::CurrencyAmount, currencyAmount);
+  eng::Log::Info("save " + NumberText::General(S().currencyAmount));
+  SaveManager::Save(OrvaneSaveKeys::CurrencyAmount, S().currencyAmount);
 }
 
 std::string GameCurrencyManager::GetDisplayString(float number) {
@@ -82,8 +82,8 @@ std::string GameCurrencyManager::GetDisplayString(float number) {
     text = NumberText::Whole(number);
     shown = std::max(number, static_cast<float>(std::round(static_cast<double>(number))));
   }
-  if (settings) {
-    const auto& units = settings->DisplaySettings();
+  if (S().settings) {
+    const auto& units = S().settings->DisplaySettings();
     for (auto it = units.rbegin(); it != units.rend(); ++it) {
       if (it->amount <= shown) {
         float q = (it->amount <= number ? number : shown) * 10.f / it->amount;
@@ -95,7 +95,7 @@ std::string GameCurrencyManager::GetDisplayString(float number) {
   } else {
     eng::Log::Error("Game Currency System settings are not loaded; showing the plain number");
   }
-  displayString = text;
+  S().displayString = text;
   return text;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/event.h"
 #include "engine/resources.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/PubSubSystem/PubSubManager.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
@@ -34,32 +35,35 @@ class GameCurrencyManager {
   static void Initialize();
   static inline const InvokeOnAppLaunch Launch{Deps<PubSubManager, OfflineManager>()};
 
-  static float CurrencyAmount() { return currencyAmount; }
+  static float CurrencyAmount() { return S().currencyAmount; }
   // Gains (scaled by the multiplier) and spending; never below 0; saved at once; always announces.
   static void SetCurrencyAmount(float value);
   // Takes price from the balance in one store transaction together with whatever `alongside`
   // saves (a purchase: what was bought and the balance land together or not at all). False, with
   // the balance and the store as they were, when the balance is below price or the store refused.
   static bool Spend(float price, const std::function<void()>& alongside = {});
-  static float CurrencyMultiplier() { return currencyMultiplier; }
-  static void SetCurrencyMultiplier(float m) { currencyMultiplier = m; }
-  static float SessionCurrencyAmount() { return sessionCurrencyAmount; }
-  static void ResetSessionCurrencyAmount() { sessionCurrencyAmount = 0; }
+  static float CurrencyMultiplier() { return S().currencyMultiplier; }
+  static void SetCurrencyMultiplier(float m) { S().currencyMultiplier = m; }
+  static float SessionCurrencyAmount() { return S().sessionCurrencyAmount; }
+  static void ResetSessionCurrencyAmount() { S().sessionCurrencyAmount = 0; }
 
   static void SubscribeOnOffline();           // adds the saver to the go-offline notice again
   static std::string GetDisplayString(float number);
-  static const std::string& DisplayString() { return displayString; }
+  static const std::string& DisplayString() { return S().displayString; }
 
   // (amount, deltaAmount); created holding one do-nothing handler.
-  static inline eng::StaticEvent<float, float> OnGameCurrencyChange;
+  static inline FrameworkEvent<float, float> OnGameCurrencyChange;
 
  private:
   static void SaveCurrencyAmount();
-  static inline std::shared_ptr<GameCurrencySettings> settings;
-  static inline float currencyAmount = 0;
-  static inline float currencyMultiplier = 0;
-  static inline float sessionCurrencyAmount = 0;
-  static inline std::string displayString;
+  struct State {
+    std::shared_ptr<GameCurrencySettings> settings;
+    float currencyAmount = 0;
+    float currencyMultiplier = 0;
+    float sessionCurrencyAmount = 0;
+    std::string displayString;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

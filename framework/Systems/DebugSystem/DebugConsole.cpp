@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "framework/OrvaneContext.h"
+
 namespace Orvane {
 namespace {
 struct Variable {
@@ -14,10 +16,7 @@ struct ConsoleState {
   std::function<void(bool, const std::string&, int)> tap;
   int depth = 0;  // commands running now: only the outermost is told
 };
-ConsoleState& S() {
-  static ConsoleState s;
-  return s;
-}
+ConsoleState& S() { return OrvaneContext::StateOf<ConsoleState>(); }
 Variable* FindVar(const std::string& name) {
   for (auto& [n, v] : S().variables)
     if (n == name) return &v;

@@ -11,11 +11,11 @@ namespace Orvane {
 
 void FadeGameManager::Initialize() {
   InstantiateFadeImageObject();
-  if (!fadeGameManagerBehaviour) {
+  if (!S().fadeGameManagerBehaviour) {
     eng::Log::Error("FadeGameManager has no fade canvas; full-screen fades stay off");
     return;
   }
-  canStartFade = true;
+  S().canStartFade = true;
 }
 
 void FadeGameManager::InstantiateFadeImageObject() {
@@ -26,19 +26,19 @@ void FadeGameManager::InstantiateFadeImageObject() {
     eng::Log::Error(std::string("The template '") + OrvaneResourcesPaths::GameFadeUI + "' carries no FadeGameManagerBehaviour");
     return;
   }
-  fadeGameManagerBehaviour = behaviour;
+  S().fadeGameManagerBehaviour = behaviour;
   behaviour->DisableCanvas();
 }
 
 void FadeGameManager::StartGameFade(FadeType fadeType, const eng::Prefab& fadeTemplate) {
   eng::Signal ts;
-  if (!canStartFade) return;
-  FadeGameManagerBehaviour* behaviour = fadeGameManagerBehaviour.get();
+  if (!S().canStartFade) return;
+  FadeGameManagerBehaviour* behaviour = S().fadeGameManagerBehaviour.get();
   if (!behaviour) {
     eng::Log::Error("FadeGameManager.StartGameFade: the fade canvas is gone");
     return;
   }
-  canStartFade = false;
+  S().canStartFade = false;
   behaviour->EnableCanvas();
   switch (fadeType) {
     case FadeType::FadeIn: behaviour->StartFadeIn(ts, fadeTemplate); break;
@@ -52,16 +52,16 @@ void FadeGameManager::StartGameFade(FadeType fadeType, const eng::Prefab& fadeTe
 }
 
 void FadeGameManager::FadeInDone() {
-  canStartFade = true;
+  S().canStartFade = true;
   OnFadeComplete.Raise(FadeType::FadeIn);
 }
 
 void FadeGameManager::FadeOutDone() {
-  canStartFade = true;
+  S().canStartFade = true;
   OnFadeComplete.Raise(FadeType::FadeOut);
   // A handler may have started the next transition on the canvas; it keeps it then.
-  if (!canStartFade) return;
-  if (FadeGameManagerBehaviour* behaviour = fadeGameManagerBehaviour.get()) behaviour->DisableCanvas();
+  if (!S().canStartFade) return;
+  if (FadeGameManagerBehaviour* behaviour = S().fadeGameManagerBehaviour.get()) behaviour->DisableCanvas();
 }
 
 }  // namespace Orvane

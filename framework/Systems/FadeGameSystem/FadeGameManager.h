@@ -8,6 +8,7 @@
 #pragma once
 #include "engine/event.h"
 #include "engine/prefab.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/FadeGameSystem/FadeGameManagerBehaviour.h"
 #include "framework/Systems/FadeGameSystem/FadeType.h"
 #include "framework/Systems/PubSubSystem/PubSubManager.h"
@@ -41,17 +42,20 @@ class FadeGameManager {
   static void FadeOutDone();
 
   // True while no transition runs (false until Initialize).
-  static bool CanStartFade() { return canStartFade; }
+  static bool CanStartFade() { return S().canStartFade; }
   // The canvas behaviour; null before Initialize or when the canvas could not be created.
-  static FadeGameManagerBehaviour* Behaviour() { return fadeGameManagerBehaviour.get(); }
+  static FadeGameManagerBehaviour* Behaviour() { return S().fadeGameManagerBehaviour.get(); }
 
   // Raised at the end of every accepted transition, after its completion signal; created holding
   // one do-nothing handler.
-  static inline eng::StaticEvent<FadeType> OnFadeComplete;
+  static inline FrameworkEvent<FadeType> OnFadeComplete;
 
  private:
-  static inline bool canStartFade = false;
-  static inline eng::Ref<FadeGameManagerBehaviour> fadeGameManagerBehaviour;
+  struct State {
+    bool canStartFade = false;
+    eng::Ref<FadeGameManagerBehaviour> fadeGameManagerBehaviour;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

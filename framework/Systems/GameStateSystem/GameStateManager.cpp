@@ -18,8 +18,8 @@ const char* GameStateName(GameState s) {
 }
 
 void GameStateManager::SetCurrentState(GameState value) {
-  if (value == currentState) return;
-  currentState = value;
+  if (value == S().currentState) return;
+  S().currentState = value;
   OnGameStateChange.Raise(value);
 }
 

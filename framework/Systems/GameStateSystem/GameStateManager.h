@@ -1,6 +1,7 @@
 // The one current game state, announced to listeners on every real change.
 #pragma once
 #include "engine/event.h"
+#include "framework/OrvaneContext.h"
 
 namespace Orvane {
 
@@ -12,15 +13,18 @@ class GameStateManager {
  public:
   using GameStateChangeDelegate = void (*)(GameState);
 
-  static GameState CurrentState() { return currentState; }
+  static GameState CurrentState() { return S().currentState; }
   // Stores and announces a new state; writing the current state again does nothing at all.
   static void SetCurrentState(GameState value);
 
   // Raised with the new state; created holding one do-nothing handler.
-  static inline eng::StaticEvent<GameState> OnGameStateChange;
+  static inline FrameworkEvent<GameState> OnGameStateChange;
 
  private:
-  static inline GameState currentState = GameState::None;
+  struct State {
+    GameState currentState = GameState::None;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

@@ -6,7 +6,7 @@
 namespace Orvane {
 
 void GraphicsManager::Initialize() {
-  appliedTier = nullptr;
+  S().appliedTier = nullptr;
   auto& device = Platform::Device();
   device.SetSleepTimeout(Platform::SleepTimeout::NeverSleep);
   if (device.Platform() == Platform::RuntimePlatform::Android) {
@@ -14,7 +14,7 @@ void GraphicsManager::Initialize() {
     const int memory = device.SystemMemorySize();
     for (auto it = tiers.rbegin(); it != tiers.rend(); ++it) {
       if ((*it)->MemoryTreshold() < memory) {
-        appliedTier = *it;
+        S().appliedTier = *it;
         Apply(**it);
         break;
       }

@@ -2,6 +2,7 @@
 // the highest tier whose threshold the memory exceeds sets frame rate, quality level and render
 // resolution; elsewhere the frame rate is 60. Vertical sync is always off.
 #pragma once
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/GraphicsSystem/GraphicsQualitySettings.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
 
@@ -13,11 +14,14 @@ class GraphicsManager {
   static inline const InvokeOnAppLaunch Launch{};
 
   // The tier applied at launch; null when none was (not Android, or no tier qualified).
-  static const GraphicsQualitySettings* AppliedTier() { return appliedTier.get(); }
+  static const GraphicsQualitySettings* AppliedTier() { return S().appliedTier.get(); }
 
  private:
   static void Apply(const GraphicsQualitySettings& tier);
-  static inline std::shared_ptr<GraphicsQualitySettings> appliedTier;
+  struct State {
+    std::shared_ptr<GraphicsQualitySettings> appliedTier;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

@@ -14,21 +14,21 @@ float Height() { return static_cast<float>(eng::Screen::height()); }
 
 void InputManager::Initialize() {
   InitializeFields();
-  behaviour = OrvaneCore::InitializeManagerBehaviour<InputManagerBehaviour>();
-  behaviour->RegisterInputManager(&Check);
+  S().behaviour = OrvaneCore::InitializeManagerBehaviour<InputManagerBehaviour>();
+  S().behaviour->RegisterInputManager(&Check);
   eng::Engine::Current().onSceneUnloaded.Add(&OnSceneUnload);
 }
 
 void InputManager::InitializeFields() {
-  inputSubscribers.clear();
-  for (auto type : {KeyEventType::KeyDown, KeyEventType::KeyHold}) inputSubscribers[type];
+  S().inputSubscribers.clear();
+  for (auto type : {KeyEventType::KeyDown, KeyEventType::KeyHold}) S().inputSubscribers[type];
   ResetFields();
 }
 
 void InputManager::ResetFields() {
-  lastJoystickTouchFingerId = -1;
-  lastAxesTouchFingerId = -1;
-  currentAxesInput = previousAxesInput = joystickInput = eng::Vec2{};
+  S().lastJoystickTouchFingerId = -1;
+  S().lastAxesTouchFingerId = -1;
+  S().currentAxesInput = S().previousAxesInput = S().joystickInput = eng::Vec2{};
 }
 
 void InputManager::OnSceneUnload() { ResetFields(); }
@@ -36,19 +36,19 @@ void InputManager::OnSceneUnload() { ResetFields(); }
 // --- subscriptions ---
 
 eng::Event<>* InputManager::Find(KeyEventType type, eng::KeyCode keyCode) {
-  auto t = inputSubscribers.find(type);
-  if (t == inputSubscribers.end()) return nullptr;
+  auto t = S().inputSubscribers.find(type);
+  if (t == S().inputSubscribers.end()) return nullptr;
   auto k = t->second.find(keyCode);
   return k == t->second.end() ? nullptr : &k->second;
 }
 
 void InputManager::DropIfEmpty(KeyEventType type, eng::KeyCode keyCode) {
-  if (auto* list = Find(type, keyCode); list && list->Count() == 0) inputSubscribers[type].erase(keyCode);
+  if (auto* list = Find(type, keyCode); list && list->Count() == 0) S().inputSubscribers[type].erase(keyCode);
 }
 
 void InputManager::Subscribe(KeyEventType type, eng::KeyCode keyCode, void (*subscriberAction)()) {
   if (!subscriberAction) return;
-  inputSubscribers[type][keyCode].Add(subscriberAction);
+  S().inputSubscribers[type][keyCode].Add(subscriberAction);
 }
 
 void InputManager::Unsubscribe(KeyEventType type, eng::KeyCode keyCode, void (*subscriberAction)()) {
@@ -91,46 +91,46 @@ void InputManager::Check() {
 }
 
 void InputManager::CheckJoystickInput() {
-  joystickInput = {};
+  S().joystickInput = {};
   const auto& in = In();
   if (in.touchCount() == 0) {
-    lastJoystickTouchFingerId = -1;  // nobody is touching: no finger can still be tracked
+    S().lastJoystickTouchFingerId = -1;  // nobody is touching: no finger can still be tracked
     return;
   }
-  if (lastJoystickTouchFingerId == -1) {
-    touch = in.GetTouch(0);
-    lastJoystickTouchFingerId = touch.fingerId;
-    touchStartPosition = touch.position;
+  if (S().lastJoystickTouchFingerId == -1) {
+    S().touch = in.GetTouch(0);
+    S().lastJoystickTouchFingerId = S().touch.fingerId;
+    S().touchStartPosition = S().touch.position;
     return;
   }
   for (const auto& t : in.touches())
-    if (t.fingerId == lastJoystickTouchFingerId) touch = t;
-  if (touch.phase == eng::TouchPhase::Ended || touch.phase == eng::TouchPhase::Canceled) {
-    lastJoystickTouchFingerId = -1;
+    if (t.fingerId == S().lastJoystickTouchFingerId) S().touch = t;
+  if (S().touch.phase == eng::TouchPhase::Ended || S().touch.phase == eng::TouchPhase::Canceled) {
+    S().lastJoystickTouchFingerId = -1;
     return;
   }
   const float w = Width(), h = Height();
-  eng::Vec2 d{(touch.position.x - touchStartPosition.x) / w * (w / h), (touch.position.y - touchStartPosition.y) / h};
+  eng::Vec2 d{(S().touch.position.x - S().touchStartPosition.x) / w * (w / h), (S().touch.position.y - S().touchStartPosition.y) / h};
   if (d.Length() > MaxJoystickDeflection) d = d.Normalized() * MaxJoystickDeflection;
-  joystickInput = d;
+  S().joystickInput = d;
 }
 
 void InputManager::CheckAxesInput() {
-  previousAxesInput = currentAxesInput;
+  S().previousAxesInput = S().currentAxesInput;
   const auto& in = In();
   if (in.touchCount() == 0) {
-    lastAxesTouchFingerId = -1;  // the next touch starts a new drag
+    S().lastAxesTouchFingerId = -1;  // the next touch starts a new drag
     return;
   }
   const eng::Touch& first = in.GetTouch(0);
   const eng::Vec2 pos = ScreenPercent(first.position);
-  if (first.fingerId != lastAxesTouchFingerId) {
-    lastAxesTouchFingerId = first.fingerId;
-    currentAxesInput = previousAxesInput = pos;
+  if (first.fingerId != S().lastAxesTouchFingerId) {
+    S().lastAxesTouchFingerId = first.fingerId;
+    S().currentAxesInput = S().previousAxesInput = pos;
   }
   switch (first.phase) {
-    case eng::TouchPhase::Moved: currentAxesInput = pos; break;
-    case eng::TouchPhase::Began: currentAxesInput = previousAxesInput = pos; break;
+    case eng::TouchPhase::Moved: S().currentAxesInput = pos; break;
+    case eng::TouchPhase::Began: S().currentAxesInput = S().previousAxesInput = pos; break;
     default: break;
   }
 }
@@ -139,7 +139,7 @@ void InputManager::CheckActionsList() {
   // Collect first, call after the walk: handlers may change the subscriptions freely.
   std::vector<eng::Event<>> collected;
   const auto& in = In();
-  for (auto& [type, keys] : inputSubscribers) {
+  for (auto& [type, keys] : S().inputSubscribers) {
     for (auto& [key, list] : keys) {
       const bool fired = type == KeyEventType::KeyDown ? in.GetKeyDown(key) : in.GetKey(key);
       if (fired) collected.push_back(list);

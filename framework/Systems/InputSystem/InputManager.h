@@ -10,6 +10,7 @@
 #include "engine/event.h"
 #include "engine/input.h"
 #include "engine/math.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/InputSystem/InputManagerBehaviour.h"
 #include "framework/Systems/InputSystem/KeyEventType.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
@@ -35,7 +36,7 @@ class InputManager {
   template <class T>
   static void Subscribe(KeyEventType type, eng::KeyCode keyCode, T* target, void (T::*subscriberAction)()) {
     if (!target || !subscriberAction) return;
-    inputSubscribers[type][keyCode].Add(target, subscriberAction);
+    S().inputSubscribers[type][keyCode].Add(target, subscriberAction);
   }
   // Removes the most recently added equal action; the key's entry goes with its last action.
   static void Unsubscribe(KeyEventType type, eng::KeyCode keyCode, void (*subscriberAction)());
@@ -56,8 +57,8 @@ class InputManager {
   }
 
   static bool IsTouching();                    // at least one touch on the screen
-  static eng::Vec2 GetJoystickInput() { return joystickInput; }
-  static eng::Vec2 GetAxesDelta() { return currentAxesInput - previousAxesInput; }
+  static eng::Vec2 GetJoystickInput() { return S().joystickInput; }
+  static eng::Vec2 GetAxesDelta() { return S().currentAxesInput - S().previousAxesInput; }
   static float GetCenteredHorizontalAxisValue();  // first touch x in [-1, 1]; 0 without touch
   static float GetCenteredVerticalAxisValue();    // first touch y in [-1, 1]; 0 without touch
   static eng::Vec2 GetScreenTouchPosition();      // first touch in percent; (0, 0) without touch
@@ -73,12 +74,15 @@ class InputManager {
   static void DropIfEmpty(KeyEventType type, eng::KeyCode keyCode);
   static eng::Vec2 ScreenPercent(eng::Vec2 pixels);
 
-  static inline std::map<KeyEventType, std::map<eng::KeyCode, eng::Event<>>> inputSubscribers;
-  static inline eng::Vec2 currentAxesInput, previousAxesInput, joystickInput;
-  static inline int lastJoystickTouchFingerId = -1, lastAxesTouchFingerId = -1;
-  static inline eng::Vec2 touchStartPosition;
-  static inline eng::Touch touch;
-  static inline eng::Ref<InputManagerBehaviour> behaviour;
+  struct State {
+    std::map<KeyEventType, std::map<eng::KeyCode, eng::Event<>>> inputSubscribers;
+    eng::Vec2 currentAxesInput, previousAxesInput, joystickInput;
+    int lastJoystickTouchFingerId = -1, lastAxesTouchFingerId = -1;
+    eng::Vec2 touchStartPosition;
+    eng::Touch touch;
+    eng::Ref<InputManagerBehaviour> behaviour;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

@@ -31,7 +31,7 @@ double OfflineManager::DeviceNow() { return LocalSecondsSinceYearOne(); }
 void OfflineManager::SetClock(std::function<double()> clock) { Clock() = std::move(clock); }
 
 void OfflineManager::Initialize() {
-  settings = eng::Resources::Load<OfflineSettings>(OrvaneResourcesPaths::OfflineSettings);
+  S().settings = eng::Resources::Load<OfflineSettings>(OrvaneResourcesPaths::OfflineSettings);
   auto* behaviour = OrvaneCore::InitializeManagerBehaviour<OfflineManagerBehaviour>();
   behaviour->goToOfflineAction = &ProcessGoToOfflineAction;
   behaviour->returnToOnlineAction = &CheckOfflineThreshold;
@@ -40,25 +40,25 @@ void OfflineManager::Initialize() {
 
 void OfflineManager::CheckOfflineThreshold() {
   const double now = Now();
-  lastTimeOnline = SaveManager::Load(OrvaneSaveKeys::LastTimeOnline, now);
-  offlineTime = static_cast<float>(now - lastTimeOnline);
+  S().lastTimeOnline = SaveManager::Load(OrvaneSaveKeys::LastTimeOnline, now);
+  S().offlineTime = static_cast<float>(now - S().lastTimeOnline);
   // Without its settings the manager measures the time away but never passes the threshold.
-  const int minDelta = settings ? settings->minDeltaSeconds : 0;
-  const int maxDelta = settings ? settings->maxDeltaSeconds : 0;
-  if (settings && offlineTime >= static_cast<float>(minDelta)) isOfflineThresholdPassed = true;
-  offlineTimeRate = maxDelta != 0 ? eng::mathf::Clamp(offlineTime, 0.f, static_cast<float>(maxDelta)) / static_cast<float>(maxDelta) : 0.f;
+  const int minDelta = S().settings ? S().settings->minDeltaSeconds : 0;
+  const int maxDelta = S().settings ? S().settings->maxDeltaSeconds : 0;
+  if (S().settings && S().offlineTime >= static_cast<float>(minDelta)) S().isOfflineThresholdPassed = true;
+  S().offlineTimeRate = maxDelta != 0 ? eng::mathf::Clamp(S().offlineTime, 0.f, static_cast<float>(maxDelta)) / static_cast<float>(maxDelta) : 0.f;
   OnReturnToOnline.Raise();
-  if (maxDelta >= 1 && isOfflineThresholdPassed) OnOfflineThresholdPassed.Raise();
+  if (maxDelta >= 1 && S().isOfflineThresholdPassed) OnOfflineThresholdPassed.Raise();
 }
 
 void OfflineManager::ProcessGoToOfflineAction() {
   const double now = Now();
-  if (!isOfflineThresholdPassed) SaveManager::Save(OrvaneSaveKeys::LastTimeOnline, now);
+  if (!S().isOfflineThresholdPassed) SaveManager::Save(OrvaneSaveKeys::LastTimeOnline, now);
   OnGoToOffline.Raise();
 }
 
 void OfflineManager::ResetLastTimeOnline() {
-  isOfflineThresholdPassed = false;
+  S().isOfflineThresholdPassed = false;
   SaveManager::Delete(OrvaneSaveKeys::LastTimeOnline);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/resources.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/PubSubSystem/PubSubManager.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
 
@@ -41,27 +42,30 @@ class OfflineManager {
   static void ProcessGoToOfflineAction();
   static void ResetLastTimeOnline();
 
-  static bool IsOfflineThresholdPassed() { return isOfflineThresholdPassed; }
-  static float OfflineTimeRate() { return offlineTimeRate; }
-  static float OfflineTime() { return offlineTime; }
+  static bool IsOfflineThresholdPassed() { return S().isOfflineThresholdPassed; }
+  static float OfflineTimeRate() { return S().offlineTimeRate; }
+  static float OfflineTime() { return S().offlineTime; }
 
   // Local time in seconds since 0001-01-01 00:00 (tick count / 10^7). Replaceable for tests.
   static double Now();
   static void SetClock(std::function<double()> clock);
   static double DeviceNow();  // the device's own local time, whatever clock is set
 
-  static inline eng::StaticEvent<> OnGoToOffline;
-  static inline eng::StaticEvent<> OnOfflineThresholdPassed;
-  static inline eng::StaticEvent<> OnReturnToOnline;
+  static inline FrameworkEvent<> OnGoToOffline;
+  static inline FrameworkEvent<> OnOfflineThresholdPassed;
+  static inline FrameworkEvent<> OnReturnToOnline;
 
-  static const OfflineSettings* Settings() { return settings.get(); }
+  static const OfflineSettings* Settings() { return S().settings.get(); }
 
  private:
-  static inline std::shared_ptr<OfflineSettings> settings;
-  static inline double lastTimeOnline = 0;
-  static inline bool isOfflineThresholdPassed = false;
-  static inline float offlineTimeRate = 0;
-  static inline float offlineTime = 0;
+  struct State {
+    std::shared_ptr<OfflineSettings> settings;
+    double lastTimeOnline = 0;
+    bool isOfflineThresholdPassed = false;
+    float offlineTimeRate = 0;
+    float offlineTime = 0;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

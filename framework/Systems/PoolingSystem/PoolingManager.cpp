@@ -9,34 +9,34 @@
 namespace Orvane {
 
 void PoolingManager::Initialize() {
-  pools.clear();
+  S().pools.clear();
   auto& e = eng::Engine::Current();
   eng::Object* parent = e.CreateObject(PoolsParentName);
   e.DontDestroyOnLoad(parent);
-  poolsParent = parent;
-  settings = eng::Resources::Load<PoolingSettings>(OrvaneResourcesPaths::PoolingSettings);
-  if (!settings) return;  // the loader logged why
-  for (const auto& entry : settings->PoolsSettings()) {
+  S().poolsParent = parent;
+  S().settings = eng::Resources::Load<PoolingSettings>(OrvaneResourcesPaths::PoolingSettings);
+  if (!S().settings) return;  // the loader logged why
+  for (const auto& entry : S().settings->PoolsSettings()) {
     if (!entry.Original()) continue;  // unregistered template, logged when the asset was read
     Fill(entry.Original(), entry.Amount(), [](eng::Object& o) -> IPoolable* { return o.GetComponent<IPoolable>(); });
   }
 }
 
 eng::Transform* PoolingManager::PoolsParent() {
-  auto* o = poolsParent.get();
+  auto* o = S().poolsParent.get();
   return o ? &o->transform() : nullptr;
 }
 
 Pool* PoolingManager::FindPool(const eng::Prefab* original) {
-  auto it = pools.find(original);
-  if (it == pools.end()) return nullptr;
+  auto it = S().pools.find(original);
+  if (it == S().pools.end()) return nullptr;
   Prune(it->second);
   return &it->second;
 }
 
 Pool& PoolingManager::PoolOf(const eng::Prefab* original) {
   if (auto* p = FindPool(original)) return *p;
-  return pools.emplace(original, Pool(PoolsParent(), original->name)).first->second;
+  return S().pools.emplace(original, Pool(PoolsParent(), original->name)).first->second;
 }
 
 void PoolingManager::Prune(Pool& pool) {
@@ -122,7 +122,7 @@ int PoolingManager::GetPoolSize(const eng::Prefab* original) {
   return pool ? static_cast<int>(pool->Objects().size()) : 0;
 }
 
-bool PoolingManager::HasPool(const eng::Prefab* original) { return pools.count(original) > 0; }
+bool PoolingManager::HasPool(const eng::Prefab* original) { return S().pools.count(original) > 0; }
 
 void PoolingManager::DestroyPool(const eng::Prefab* original) {
   Pool* pool = FindPool(original);
@@ -151,7 +151,7 @@ void PoolingManager::RemovePool(const eng::Prefab* original) {
   if (!pool) return;
   for (auto& r : pool->Objects()) eng::Engine::Current().Destroy(r.get());
   eng::Engine::Current().Destroy(pool->PoolObject());
-  pools.erase(original);
+  S().pools.erase(original);
 }
 
 }  // namespace Orvane

@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/math.h"
 #include "engine/prefab.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/PoolingSystem/IPoolable.h"
 #include "framework/Systems/PoolingSystem/Pool.h"
 #include "framework/Systems/PoolingSystem/PoolingSettings.h"
@@ -80,7 +81,7 @@ class PoolingManager {
 
   // The "Pools" object's transform; null before Initialize.
   static eng::Transform* PoolsParent();
-  static const PoolingSettings* Settings() { return settings.get(); }
+  static const PoolingSettings* Settings() { return S().settings.get(); }
 
  private:
   struct Taken {
@@ -125,9 +126,12 @@ class PoolingManager {
   static eng::Object* MakeCopy(const eng::Prefab& original, eng::Object* parent);
   static void Prune(Pool& pool);
 
-  static inline std::unordered_map<const eng::Prefab*, Pool> pools;
-  static inline eng::Ref<eng::Object> poolsParent;
-  static inline std::shared_ptr<PoolingSettings> settings;
+  struct State {
+    std::unordered_map<const eng::Prefab*, Pool> pools;
+    eng::Ref<eng::Object> poolsParent;
+    std::shared_ptr<PoolingSettings> settings;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

@@ -10,6 +10,7 @@
 
 #include "engine/component.h"
 #include "engine/event.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
 
 namespace Orvane {
@@ -106,18 +107,18 @@ class PubSubManager {
 
   template <class T>
   static eng::RoutineHandle RegisterRoutineListener() {
-    return routinesManager ? routinesManager->RegisterListener<T>() : eng::RoutineHandle{};
+    return S().routinesManager ? S().routinesManager->RegisterListener<T>() : eng::RoutineHandle{};
   }
   template <class T>
   static void PublishRoutineEvent() {
-    if (routinesManager) routinesManager->PublishEvent<T>();
+    if (S().routinesManager) S().routinesManager->PublishEvent<T>();
   }
 
   template <class T>
   static bool HasEntry() {
     return ParameterizedSubscribers().count(typeid(T)) > 0 || NonParameterizedSubscribers().count(typeid(T)) > 0;
   }
-  static PubSubManagerBehaviour* RoutinesManager() { return routinesManager.get(); }
+  static PubSubManagerBehaviour* RoutinesManager() { return S().routinesManager.get(); }
 
  private:
   using Holder = std::shared_ptr<void>;
@@ -149,7 +150,11 @@ class PubSubManager {
     return static_cast<eng::Event<>*>(it->second.get());
   }
 
-  static inline eng::Ref<PubSubManagerBehaviour> routinesManager;
+  struct State {
+    eng::Ref<PubSubManagerBehaviour> routinesManager;
+    Subscribers parameterized, nonParameterized;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

@@ -10,8 +10,8 @@
 namespace Orvane {
 
 void RankingManager::Initialize() {
-  ranks = eng::Resources::LoadAll<RankSettings>(OrvaneResourcesPaths::Ranks);
-  if (ranks.empty()) eng::Log::Error("Ranking System has no rank assets; the ladder is empty");
+  S().ranks = eng::Resources::LoadAll<RankSettings>(OrvaneResourcesPaths::Ranks);
+  if (S().ranks.empty()) eng::Log::Error("Ranking System has no rank assets; the ladder is empty");
   SetCurrentRankPoints(SaveManager::Load(OrvaneSaveKeys::CurrentRankPoints, 0));
   int stored = SaveManager::Load(OrvaneSaveKeys::CurrentRankIndex, 0);
   const int last = std::max(RanksCount() - 1, 0);
@@ -21,46 +21,46 @@ void RankingManager::Initialize() {
     stored = std::clamp(stored, 0, last);
   }
   SetCurrentRankIndex(stored);
-  currentRankSettings = ranks.empty() ? nullptr : ranks[currentRankIndex];
+  S().currentRankSettings = S().ranks.empty() ? nullptr : S().ranks[S().currentRankIndex];
 }
 
 bool RankingManager::IsRankIncrement() {
-  if (currentRankIndex >= RanksCount() - 1) return false;
-  return currentRankPoints >= ranks[currentRankIndex]->TargetPoints();
+  if (S().currentRankIndex >= RanksCount() - 1) return false;
+  return S().currentRankPoints >= S().ranks[S().currentRankIndex]->TargetPoints();
 }
 
 void RankingManager::SetCurrentRankIndex(int index) {
-  currentRankIndex = index;
-  SaveManager::Save(OrvaneSaveKeys::CurrentRankIndex, currentRankIndex);
+  S().currentRankIndex = index;
+  SaveManager::Save(OrvaneSaveKeys::CurrentRankIndex, S().currentRankIndex);
 }
 
 void RankingManager::SetCurrentRankPoints(int value) {
-  if (value < currentRankPoints) return;
-  if (value != currentRankPoints) SaveManager::Save(OrvaneSaveKeys::CurrentRankPoints, value);
-  currentRankPoints = value;
+  if (value < S().currentRankPoints) return;
+  if (value != S().currentRankPoints) SaveManager::Save(OrvaneSaveKeys::CurrentRankPoints, value);
+  S().currentRankPoints = value;
   while (IsRankIncrement()) {
-    SetCurrentRankIndex(currentRankIndex + 1);
-    currentRankSettings = ranks[currentRankIndex];
-    OnRankUp.Raise(*currentRankSettings);
+    SetCurrentRankIndex(S().currentRankIndex + 1);
+    S().currentRankSettings = S().ranks[S().currentRankIndex];
+    OnRankUp.Raise(*S().currentRankSettings);
   }
 }
 
 float RankingManager::RanksTotalCompletionRate() {
-  if (ranks.empty()) return 0;
-  return static_cast<float>(currentRankIndex) / static_cast<float>(RanksCount());
+  if (S().ranks.empty()) return 0;
+  return static_cast<float>(S().currentRankIndex) / static_cast<float>(RanksCount());
 }
 
 float RankingManager::CurrentRankCompletionRate() {
-  if (ranks.empty() || CurrentRankIsLastRank()) return 1;
-  const float target = static_cast<float>(ranks[currentRankIndex]->TargetPoints());
-  const float from = currentRankIndex == 0 ? 0.f : static_cast<float>(ranks[currentRankIndex - 1]->TargetPoints());
+  if (S().ranks.empty() || CurrentRankIsLastRank()) return 1;
+  const float target = static_cast<float>(S().ranks[S().currentRankIndex]->TargetPoints());
+  const float from = S().currentRankIndex == 0 ? 0.f : static_cast<float>(S().ranks[S().currentRankIndex - 1]->TargetPoints());
   if (target - from <= 0) return 1;  // a rank without a span of points is complete
-  return (static_cast<float>(currentRankPoints) - from) / (target - from);
+  return (static_cast<float>(S().currentRankPoints) - from) / (target - from);
 }
 
 const RankSettings* RankingManager::GetRankSettingsByIndex(int index) {
-  if (ranks.empty()) return nullptr;
-  return ranks[std::clamp(index, 0, RanksCount() - 1)].get();
+  if (S().ranks.empty()) return nullptr;
+  return S().ranks[std::clamp(index, 0, RanksCount() - 1)].get();
 }
 
 }  // namespace Orvane

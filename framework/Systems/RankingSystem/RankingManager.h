@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/event.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/PubSubSystem/PubSubManager.h"
 #include "framework/Systems/RankingSystem/RankSettings.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
@@ -19,29 +20,32 @@ class RankingManager {
   static void Initialize();
   static inline const InvokeOnAppLaunch Launch{Deps<PubSubManager>()};
 
-  static int CurrentRankPoints() { return currentRankPoints; }
+  static int CurrentRankPoints() { return S().currentRankPoints; }
   // More points: saved, then one OnRankUp per rank passed, in ascending order. Fewer: nothing.
   static void SetCurrentRankPoints(int value);
-  static int CurrentRankIndex() { return currentRankIndex; }
+  static int CurrentRankIndex() { return S().currentRankIndex; }
   // The current rank; null only while the ladder is empty. Valid for the process.
-  static const RankSettings* CurrentRankSettings() { return currentRankSettings.get(); }
-  static int RanksCount() { return static_cast<int>(ranks.size()); }
+  static const RankSettings* CurrentRankSettings() { return S().currentRankSettings.get(); }
+  static int RanksCount() { return static_cast<int>(S().ranks.size()); }
   static float RanksTotalCompletionRate();   // index / count (0 without ranks)
   static float CurrentRankCompletionRate();  // progress within the current rank; 1 on the last
-  static bool CurrentRankIsLastRank() { return currentRankIndex >= RanksCount() - 1; }
+  static bool CurrentRankIsLastRank() { return S().currentRankIndex >= RanksCount() - 1; }
   // The rank at index clamped to the ladder; null only while the ladder is empty.
   static const RankSettings* GetRankSettingsByIndex(int index);
 
-  static inline eng::StaticEvent<const RankSettings&> OnRankUp;  // the new rank
+  static inline FrameworkEvent<const RankSettings&> OnRankUp;  // the new rank
 
  private:
   static bool IsRankIncrement();
   static void SetCurrentRankIndex(int index);  // saves "OV_CRI"
 
-  static inline std::vector<std::shared_ptr<RankSettings>> ranks;
-  static inline int currentRankPoints = 0;
-  static inline int currentRankIndex = 0;
-  static inline std::shared_ptr<RankSettings> currentRankSettings;
+  struct State {
+    std::vector<std::shared_ptr<RankSettings>> ranks;
+    int currentRankPoints = 0;
+    int currentRankIndex = 0;
+    std::shared_ptr<RankSettings> currentRankSettings;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

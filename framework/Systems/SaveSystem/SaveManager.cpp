@@ -5,6 +5,7 @@
 
 #include "engine/kvstore.h"
 #include "engine/log.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Utilities/Constants/OrvaneSaveKeyTable.h"
 
 namespace Orvane {
@@ -24,9 +25,11 @@ T Checked(const std::string& key, T loaded, T def) {
   const T v = static_cast<T>(*fixed);
   char text[32];
   std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
-  static std::set<std::string> reported;
+  struct Reported {
+    std::set<std::string> lines;
+  };
   std::string line = "Save store: '" + key + "' holds " + why + "; using " + text;
-  if (reported.insert(line).second) eng::Log::Error(line);
+  if (OrvaneContext::StateOf<Reported>().lines.insert(line).second) eng::Log::Error(line);
   return v;
 }
 }  // namespace

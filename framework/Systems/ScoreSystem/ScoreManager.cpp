@@ -7,35 +7,35 @@ namespace Orvane::ScoreSystem {
 
 void ScoreManager::Initialize() {
   SetScore(SaveManager::Load(OrvaneSaveKeys::Score, 0));
-  highscore = SaveManager::Load(OrvaneSaveKeys::Highscore, 0);
+  S().highscore = SaveManager::Load(OrvaneSaveKeys::Highscore, 0);
 }
 
 void ScoreManager::SetScore(int value) {
-  const int old = score;
+  const int old = S().score;
   if (value == old) return;
-  score = value;
-  if (customScoreStep >= 1 && nextCustomScore < static_cast<float>(score)) {
-    if (nextCustomScore > 0) OnCustomScoreBeat.Raise(nextCustomScore);
-    nextCustomScore += static_cast<float>(customScoreStep);
+  S().score = value;
+  if (S().customScoreStep >= 1 && S().nextCustomScore < static_cast<float>(S().score)) {
+    if (S().nextCustomScore > 0) OnCustomScoreBeat.Raise(S().nextCustomScore);
+    S().nextCustomScore += static_cast<float>(S().customScoreStep);
   }
-  if (score > highscore && !wasHighscoreBeaten && highscore >= 1) {
-    wasHighscoreBeaten = true;
-    OnHighscoreBeat.Raise(score);
+  if (S().score > S().highscore && !S().wasHighscoreBeaten && S().highscore >= 1) {
+    S().wasHighscoreBeaten = true;
+    OnHighscoreBeat.Raise(S().score);
   }
-  OnScoreChange.Raise(score, value - old);
+  OnScoreChange.Raise(S().score, value - old);
 }
 
-void ScoreManager::Save() { SaveManager::Save(OrvaneSaveKeys::Score, score); }
+void ScoreManager::Save() { SaveManager::Save(OrvaneSaveKeys::Score, S().score); }
 
 void ScoreManager::Reset() {
-  if (score > highscore) {
-    highscore = score;
-    SaveManager::Save(OrvaneSaveKeys::Highscore, highscore);
+  if (S().score > S().highscore) {
+    S().highscore = S().score;
+    SaveManager::Save(OrvaneSaveKeys::Highscore, S().highscore);
   }
-  score = 0;
+  S().score = 0;
   SaveManager::Delete(OrvaneSaveKeys::Score);
 }
 
-void ScoreManager::ResetCustomScore() { nextCustomScore = 0; }
+void ScoreManager::ResetCustomScore() { S().nextCustomScore = 0; }
 
 }  // namespace Orvane::ScoreSystem

@@ -4,6 +4,7 @@
 // the high score (written by Reset).
 #pragma once
 #include "engine/event.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
 
 namespace Orvane::ScoreSystem {
@@ -14,30 +15,33 @@ class ScoreManager {
   static void Initialize();  // Score = stored "OV_S" (through SetScore), Highscore = stored "OV_H"
   static inline const InvokeOnAppLaunch Launch{};
 
-  static int Score() { return score; }
+  static int Score() { return S().score; }
   // A new score: milestone check (one per write), high-score notice, then OnScoreChange.
   // Writing the current score does nothing at all.
   static void SetScore(int value);
-  static int Highscore() { return highscore; }
-  static int CustomScoreStep() { return customScoreStep; }
-  static void SetCustomScoreStep(int step) { customScoreStep = step; }  // <= 0: no milestones
-  static float NextCustomScore() { return nextCustomScore; }
+  static int Highscore() { return S().highscore; }
+  static int CustomScoreStep() { return S().customScoreStep; }
+  static void SetCustomScoreStep(int step) { S().customScoreStep = step; }  // <= 0: no milestones
+  static float NextCustomScore() { return S().nextCustomScore; }
 
   static void Save();              // "OV_S" = score
   static void Reset();             // end of a run: keeps a higher score as high score, score 0, removes "OV_S"
   static void ResetCustomScore();  // milestones start again from 0
 
   // Each starts with one do-nothing handler.
-  static inline eng::StaticEvent<float> OnCustomScoreBeat;  // the milestone reached
-  static inline eng::StaticEvent<int> OnHighscoreBeat;      // the score that beat it (once per process)
-  static inline eng::StaticEvent<int, int> OnScoreChange;   // (new score, difference to the old one)
+  static inline FrameworkEvent<float> OnCustomScoreBeat;  // the milestone reached
+  static inline FrameworkEvent<int> OnHighscoreBeat;      // the score that beat it (once per process)
+  static inline FrameworkEvent<int, int> OnScoreChange;   // (new score, difference to the old one)
 
  private:
-  static inline int score = 0;
-  static inline bool wasHighscoreBeaten = false;
-  static inline float nextCustomScore = 0;
-  static inline int highscore = 0;
-  static inline int customScoreStep = 0;
+  struct State {
+    int score = 0;
+    bool wasHighscoreBeaten = false;
+    float nextCustomScore = 0;
+    int highscore = 0;
+    int customScoreStep = 0;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane::ScoreSystem

@@ -9,15 +9,15 @@ namespace Orvane {
 void StoreReviewManager::Initialize() { LoadResources(); }
 
 void StoreReviewManager::LoadResources() {
-  settings = eng::Resources::Load<StoreReviewSettings>(OrvaneResourcesPaths::StoreReviewSettings);
+  S().settings = eng::Resources::Load<StoreReviewSettings>(OrvaneResourcesPaths::StoreReviewSettings);
 }
 
 void StoreReviewManager::RequestStoreReviewFromLink() {
-  if (!settings || settings->AppStoreLink().empty()) {
+  if (!S().settings || S().settings->AppStoreLink().empty()) {
     eng::Log::Error("Store Review System has no store link; the store page was not opened");
     return;
   }
-  Platform::Device().OpenURL(settings->AppStoreLink());
+  Platform::Device().OpenURL(S().settings->AppStoreLink());
 }
 
 }  // namespace Orvane

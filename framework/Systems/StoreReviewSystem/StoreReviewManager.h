@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/StoreReviewSystem/StoreReviewSettings.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
 
@@ -16,11 +17,14 @@ class StoreReviewManager {
   // Opens the store link outside the game; without settings an error line and nothing else.
   static void RequestStoreReviewFromLink();
   static void RequestStoreReviewFromPopup() {}  // no in-app prompt
-  static const StoreReviewSettings* Settings() { return settings.get(); }
+  static const StoreReviewSettings* Settings() { return S().settings.get(); }
 
  private:
   static void LoadResources();
-  static inline std::shared_ptr<StoreReviewSettings> settings;
+  struct State {
+    std::shared_ptr<StoreReviewSettings> settings;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

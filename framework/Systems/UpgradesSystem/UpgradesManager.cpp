@@ -8,23 +8,23 @@
 namespace Orvane {
 
 void UpgradesManager::Initialize() {
-  settings = eng::Resources::Load<UpgradesSystemSettings>(OrvaneResourcesPaths::UpgradeSystemSettings);
-  if (!settings) {
+  S().settings = eng::Resources::Load<UpgradesSystemSettings>(OrvaneResourcesPaths::UpgradeSystemSettings);
+  if (!S().settings) {
     eng::Log::Error("Upgrades System settings are missing, Upgrades System not initialized");
     return;
   }
-  if (!settings->IsSystemEnabled()) return;
-  upgrades = eng::Resources::LoadAll<UpgradeSettings>("", true);
+  if (!S().settings->IsSystemEnabled()) return;
+  S().upgrades = eng::Resources::LoadAll<UpgradeSettings>("", true);
 
   std::set<std::string> keys;
-  for (auto& u : upgrades) {
+  for (auto& u : S().upgrades) {
     if (!keys.insert(u->UpgradeSaveKey()).second) {
       eng::Log::Error("There are duplicate upgrade keys, Upgrades System not initialized");
       return;
     }
   }
-  for (auto& u : upgrades) u->InitializeUpgrade();
-  initialized = true;
+  for (auto& u : S().upgrades) u->InitializeUpgrade();
+  S().initialized = true;
 }
 
 }  // namespace Orvane

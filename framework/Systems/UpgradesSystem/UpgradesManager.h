@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/UpgradesSystem/UpgradeSettings.h"
 #include "framework/Systems/UpgradesSystem/UpgradesSystemSettings.h"
 #include "framework/Utilities/Attributes/InvokeOnAppLaunch.h"
@@ -16,14 +17,17 @@ class UpgradesManager {
   static inline const InvokeOnAppLaunch Launch{};
 
   // Every loaded upgrade in the loader's order (file path order); empty while the system is off.
-  static const std::vector<std::shared_ptr<UpgradeSettings>>& Upgrades() { return upgrades; }
-  static bool IsInitialized() { return initialized; }  // the upgrades read their saved state
-  static const UpgradesSystemSettings* Settings() { return settings.get(); }
+  static const std::vector<std::shared_ptr<UpgradeSettings>>& Upgrades() { return S().upgrades; }
+  static bool IsInitialized() { return S().initialized; }  // the upgrades read their saved state
+  static const UpgradesSystemSettings* Settings() { return S().settings.get(); }
 
  private:
-  static inline std::shared_ptr<UpgradesSystemSettings> settings;
-  static inline std::vector<std::shared_ptr<UpgradeSettings>> upgrades;
-  static inline bool initialized = false;
+  struct State {
+    std::shared_ptr<UpgradesSystemSettings> settings;
+    std::vector<std::shared_ptr<UpgradeSettings>> upgrades;
+    bool initialized = false;
+  };
+  static State& S() { return OrvaneContext::StateOf<State>(); }
 };
 
 }  // namespace Orvane

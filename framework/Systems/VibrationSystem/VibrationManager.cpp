@@ -6,16 +6,16 @@
 
 namespace Orvane {
 
-void VibrationManager::Initialize() { canVibrate = SaveManager::Load(OrvaneSaveKeys::IsVibrationOn, true); }
+void VibrationManager::Initialize() { S().canVibrate = SaveManager::Load(OrvaneSaveKeys::IsVibrationOn, true); }
 
 void VibrationManager::SetCanVibrate(bool value) {
-  canVibrate = value;
+  S().canVibrate = value;
   if (value) Vibrate(HapticTypes::MediumImpact);
-  SaveManager::Save(OrvaneSaveKeys::IsVibrationOn, canVibrate);
+  SaveManager::Save(OrvaneSaveKeys::IsVibrationOn, S().canVibrate);
 }
 
 void VibrationManager::Vibrate(HapticTypes hapticType) {
-  if (!canVibrate) return;
+  if (!S().canVibrate) return;
   Platform::Haptics().Haptic(hapticType, false, false);
 }
 
