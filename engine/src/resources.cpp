@@ -22,7 +22,7 @@ bool AssetReader::Fail(const std::string& field, const std::string& what) {
 namespace {
 // A range bound as it reads in a message: whole numbers without a fraction, others shortest.
 std::string BoundText(double x) {
-  if (x == static_cast<double>(static_cast<long long>(x)) && std::fabs(x) < 1e18) return std::to_string(static_cast<long long>(x));
+  if (std::fabs(x) < 1e18 && x == std::trunc(x)) return std::to_string(static_cast<long long>(x));
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", x);
   return buf;
