@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsqlite3-dev nlohmann-json3-dev libbox2d-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev fonts-dejavu-core libgtest-dev libgmock-dev
-  libbenchmark-dev xvfb xauth)
+  libbenchmark-dev xvfb xauth
+  clang-14 libclang-rt-14-dev)  # the second compiler; libFuzzer and clang's sanitizer runtimes
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
