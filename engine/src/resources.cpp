@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 namespace eng {
 
@@ -137,14 +136,25 @@ std::string Resources::PathOf(const std::string& assetPath) { return (fs::path(R
 
 std::optional<nlohmann::json> Resources::LoadJson(const std::string& assetPath) {
   const std::string file = PathOf(assetPath);
-  std::ifstream in(file);
+  std::error_code ec;
+  const auto status = fs::status(file, ec);
+  std::ifstream in;
+  if (!ec && fs::is_regular_file(status)) in.open(file, std::ios::binary);
   if (!in) {
     Log::Error("Asset " + file + " could not be read (missing resource '" + assetPath + "')");
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+  // A device or pipe behind the name (refused above) would be read for ever; a file is capped.
+  constexpr uintmax_t kMaxAssetBytes = 16 << 20;
+  const uintmax_t size = fs::file_size(file, ec);
+  std::string text(ec ? 0 : static_cast<size_t>(std::min(size, kMaxAssetBytes)), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (!ec && size > kMaxAssetBytes) {
+    Log::Error("Asset " + file + " is larger than 16 MiB");
+    return std::nullopt;
+  }
+  auto j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded()) {
     Log::Error("Asset " + file + " is not valid JSON");
     return std::nullopt;

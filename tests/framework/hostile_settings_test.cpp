@@ -3,6 +3,7 @@
 // line naming the file, the field and (for numbers) the value; an optional one is passed over or
 // keeps its coded default. Nothing wraps, nothing becomes infinite, nothing is taken in silence.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -326,6 +327,24 @@ TEST_F(HostileSettings, AFolderScanNamesWhatItPassesOver) {
   EXPECT_EQ(eng::Resources::LoadAll<Orvane::UpgradeSettings>("", true).size(), 1u);
   EXPECT_TRUE(Logged("B.json is of type 'UpgradeSetings', not UpgradeSettings"));
   EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error), 1u) << "the other systems' assets are not named";
+}
+
+TEST_F(HostileSettings, AnAssetThatIsNoFileIsRefusedNotReadForEver) {
+  eng::Resources::SetRoot(root.string());
+  fs::create_directories(root / "Offline System");
+  fs::create_symlink("/dev/zero", root / "Offline System" / "Settings.json");  // read until memory ran out
+  ASSERT_EQ(mkfifo((root / "Store Review System.json").c_str(), 0600), 0);      // waited for a writer
+  fs::create_directories(root / "Upgrades System" / "Settings.json");
+  const auto big = root / "Analytics System" / "Settings.json";
+  fs::create_directories(big.parent_path());
+  std::ofstream(big) << "{\"debugMode\": false" << std::string(17 << 20, ' ') << "}";
+  eng::Log::Clear();
+  EXPECT_EQ(eng::Resources::Load<Orvane::OfflineSettings>("Offline System/Settings"), nullptr);
+  EXPECT_EQ(eng::Resources::Load<Orvane::StoreReviewSettings>("Store Review System"), nullptr);
+  EXPECT_EQ(eng::Resources::Load<Orvane::UpgradesSystemSettings>("Upgrades System/Settings"), nullptr);
+  EXPECT_EQ(eng::Resources::Load<Orvane::AnalyticsSettings>("Analytics System/Settings"), nullptr);
+  EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error), 4u);
+  EXPECT_TRUE(Logged("Analytics System/Settings.json is larger than 16 MiB"));
 }
 
 }  // namespace
