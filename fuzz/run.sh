@@ -90,6 +90,10 @@ for bin in "$build"/fuzz/*_fuzz; do
   ) &
 done
 wait
+# Folders of harness processes that died without cleaning up (a crash, a killed fork worker).
+for d in /dev/shm/ringmerge-fuzz-* "${TMPDIR:-/tmp}"/ringmerge-fuzz-*; do
+  [ -d "$d" ] && ! kill -0 "${d##*-}" 2>/dev/null && rm -rf "$d"
+done
 
 failed=0
 printf '%-22s %14s %10s %8s\n' fuzzer executions cpu-s crashes
