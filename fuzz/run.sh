@@ -90,7 +90,7 @@ for bin in "$build"/fuzz/*_fuzz; do
   ) &
 done
 wait
-# Folders of harness processes that died without cleaning up (a crash, a killed fork worker).
+# The private folders of the harness processes, now gone (libFuzzer leaves by _Exit).
 for d in /dev/shm/ringmerge-fuzz-* "${TMPDIR:-/tmp}"/ringmerge-fuzz-*; do
   [ -d "$d" ] && ! kill -0 "${d##*-}" 2>/dev/null && rm -rf "$d"
 done
