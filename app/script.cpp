@@ -1,6 +1,8 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -18,6 +20,22 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 }  // namespace
+
+std::string QuoteScriptText(const std::string& text) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  const size_t n = std::min(text.size(), kScriptQuoteBytes);
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7f || c == '\\') {
+      out += c == '\\' ? std::string("\\\\") : std::string("\\x") + hex[c >> 4] + hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (text.size() > n) out += "...";
+  return out;
+}
 
 bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::string& error) {
   std::istringstream in(text);
@@ -53,7 +71,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
         return false;
       }
     } else {
-      error = std::to_string(number) + ": unknown command '" + c + "'";
+      error = std::to_string(number) + ": unknown command '" + QuoteScriptText(c) + "'";
       return false;
     }
     out.push_back(l);
@@ -62,15 +80,32 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
 }
 
 bool LoadScript(const std::string& path, std::vector<ScriptLine>& out, std::ostream& err) {
-  std::ifstream in(path);
+  // A directory, a device or a pipe is no script: /dev/zero would be read until memory ran out.
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    err << "ringmerge: cannot read the script " << path << "\n";
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    err << "ringmerge: the script " << path << " is not a regular file\n";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     err << "ringmerge: cannot read the script " << path << "\n";
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
+  // Read one byte past the cap, so a file that grew after the check is refused all the same.
+  std::string text(kScriptMaxBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kScriptMaxBytes) {
+    err << "ringmerge: the script " << path << " is larger than 4 MiB\n";
+    return false;
+  }
   std::string error;
-  if (!ParseScript(text.str(), out, error)) {
+  if (!ParseScript(text, out, error)) {
     err << path << ":" << error << "\n";
     return false;
   }
@@ -102,7 +137,7 @@ int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& 
     } else if (c == "press") {
       eng::Button* b = FindPressable(e, l.argument);
       if (!b) {
-        err << scriptName << ":" << l.number << ": no button named '" << l.argument << "' can be pressed now\n";
+        err << scriptName << ":" << l.number << ": no button named '" << QuoteScriptText(l.argument) << "' can be pressed now\n";
         return 2;
       }
       b->Click();

@@ -26,11 +26,19 @@ struct ScriptLine {
   long long count = 0;
 };
 
+constexpr size_t kScriptMaxBytes = 4 << 20;  // 4 MiB
+constexpr size_t kScriptQuoteBytes = 80;      // what an error message quotes of a script's text
+
+// Script text as an error message shows it: its first 80 bytes, control bytes and backslashes
+// escaped (\x1b, \\), "..." when cut.
+std::string QuoteScriptText(const std::string& text);
+
 // Parses a script; on a bad line returns false with "LINE: message" in error.
 bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::string& error);
 
-// Reads and parses a script file; on failure the reason goes to err ("cannot read the script
-// FILE", or "FILE:LINE: message") and false is returned.
+// Reads and parses a script file: a regular file of at most 4 MiB. On failure the reason goes to
+// err ("cannot read the script FILE", "... is not a regular file", "... is larger than 4 MiB",
+// or "FILE:LINE: message") and false is returned.
 bool LoadScript(const std::string& path, std::vector<ScriptLine>& out, std::ostream& err);
 
 // How a session moves on. Headless, a frame is GameApp::Frame; the window also reads its events

@@ -7,16 +7,9 @@
 
 namespace Orvane::Platform {
 namespace {
-bool ReadRate(eng::AssetReader& r, const char* field, float& out) {
-  if (!r.Field(field, out)) return false;
-  if (out < 0 || out > 1) return r.Fail(field, "must be between 0 and 1");
-  return true;
-}
-bool ReadDelay(eng::AssetReader& r, const char* field, float& out) {
-  if (!r.Field(field, out)) return false;
-  if (out < 0) return r.Fail(field, "must not be negative");
-  return true;
-}
+bool ReadRate(eng::AssetReader& r, const char* field, float& out) { return r.Field(field, out, 0, 1); }
+// Seconds, at most a day.
+bool ReadDelay(eng::AssetReader& r, const char* field, float& out) { return r.Field(field, out, 0, 86400); }
 const char* FormatName(AdFormat f) { return f == AdFormat::Interstitial ? "interstitial" : "rewarded"; }
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "game/Packs/Colors.h"
 
+#include <cstdint>
+
 namespace ringmerge {
 
 bool ColorList::Read(eng::AssetReader& r, ColorList& out) {
@@ -8,7 +10,7 @@ bool ColorList::Read(eng::AssetReader& r, ColorList& out) {
   for (size_t i = 0; i < arr.size(); ++i) {
     auto c = r.Child(arr[i], "colorArray[" + std::to_string(i) + "]");
     Colors p;
-    if (!c.Field("colors", p.colors) || !c.Field("price", p.price) || !c.Field("colorsName", p.colorsName)) return false;
+    if (!c.Field("colors", p.colors) || !c.Field("price", p.price, 0, INT32_MAX) || !c.Field("colorsName", p.colorsName)) return false;
     if (p.colors.size() < 14) return c.Fail("colors", "must hold at least 14 colours");
     c.Optional("displayName", p.displayName);
     c.Optional("sprite", p.sprite);

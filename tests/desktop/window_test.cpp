@@ -150,7 +150,15 @@ class VirtualDisplay {
   std::string name_;
 };
 
-#ifdef __SANITIZE_ADDRESS__
+// g++ tells of AddressSanitizer by __SANITIZE_ADDRESS__, clang by __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define WINDOW_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WINDOW_TEST_ASAN 1
+#endif
+#endif
+#ifdef WINDOW_TEST_ASAN
 // SDL 2.26's video start leaves allocations inside libdbus and the X libraries it loads and
 // unloads itself (SDL's own issue 8272), which LeakSanitizer reports at exit. The window's runs
 // keep every other check; the game code they share with the headless runs is leak-checked there.
@@ -377,7 +385,7 @@ TEST_F(WindowTest, ATerminatedWindowSavesAsAPausedPhoneWould) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::setenv("XDG_STATE_HOME", state.c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
-#ifdef __SANITIZE_ADDRESS__
+#ifdef WINDOW_TEST_ASAN
     ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
 #endif
     const std::string data = dir.string();

@@ -262,7 +262,7 @@ TEST(PoolingLaunch, ABrokenSettingsAssetLeavesNoPools) {
   eng::Resources::SetRoot(fx.dir().string());
   PoolingManager::Initialize();
   EXPECT_EQ(PoolingManager::Settings(), nullptr);
-  EXPECT_TRUE(eng::Log::Contains("'amount' is negative", eng::LogLevel::Error));
+  EXPECT_TRUE(eng::Log::Contains("'amount' is -1, outside 0 to 10000", eng::LogLevel::Error));
   EXPECT_NE(fx.engine().Find("Pools"), nullptr);
   eng::Resources::SetRoot(RINGMERGE_RESOURCE_DIR);
 }

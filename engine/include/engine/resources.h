@@ -5,7 +5,9 @@
 //
 // An asset type T provides `static bool Read(AssetReader& r, T& out)`. A missing file,
 // unreadable JSON, or a missing or mistyped field gives an error line naming the file and the
-// field; Load then returns null. Loaded assets are cached per path for the process, so every
+// field; Load then returns null. Every number is read with its range: a required one outside it
+// fails the asset as a missing one does, an optional one keeps its coded default; both name the
+// file, the field and the value. Loaded assets are cached per path for the process, so every
 // caller shares one object (run-time state kept on an asset is shared, as the managers expect).
 #pragma once
 #include <map>
@@ -13,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -34,14 +37,28 @@ class AssetReader {
   // Required field: a missing or mistyped one logs an error and marks the reader failed.
   template <class T>
   bool Field(const char* field, T& out) {
+    static_assert(!IsNumber<T>, "a number is read with its range");
     if (!Has(field)) return Fail(field, "is missing");
     return Convert(j_.at(field), field, out);
   }
   // Optional field: keeps out when absent; a mistyped one is still an error.
   template <class T>
   bool Optional(const char* field, T& out) {
+    static_assert(!IsNumber<T>, "a number is read with its range");
     if (!Has(field)) return true;
     return Convert(j_.at(field), field, out);
+  }
+  // A required number within [min, max]; outside it the asset fails.
+  template <class T>
+  bool Field(const char* field, T& out, std::type_identity_t<T> min, std::type_identity_t<T> max) {
+    if (!Has(field)) return Fail(field, "is missing");
+    return Number(field, out, min, max, true);
+  }
+  // An optional number within [min, max]; outside it (logged) out keeps its value.
+  template <class T>
+  bool Optional(const char* field, T& out, std::type_identity_t<T> min, std::type_identity_t<T> max) {
+    if (!Has(field)) return true;
+    return Number(field, out, min, max, false);
   }
   bool Fail(const std::string& field, const std::string& what);
   AssetReader Child(const nlohmann::json& j, const std::string& path) const {
@@ -50,19 +67,31 @@ class AssetReader {
 
  private:
   template <class T>
+  static constexpr bool IsNumber = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+  template <class T>
   bool Convert(const nlohmann::json& v, const char* field, T& out);
+  template <class T>
+  bool Number(const char* field, T& out, T min, T max, bool required);
+  bool OutOfRange(const char* field, const nlohmann::json& v, double min, double max, bool required);
 
   const nlohmann::json& j_;
   std::string file_;
   bool ok_ = true;
 };
 
+// How a JSON value reads as a number of a range: integers are exact (never wrapped, a fraction
+// is the wrong type), and a range check comes before any narrowing, so 1e300 never becomes an
+// infinite float.
+enum class NumberRead { Ok, WrongType, OutOfRange };
+NumberRead ReadInteger(const nlohmann::json& v, long long& out, long long min, long long max);
+NumberRead ReadReal(const nlohmann::json& v, double& out, double min, double max);
+
 bool ReadValue(const nlohmann::json& v, bool& out);
-bool ReadValue(const nlohmann::json& v, int& out);
-bool ReadValue(const nlohmann::json& v, float& out);
-bool ReadValue(const nlohmann::json& v, double& out);
+bool ReadValue(const nlohmann::json& v, int& out);     // any 32-bit int
+bool ReadValue(const nlohmann::json& v, float& out);   // any finite float
+bool ReadValue(const nlohmann::json& v, double& out);  // any finite double
 bool ReadValue(const nlohmann::json& v, std::string& out);
-bool ReadValue(const nlohmann::json& v, Vec2& out);    // [x, y]
+bool ReadValue(const nlohmann::json& v, Vec2& out);    // [x, y], finite
 bool ReadValue(const nlohmann::json& v, Color& out);   // [r, g, b, a] in 0..1, or "#RRGGBB[AA]"
 template <class T>
 bool ReadValue(const nlohmann::json& v, std::vector<T>& out) {
@@ -77,6 +106,26 @@ bool ReadValue(const nlohmann::json& v, std::vector<T>& out) {
 template <class T>
 bool AssetReader::Convert(const nlohmann::json& v, const char* field, T& out) {
   if (!ReadValue(v, out)) return Fail(field, "has the wrong type");
+  return true;
+}
+
+template <class T>
+bool AssetReader::Number(const char* field, T& out, T min, T max, bool required) {
+  const nlohmann::json& v = j_.at(field);
+  NumberRead r;
+  T value{};
+  if constexpr (std::is_integral_v<T>) {
+    long long x = 0;
+    r = ReadInteger(v, x, static_cast<long long>(min), static_cast<long long>(max));
+    value = static_cast<T>(x);
+  } else {
+    double x = 0;
+    r = ReadReal(v, x, static_cast<double>(min), static_cast<double>(max));
+    value = static_cast<T>(x);
+  }
+  if (r == NumberRead::WrongType) return Fail(field, "has the wrong type");
+  if (r == NumberRead::OutOfRange) return OutOfRange(field, v, static_cast<double>(min), static_cast<double>(max), required);
+  out = value;
   return true;
 }
 
@@ -108,15 +157,15 @@ class Resources {
   template <class T>
   static std::vector<std::shared_ptr<T>> LoadAll(const std::string& folder, bool recursive = false) {
     std::vector<std::shared_ptr<T>> out;
-    for (const auto& p : ListAssets(folder, recursive)) {
-      auto j = LoadJson(p);
-      if (!j || !j->is_object() || !j->contains("type") || !(*j)["type"].is_string() ||
-          (*j)["type"].template get<std::string>() != T::kTypeName)
-        continue;
+    for (const auto& p : AssetsOfType(folder, recursive, T::kTypeName))
       if (auto a = Load<T>(p)) out.push_back(a);
-    }
     return out;
   }
+  // The asset paths of one type in a folder, ordered by file name. Nothing is passed over in
+  // silence: an error line names a missing folder, and an asset without a "type" or of another
+  // type where it stands among assets of this type (anywhere in a folder that is not searched
+  // recursively, which holds one type only).
+  static std::vector<std::string> AssetsOfType(const std::string& folder, bool recursive, const std::string& typeName);
   static std::vector<std::string> ListAssets(const std::string& folder, bool recursive);
 
   // Templates.

@@ -274,7 +274,7 @@ struct UiDrawItem {
 // Per-engine interface service: screen size, canvases, ray casts and the draw walk.
 class UiSystem : public EngineService {
  public:
-  explicit UiSystem(Engine& engine) : engine_(engine) {}  // created by Engine::Service
+  explicit UiSystem(Engine&) {}  // created by Engine::Service
 
   // Window size in pixels (values below 1 count as 1); re-lays every canvas.
   void SetScreenSize(int width, int height);
@@ -313,7 +313,6 @@ class UiSystem : public EngineService {
   };
   std::vector<Entry> Walk();
 
-  Engine& engine_;
   Vec2 screen_{1080, 1920};
   std::vector<Ref<Canvas>> canvases_;
 };

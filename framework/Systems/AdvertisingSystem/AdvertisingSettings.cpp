@@ -6,10 +6,11 @@
 namespace Orvane {
 
 bool AdvertisingSettings::Read(eng::AssetReader& r, AdvertisingSettings& s) {
-  if (!r.Field("appId", s.appId) || !r.Field("firstInterstitialShowDelay", s.firstInterstitialShowDelay) ||
-      !r.Field("interstitialShowCooldown", s.interstitialShowCooldown) || !r.Field("adLoadDelay", s.adLoadDelay))
+  // Seconds, at most a year each (the first show waits for both delays added).
+  constexpr int kYear = 365 * 24 * 3600;
+  if (!r.Field("appId", s.appId) || !r.Field("firstInterstitialShowDelay", s.firstInterstitialShowDelay, 0, kYear) ||
+      !r.Field("interstitialShowCooldown", s.interstitialShowCooldown, 0, kYear) || !r.Field("adLoadDelay", s.adLoadDelay, 0, 86400))
     return false;
-  if (s.adLoadDelay < 0) return r.Fail("adLoadDelay", "must not be negative");
   if (r.Has("adUnitsSettings")) {
     auto child = r.Child(r.json().at("adUnitsSettings"), "adUnitsSettings");
     auto units = std::make_shared<AdUnitsSettings>();

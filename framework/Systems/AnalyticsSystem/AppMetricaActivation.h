@@ -13,11 +13,11 @@ namespace Orvane {
 struct AppMetricaSettings {
   static constexpr const char* Path = "Analytics System/AppMetrica Settings";
   std::string apiKey;  // secret: never logged or written
-  int sessionTimeout = 10;
+  int sessionTimeout = 10;  // seconds
   bool locationTracking = false;
   bool logs = false;
   static bool Read(eng::AssetReader& r, AppMetricaSettings& s) {
-    return r.Field("apiKey", s.apiKey) && r.Optional("sessionTimeout", s.sessionTimeout) &&
+    return r.Field("apiKey", s.apiKey) && r.Optional("sessionTimeout", s.sessionTimeout, 0, 86400) &&
            r.Optional("locationTracking", s.locationTracking) && r.Optional("logs", s.logs);
   }
 };

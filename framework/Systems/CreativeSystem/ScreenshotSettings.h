@@ -1,7 +1,6 @@
 // Settings asset "Creative System/Screenshots Settings" (reserved: nothing reads it yet).
 #pragma once
 #include <string>
-#include <vector>
 
 #include "engine/resources.h"
 
@@ -20,11 +19,12 @@ struct ScreenshotSettings {
 
   // {"resolution":[width,height],"screenshotKey":".."}
   static bool Read(eng::AssetReader& r, ScreenshotSettings& s) {
-    std::vector<int> wh;
-    if (!r.Field("resolution", wh) || !r.Field("screenshotKey", s.screenshotKey)) return false;
-    if (wh.size() != 2 || wh[0] <= 0 || wh[1] <= 0) return r.Fail("resolution", "must be two positive whole numbers");
-    s.resolution = {wh[0], wh[1]};
-    return true;
+    if (!r.Field("screenshotKey", s.screenshotKey)) return false;
+    if (!r.Has("resolution") || !r.json().at("resolution").is_array() || r.json().at("resolution").size() != 2)
+      return r.Fail("resolution", "is missing or not [width, height]");
+    const nlohmann::json wh = {{"width", r.json().at("resolution")[0]}, {"height", r.json().at("resolution")[1]}};
+    auto size = r.Child(wh, "resolution");
+    return size.Field("width", s.resolution.width, 1, 16384) && size.Field("height", s.resolution.height, 1, 16384);
   }
 };
 

@@ -1,5 +1,6 @@
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "engine/kvstore.h"
@@ -19,8 +20,8 @@ bool GameCurrencySettings::Read(eng::AssetReader& r, GameCurrencySettings& s) {
   for (size_t i = 0; i < arr.size(); ++i) {
     auto child = r.Child(arr[i], "currencyDisplaySettings[" + std::to_string(i) + "]");
     CurrencyDisplaySettings d;
-    if (!child.Field("suffix", d.suffix) || !child.Field("amount", d.amount)) return r.Fail("currencyDisplaySettings", "has a bad entry");
-    if (d.amount <= 0) return r.Fail("currencyDisplaySettings[" + std::to_string(i) + "].amount", "must be positive");
+    if (!child.Field("suffix", d.suffix) || !child.Field("amount", d.amount, FLT_MIN, FLT_MAX))
+      return r.Fail("currencyDisplaySettings", "has a bad entry");
     s.currencyDisplaySettings.push_back(d);
   }
   return true;

@@ -1,6 +1,8 @@
 // One graphics tier (an asset with kTypeName "GraphicsQualitySettings" in "Graphics System";
 // the tiers are taken in file-name order, expected ascending by memoryTreshold).
 #pragma once
+#include <cstdint>
+
 #include "engine/resources.h"
 
 namespace Orvane {
@@ -19,11 +21,9 @@ struct GraphicsQualitySettings {
   int QualityLevel() const { return qualityLevel; }
 
   static bool Read(eng::AssetReader& r, GraphicsQualitySettings& s) {
-    if (!r.Field("memoryTreshold", s.memoryTreshold) || !r.Field("targetFrameRate", s.targetFrameRate) ||
-        !r.Field("resolutionScale", s.resolutionScale) || !r.Field("qualityLevel", s.qualityLevel))
-      return false;
-    if (s.resolutionScale < 0 || s.resolutionScale > 100) return r.Fail("resolutionScale", "must be between 0 and 100");
-    return true;
+    // targetFrameRate -1: the platform's default rate.
+    return r.Field("memoryTreshold", s.memoryTreshold, 0, INT32_MAX) && r.Field("targetFrameRate", s.targetFrameRate, -1, 1000) &&
+           r.Field("resolutionScale", s.resolutionScale, 0, 100) && r.Field("qualityLevel", s.qualityLevel, 0, 100);
   }
 };
 

@@ -1,6 +1,7 @@
 // Leaving and returning to the application: the go-offline notice (the moment everything is
 // saved), the time away, and the offline threshold.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -20,7 +21,7 @@ struct OfflineSettings {
   int MinDeltaSeconds() const { return minDeltaSeconds; }
   int MaxDeltaSeconds() const { return maxDeltaSeconds; }
   static bool Read(eng::AssetReader& r, OfflineSettings& s) {
-    return r.Field("minDeltaSeconds", s.minDeltaSeconds) && r.Field("maxDeltaSeconds", s.maxDeltaSeconds);
+    return r.Field("minDeltaSeconds", s.minDeltaSeconds, 0, INT32_MAX) && r.Field("maxDeltaSeconds", s.maxDeltaSeconds, 0, INT32_MAX);
   }
 };
 

@@ -12,8 +12,8 @@ bool PoolingSettings::Read(eng::AssetReader& r, PoolingSettings& s) {
   for (size_t i = 0; i < list.size(); ++i) {
     auto entry = r.Child(list[i], "poolsSettings[" + std::to_string(i) + "]");
     PoolSettings p;
-    if (!entry.Field("original", p.originalPath) || !entry.Field("amount", p.amount)) return false;
-    if (p.amount < 0) return entry.Fail("amount", "is negative");
+    // Every pooled copy is made at launch: a pool is kept to a size a launch can afford.
+    if (!entry.Field("original", p.originalPath) || !entry.Field("amount", p.amount, 0, 10000)) return false;
     p.original = eng::Resources::LoadTemplate(p.originalPath);
     s.poolsSettings.push_back(std::move(p));
   }

@@ -1,6 +1,7 @@
 // One rank of the ladder (an asset with kTypeName "RankSettings" in "Ranking System"; the
 // ladder is the folder in file-name order, expected ascending by targetPoints).
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/resources.h"
@@ -22,7 +23,7 @@ struct RankSettings {
   void SetTargetPoints(int v) { targetPoints = v; }
 
   static bool Read(eng::AssetReader& r, RankSettings& s) {
-    return r.Field("rankName", s.rankName) && r.Optional("rankSprite", s.rankSprite) && r.Field("targetPoints", s.targetPoints);
+    return r.Field("rankName", s.rankName) && r.Optional("rankSprite", s.rankSprite) && r.Field("targetPoints", s.targetPoints, 0, INT32_MAX);
   }
 };
 

@@ -19,7 +19,7 @@ struct UpgradePriceSettings {
   // {"pricePrefix":..,"priceSuffix":..,"priceProgression":{..}}; the progression is required.
   static bool Read(eng::AssetReader& r, UpgradePriceSettings& s) {
     if (!r.Optional("pricePrefix", s.pricePrefix) || !r.Optional("priceSuffix", s.priceSuffix)) return false;
-    s.priceProgression = BaseProgression::ReadInline(r, "priceProgression");
+    s.priceProgression = BaseProgression::ReadInline(r, "priceProgression", true);
     return s.priceProgression != nullptr;
   }
 };

@@ -1,5 +1,6 @@
 #include "framework/Systems/UpgradesSystem/UpgradeSettings.h"
 
+#include <cstdint>
 #include <limits>
 
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
@@ -35,10 +36,9 @@ bool UpgradeValueSettings::Read(eng::AssetReader& r, UpgradeValueSettings& s) {
 // --- upgrades ---
 
 bool UpgradeSettings::Read(eng::AssetReader& r, UpgradeSettings& s) {
-  if (!r.Field("upgradeSaveKey", s.upgradeSaveKey) || !r.Field("upgradeName", s.upgradeName) || !r.Field("maxLevel", s.maxLevel) ||
+  if (!r.Field("upgradeSaveKey", s.upgradeSaveKey) || !r.Field("upgradeName", s.upgradeName) || !r.Field("maxLevel", s.maxLevel, 0, INT32_MAX) ||
       !r.Optional("isLockedFromTheStart", s.isLockedFromTheStart))
     return false;
-  if (s.maxLevel < 0) return r.Fail("maxLevel", "must not be negative");
   if (r.Has("valueProgressions")) {
     const auto& arr = r.json().at("valueProgressions");
     if (!arr.is_array()) return r.Fail("valueProgressions", "is not a list");

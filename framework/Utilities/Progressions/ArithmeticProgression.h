@@ -1,5 +1,7 @@
 // baseValue + difference x n.
 #pragma once
+#include <cfloat>
+
 #include "framework/Utilities/Progressions/SimpleProgression.h"
 
 namespace Orvane {
@@ -11,7 +13,11 @@ class ArithmeticProgression : public SimpleProgression {
 
   float Evaluate(int termIndex) const override { return BaseValue() + difference * static_cast<float>(termIndex); }
   std::string ProgressString() const override;  // the difference in default number text (5, 0.5)
-  static bool Read(eng::AssetReader& r, ArithmeticProgression& p) { return r.Field("baseValue", p.baseValue) && r.Field("difference", p.difference); }
+  // nonNegative: no term is below 0 (a price).
+  static bool Read(eng::AssetReader& r, ArithmeticProgression& p, bool nonNegative = false) {
+    const float least = nonNegative ? 0.f : -FLT_MAX;
+    return r.Field("baseValue", p.baseValue, least, FLT_MAX) && r.Field("difference", p.difference, least, FLT_MAX);
+  }
 };
 
 }  // namespace Orvane

@@ -15,7 +15,8 @@ class BaseProgression {
 
   // A progression written inline in another asset: {"type":"ArithmeticProgression",...} or
   // {"type":"GeometricProgression",...}. Null (with an error line naming the field) otherwise.
-  static std::shared_ptr<BaseProgression> ReadInline(eng::AssetReader& parent, const char* field);
+  // nonNegative: every term must be 0 or more (prices), so the numbers that make one are too.
+  static std::shared_ptr<BaseProgression> ReadInline(eng::AssetReader& parent, const char* field, bool nonNegative = false);
 };
 
 }  // namespace Orvane

@@ -13,14 +13,14 @@ std::string GeometricProgression::ProgressString() const {
 
 namespace {
 template <class P>
-std::shared_ptr<BaseProgression> ReadAs(eng::AssetReader& r) {
+std::shared_ptr<BaseProgression> ReadAs(eng::AssetReader& r, bool nonNegative) {
   auto p = std::make_shared<P>();
-  if (!P::Read(r, *p) || !r.ok()) return nullptr;
+  if (!P::Read(r, *p, nonNegative) || !r.ok()) return nullptr;
   return p;
 }
 }  // namespace
 
-std::shared_ptr<BaseProgression> BaseProgression::ReadInline(eng::AssetReader& parent, const char* field) {
+std::shared_ptr<BaseProgression> BaseProgression::ReadInline(eng::AssetReader& parent, const char* field, bool nonNegative) {
   if (!parent.Has(field) || !parent.json().at(field).is_object()) {
     parent.Fail(field, "is missing or not a progression");
     return nullptr;
@@ -30,9 +30,9 @@ std::shared_ptr<BaseProgression> BaseProgression::ReadInline(eng::AssetReader& p
   const std::string type = j.contains("type") && j.at("type").is_string() ? j.at("type").get<std::string>() : std::string();
   std::shared_ptr<BaseProgression> p;
   if (type == ArithmeticProgression::kTypeName)
-    p = ReadAs<ArithmeticProgression>(r);
+    p = ReadAs<ArithmeticProgression>(r, nonNegative);
   else if (type == GeometricProgression::kTypeName)
-    p = ReadAs<GeometricProgression>(r);
+    p = ReadAs<GeometricProgression>(r, nonNegative);
   else
     r.Fail("type", "names no progression (ArithmeticProgression or GeometricProgression)");
   if (!p) parent.Fail(field, "is not a valid progression");
