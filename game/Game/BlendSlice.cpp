@@ -49,7 +49,7 @@ void BlendSlice::SetColor(eng::Color color, bool immediatly) {
     if (immediatly)
       r->material().color = color;
     else
-      colorTweens_.push_back(eng::tweens::DoColor(r->material(), color, 0.5f));
+      colorTweens_.push_back(eng::tweens::DoColor(*r, color, 0.5f));
   };
   if (isSingle) {
     apply(slicesSingle);
@@ -86,10 +86,10 @@ void BlendSlice::SetShapeValue(int idx) {
   eng::SkinnedMeshRenderer* shape = ShowOnlyShape(idx);
   if (!shape) return;
   tweenAnimation.Kill(false);
-  tweenAnimation = eng::tweens::ToInt([] { return 0; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
+  // The shapes are parts of this slice: owned by it, the tween never outlives them.
+  tweenAnimation = eng::tweens::ToInt(*this, [] { return 0; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
                                       100, 0.1f);
-  // The shapes are parts of this slice: linked to it, the tween never outlives them.
-  tweenAnimation.SetLink(this).OnComplete([this, idx, shape] {
+  tweenAnimation.OnComplete([this, idx, shape] {
     SettleShape(idx, *shape);
     if (!SlicesSpawner::OnRecalculateSlices.Empty()) SlicesSpawner::OnRecalculateSlices.Raise();
   });
@@ -107,9 +107,9 @@ void BlendSlice::MakeTriangle() {
   tweenAnimation.Kill(false);
   eng::SkinnedMeshRenderer* shape = ShowOnlyShape(0);
   CreateMesh(0);
-  tweenAnimation = eng::tweens::ToInt([] { return 100; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
+  tweenAnimation = eng::tweens::ToInt(*this, [] { return 100; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
                                       0, 0.1f);
-  tweenAnimation.SetLink(this).OnComplete([shape] { shape->SetBlendShapeWeight(0, 0); });
+  tweenAnimation.OnComplete([shape] { shape->SetBlendShapeWeight(0, 0); });
 }
 
 }  // namespace ringmerge

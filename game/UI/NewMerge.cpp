@@ -18,9 +18,8 @@ namespace {
 constexpr eng::Vec3 kFlat{0, 1, 0};
 
 eng::Tween BgAlpha(eng::MeshRenderer* bg, float alpha, float duration) {
-  return eng::tweens::ToFloat([bg] { return bg->material().color.a; }, [bg](float a) { bg->material().color.a = a; }, alpha,
-                              duration)
-      .SetLink(bg);
+  return eng::tweens::ToFloat(*bg, [bg] { return bg->material().color.a; }, [bg](float a) { bg->material().color.a = a; },
+                              alpha, duration);
 }
 }  // namespace
 
@@ -40,8 +39,7 @@ void NewMerge::ResetAll() {
 }
 
 void NewMerge::Animation() {
-  auto seq = eng::tweens::NewSequence();
-  seq.SetLink(this);
+  auto seq = eng::tweens::NewSequence(*this);
   if (bg) seq.Append(BgAlpha(bg, 0.75f, 0.3f));
   if (NewMatch) seq.Insert(0, eng::tweens::DoScale(NewMatch->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
   if (popUp) seq.Insert(0, eng::tweens::DoScale(*popUp, 1.f, 0.25f).SetEase(eng::Ease::OutBack));
@@ -82,8 +80,7 @@ void NewMerge::AfterNextShrunk() {
 }
 
 void NewMerge::OtherAnimation() {
-  auto seq = eng::tweens::NewSequence();
-  seq.SetLink(this);
+  auto seq = eng::tweens::NewSequence(*this);
   if (NewMatchAmount) seq.Insert(0, eng::tweens::DoScale(NewMatchAmount->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
   if (amount) seq.Insert(0, eng::tweens::DoScale(amount->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
   if (NewMatch) seq.Append(eng::tweens::DoScale(NewMatch->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));

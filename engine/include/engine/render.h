@@ -197,10 +197,9 @@ class TextMesh : public Component {
 };
 
 namespace tweens {
-// Tweens a material's colour. A renderer's material is linked to that renderer: the tween dies
-// silently with it (and so with its object). A free-standing material must outlive the tween, or
-// be linked by the caller with SetLink.
-Tween DoColor(Material& material, Color end, float duration);
+// Tweens the colour of a renderer's material; the tween dies silently with the renderer (and so
+// with its object).
+Tween DoColor(Renderer& renderer, Color end, float duration);
 }  // namespace tweens
 
 }  // namespace eng

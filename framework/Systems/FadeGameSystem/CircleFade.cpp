@@ -26,8 +26,7 @@ void CircleFade::Play(eng::Signal ts, bool fadeIn) {
   auto fade = eng::tweens::DoFade(*image, fadeIn ? 1.f : 0.f, fadeDurationAnim).SetEase(backgroundEase);
   auto scale = eng::tweens::DoScale(circle->transform(), fadeIn ? CircleClosedScale : circleTargetScale, CircleDuration)
                    .SetEase(circledEase);
-  auto seq = eng::tweens::NewSequence();
-  seq.SetLink(this);
+  auto seq = eng::tweens::NewSequence(*this);
   if (fadeIn) {
     seq.Append(fade);
     seq.Append(scale);
