@@ -96,6 +96,7 @@ class Object : public Lifetime {
   const std::vector<Object*>& children() const { return children_; }
   Object* Find(const std::string& childName) const;  // direct child by name
   Object* FindDeep(const std::string& name) const;   // any descendant by name, depth first
+  // Under itself or its own descendant: refused with an error line, the hierarchy unchanged.
   void SetParent(Object* parent, bool worldPositionStays = true);
 
   // Add a component; its creation callback runs now when the object is active (or is deferred
