@@ -52,7 +52,7 @@ void BlendSlice::SetColor(eng::Color color, bool immediatly) {
       colorTweens_.push_back(eng::tweens::DoColor(*r, color, 0.5f));
   };
   if (isSingle) {
-    apply(slicesSingle);
+    apply(slicesSingle.get());
   } else {
     for (auto* s : slices) apply(s);
   }

@@ -18,14 +18,14 @@ class Slice : public UpgradableObject {
   std::vector<eng::Transform*> rayCastPositions;  // probe origins, each probing along its forward
   float maxDistance = 0.5f;                       // probe length
   float speed = 12;                               // flight speed, units per second
-  CollisionCallback* collision = nullptr;
+  eng::Ref<CollisionCallback> collision;
   std::vector<eng::ParticleSystem*> particleSystemsArray;
-  eng::TrailRenderer* trail = nullptr;
-  eng::TextMesh* count = nullptr;  // the rising "+ {0}"
+  eng::Ref<eng::TrailRenderer> trail;
+  eng::Ref<eng::TextMesh> count;   // the rising "+ {0}"
   bool isOnPosition = false;
   bool isFirstTime = true;
   bool isMoving = false;
-  SlicesSpawner* slicesSpawner = nullptr;
+  eng::Ref<SlicesSpawner> slicesSpawner;
   bool wasShown = false;
 
   float Distance() const;  // to the board centre

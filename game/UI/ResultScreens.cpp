@@ -64,7 +64,7 @@ void LevelComplete::Animation() {
   if (score) seq.Append(eng::tweens::DoScale(score->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
   if (scoreAmount) {
     const float target = static_cast<float>(ScoreManager::CurrentScore());
-    eng::Text* label = scoreAmount;
+    eng::Text* label = scoreAmount.get();
     auto counted = std::make_shared<float>(0.f);
     seq.Append(eng::tweens::ToFloat(*label, [] { return 0.f; },
                                     [label, counted](float v) {

@@ -25,6 +25,7 @@ class Transform {
   explicit Transform(Object& owner) : owner_(owner) {}
 
   Object& gameObject() const { return owner_; }
+  std::weak_ptr<LifeToken> Token() const;  // its object's: a Ref<Transform> dies with the object
   Transform* parent() const;
 
   Vec3 localPosition() const { return localPosition_; }
@@ -137,5 +138,7 @@ class Object : public Lifetime {
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline std::weak_ptr<LifeToken> Transform::Token() const { return owner_.Token(); }
 
 }  // namespace eng
