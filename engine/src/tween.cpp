@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/check.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 
@@ -159,6 +160,10 @@ float Tween::Duration() const { return core_ ? core_->duration : 0; }
 Sequence& Sequence::Insert(float at, Tween t) {
   if (!core_ || !t.core()) return *this;
   auto c = t.core();
+  if (c == core_ || c->ownedBySequence) {
+    Misuse("a tween can join one sequence once, and never its own");
+    return *this;
+  }
   c->ownedBySequence = true;
   core_->children.push_back({at, c});
   core_->lastChildStart = at;

@@ -54,7 +54,7 @@ void BlendSlice::SetColor(eng::Color color, bool immediatly) {
   if (isSingle) {
     apply(slicesSingle.get());
   } else {
-    for (auto* s : slices) apply(s);
+    for (auto& s : slices) apply(s.get());
   }
 }
 
@@ -67,9 +67,9 @@ void BlendSlice::PlaceRays(int idx) {
 }
 
 eng::SkinnedMeshRenderer* BlendSlice::ShowOnlyShape(int idx) {
-  for (auto* s : slices)
+  for (auto& s : slices)
     if (s) s->SetEnabled(false);
-  eng::SkinnedMeshRenderer* shape = slices[idx];
+  eng::SkinnedMeshRenderer* shape = slices[idx].get();
   if (shape) shape->SetEnabled(true);
   return shape;
 }

@@ -15,11 +15,11 @@ class CollisionCallback;
 
 class Slice : public UpgradableObject {
  public:
-  std::vector<eng::Transform*> rayCastPositions;  // probe origins, each probing along its forward
+  std::vector<eng::Ref<eng::Transform>> rayCastPositions;  // probe origins, each probing along its forward
   float maxDistance = 0.5f;                       // probe length
   float speed = 12;                               // flight speed, units per second
   eng::Ref<CollisionCallback> collision;
-  std::vector<eng::ParticleSystem*> particleSystemsArray;
+  std::vector<eng::Ref<eng::ParticleSystem>> particleSystemsArray;
   eng::Ref<eng::TrailRenderer> trail;
   eng::Ref<eng::TextMesh> count;   // the rising "+ {0}"
   bool isOnPosition = false;

@@ -85,7 +85,7 @@ void BuildSlice(Object& root) {
   auto* slice = root.AddComponent<Slice>();
   slice->blendSlice = blend;
   slice->text = text;
-  slice->rayCastPositions = {blend->leftRay.get(), blend->rightRay.get()};
+  slice->rayCastPositions = {blend->leftRay, blend->rightRay};
   slice->maxDistance = kProbeLength;
   slice->speed = kFlightSpeed;
   slice->collision = relay;

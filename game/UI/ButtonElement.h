@@ -62,7 +62,7 @@ class ButtonsHolder : public eng::Component {
   static inline eng::Event<> Deselect;  // every holder clears its selection markers
 
   const eng::Prefab* buttonElementTemplate = nullptr;
-  std::vector<ButtonElement*> buttonElements;
+  std::vector<eng::Ref<ButtonElement>> buttonElements;
 
   void Awake() override;
   void OnDestroy() override;

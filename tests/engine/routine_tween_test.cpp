@@ -144,6 +144,20 @@ TEST_F(TweenTest, GenericTweensAndSequencesDieSilentlyWithTheirOwner) {
   }
 }
 
+TEST_F(TweenTest, ASequenceRefusesItselfAndATweenOfAnotherSequence) {
+  auto seq = tweens::NewSequence(*obj);
+  auto other = tweens::NewSequence(*obj);
+  auto move = tweens::DoLocalMove(obj->transform(), {1, 0, 0}, 0.2f).SetEase(Ease::Linear);
+  seq.Append(move);
+  seq.Append(seq);     // would drive itself without end
+  other.Append(move);  // would be driven twice a frame
+  EXPECT_EQ(Log::Count(LogLevel::Error), 2u);
+  EXPECT_FLOAT_EQ(seq.Duration(), 0.2f);
+  EXPECT_FLOAT_EQ(other.Duration(), 0.f);
+  Seconds(0.1f);
+  EXPECT_NEAR(obj->transform().localPosition().x, 0.5f, 0.01f);
+}
+
 TEST_F(TweenTest, KillWithCompleteJumpsToTheEnd) {
   bool completed = false;
   auto tw = tweens::DoLocalMove(obj->transform(), {4, 0, 0}, 1.f).OnComplete([&] { completed = true; });

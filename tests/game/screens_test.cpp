@@ -151,7 +151,7 @@ TEST_F(ScreensTest, TheVibrationToggleShowsItsCrossWhileOff) {
 
 struct ShopTest : ScreensTest {
   ButtonsHolder* holder() { return Find<ButtonsHolder>(); }
-  ButtonElement* pack(int i) { return holder()->buttonElements[static_cast<size_t>(i)]; }
+  ButtonElement* pack(int i) { return holder()->buttonElements[static_cast<size_t>(i)].get(); }
 };
 
 TEST_F(ShopTest, PacksComeFirstThenTenInertPlaceholders) {
@@ -161,7 +161,7 @@ TEST_F(ShopTest, PacksComeFirstThenTenInertPlaceholders) {
   EXPECT_TRUE(pack(0)->purchased->gameObject().activeSelf());
   EXPECT_FALSE(pack(0)->price->activeSelf());
   EXPECT_FLOAT_EQ(pack(1)->blockText->color.a, 1.f) << "a pack above the balance is covered";
-  ButtonElement* placeholder = els.back();
+  ButtonElement* placeholder = els.back().get();
   EXPECT_TRUE(placeholder->locked->gameObject().activeSelf());
   placeholder->OnClick();
   EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", 0), 0);

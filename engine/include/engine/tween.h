@@ -58,7 +58,8 @@ class Tween {
   std::shared_ptr<TweenCore> core_;
 };
 
-// A timeline of tweens, itself a tween.
+// A timeline of tweens, itself a tween. A tween belongs to one sequence at most: putting it in a
+// second one, or a sequence in itself, is refused with an error line.
 class Sequence : public Tween {
  public:
   Sequence() = default;
