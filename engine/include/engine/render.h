@@ -37,33 +37,18 @@ struct Mesh {
 };
 
 // Surface colour and texture of a renderer.
-// A material held by a renderer knows it (owner()); copying a material copies its colour and
-// texture only, so assigning one to a renderer's material keeps that material's owner.
 class Material {
  public:
   Material() = default;
   explicit Material(Color c, std::string tex = {}) : color(c), texture(std::move(tex)) {}
-  Material(const Material& o) : color(o.color), texture(o.texture) {}
-  Material& operator=(const Material& o) {
-    color = o.color;
-    texture = o.texture;
-    return *this;
-  }
 
   Color color = Color::White();
   std::string texture;  // texture id, empty for none
-
-  const Lifetime* owner() const { return owner_; }  // the renderer holding it, or null
-
- private:
-  friend class Renderer;
-  const Lifetime* owner_ = nullptr;
 };
 
 // Base of the components that draw a surface with one material.
 class Renderer : public Component {
  public:
-  Renderer() { material_.owner_ = this; }
   Material& material() { return material_; }  // this renderer's own instance
   const Material& material() const { return material_; }
 
