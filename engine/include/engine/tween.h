@@ -86,7 +86,7 @@ Tween ToColor(const Lifetime& owner, std::function<Color()> get, std::function<v
 Tween ToQuat(const Lifetime& owner, std::function<Quat()> get, std::function<void(Quat)> set, Quat end, float duration);
 Sequence NewSequence(const Lifetime& owner);  // its tweens keep their own owners too
 
-// Transform helpers (linked to the transform's object).
+// Transform helpers (owned by the transform's object).
 Tween DoMove(Transform& t, Vec3 endWorld, float duration);
 Tween DoLocalMove(Transform& t, Vec3 endLocal, float duration);
 Tween DoScale(Transform& t, Vec3 endLocal, float duration);

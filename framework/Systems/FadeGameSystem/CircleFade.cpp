@@ -38,7 +38,7 @@ void CircleFade::Play(eng::Signal ts, bool fadeIn) {
   tweenFade = seq;
 }
 
-// Runs only while this preset lives: the sequence is linked to it.
+// Runs only while this preset lives: the sequence is owned by it.
 void CircleFade::Finish(eng::Signal ts, bool fadeIn) {
   if (softMask) softMask->SetEnabled(false);
   ts.Complete(true);
