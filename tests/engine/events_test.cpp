@@ -120,8 +120,14 @@ TEST_F(EventTest, DisconnectTakesOutItsOwnEntryAndRemoveStillTakesTheLatest) {
   ev.Remove(a, &Listener::On);  // the most recent of the same target and operation
   EXPECT_FALSE(third.Connected());
   EXPECT_TRUE(newer.Connected());
-  ev.Clear();
+  Connection fourth = ev.Add(a, &Listener::On);
+  fourth.Disconnect();          // not yet dropped from the list
+  ev.Remove(a, &Listener::On);  // still takes out the latest one that runs
   EXPECT_FALSE(newer.Connected());
+  EXPECT_EQ(ev.Count(), 0u);
+  Connection last = ev.Add(a, &Listener::On);
+  ev.Clear();
+  EXPECT_FALSE(last.Connected());
 }
 
 TEST_F(EventTest, StaticEventsStartWithOneDoNothingHandlerThatClearRemoves) {

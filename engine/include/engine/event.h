@@ -127,7 +127,8 @@ class Event {
   Connection Add(void (*fn)(Args...)) { return Push(HandlerKey::Of(nullptr, fn), fn, {}); }
   void Remove(void (*fn)(Args...)) { Erase(HandlerKey::Of(nullptr, fn)); }
   // Bind any callable under an explicit identity (owner object plus a tag that tells handlers
-  // of the same owner apart). The handler dies with owner when owner is an engine object.
+  // of the same owner apart). The handler dies with owner when owner is an engine object; for any
+  // other owner, keep the connection in a ScopedConnection beside what the callable reaches.
   template <class Owner>
   Connection AddTagged(Owner* owner, const void* tag, Fn fn) {
     return Push(HandlerKey::Tagged(owner, tag), std::move(fn), TokenOf(owner));
@@ -201,7 +202,7 @@ class Event {
   }
   void Erase(const HandlerKey& key) {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-      if (it->key == key) {
+      if (it->key == key && !it->state->disconnected) {
         it->state->listed = false;
         entries_.erase(std::next(it).base());
         return;
