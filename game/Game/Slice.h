@@ -21,7 +21,7 @@ class Slice : public UpgradableObject {
   eng::Ref<CollisionCallback> collision;
   std::vector<eng::Ref<eng::ParticleSystem>> particleSystemsArray;
   eng::Ref<eng::TrailRenderer> trail;
-  eng::Ref<eng::TextMesh> count;   // the rising "+ {0}"
+  eng::Ref<eng::TextMesh> count;  // the rising "+ {0}"
   bool isOnPosition = false;
   bool isFirstTime = true;
   bool isMoving = false;

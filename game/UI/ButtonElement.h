@@ -30,12 +30,12 @@ class ButtonElement : public eng::Component {
   eng::Ref<eng::Text> name;
   eng::Ref<eng::Text> index;
   eng::Ref<eng::Text> priceText;
-  eng::Ref<eng::Object> price;   // the price badge
+  eng::Ref<eng::Object> price;  // the price badge
   eng::Ref<eng::Image> skin;
   eng::Ref<eng::Image> selected;
   eng::Ref<eng::Image> purchased;
-  eng::Ref<eng::Image> blockText;   // covers a pack the player cannot afford
-  eng::Ref<eng::Image> locked;      // covers a placeholder
+  eng::Ref<eng::Image> blockText;  // covers a pack the player cannot afford
+  eng::Ref<eng::Image> locked;     // covers a placeholder
   eng::Ref<eng::ParticleSystem> ps;
 
   ButtonSettings buttonSettings;

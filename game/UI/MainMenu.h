@@ -13,7 +13,7 @@ class MainMenu : public Orvane::UIScreen {
   eng::Ref<eng::Button> play;
   eng::Ref<eng::Button> openShop;
   eng::Ref<eng::Button> closeShop;
-  eng::Ref<eng::Button> settings;   // no behaviour of its own
+  eng::Ref<eng::Button> settings;  // no behaviour of its own
   eng::Ref<eng::RectTransform> shop;
   eng::Ref<eng::Text> bestScore;
   eng::Vec2 startShopPosition;  // the panel's hidden anchored position

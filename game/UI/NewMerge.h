@@ -12,11 +12,11 @@ class NewMerge : public Orvane::UIScreen {
  public:
   static inline int value = 0;  // value exponent of the piece celebrated; written before NewMatch
 
-  eng::Ref<eng::MeshRenderer> bg;   // the dimming plane; its material alpha is animated
-  eng::Ref<eng::Text> NewMatch;     // the title
-  eng::Ref<eng::Transform> popUp;   // the popup body
+  eng::Ref<eng::MeshRenderer> bg;  // the dimming plane; its material alpha is animated
+  eng::Ref<eng::Text> NewMatch;    // the title
+  eng::Ref<eng::Transform> popUp;  // the popup body
   eng::Ref<eng::Text> NewMatchAmount;
-  eng::Ref<eng::Text> amount;       // the currency paid out
+  eng::Ref<eng::Text> amount;      // the currency paid out
   eng::Ref<eng::Button> next;
 
   void Awake() override;
