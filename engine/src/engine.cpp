@@ -1,11 +1,11 @@
 #include "engine/engine.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_set>
 
+#include "engine/check.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 
@@ -126,10 +126,7 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
-  if (!g_current) {
-    std::fputs("fatal: no engine is running\n", stderr);
-    std::abort();
-  }
+  if (!g_current) Fail("no engine is running");
   return *g_current;
 }
 bool Engine::HasCurrent() { return g_current != nullptr; }
@@ -171,7 +168,7 @@ Object* Engine::Instantiate(const Prefab& prefab, Object* parent, Vec3 worldPos,
 }
 
 void Engine::EndConstruct(Object* root) {
-  assert(constructDepth_ > 0);
+  if (!Check(constructDepth_ > 0, "construction ended that never began")) return;
   if (--constructDepth_ > 0) return;
   if (root) {
     if (root->IsAlive() && root->activeInHierarchy_) Activate(*root);
@@ -401,7 +398,7 @@ void Engine::RunStarts() {
 }
 
 void Engine::Step(float unscaledDt) {
-  assert(g_current == this);
+  if (!Check(g_current == this, "stepping an engine that is not the current one")) return;
   if (unscaledDt < 0) unscaledDt = 0;
   auto& t = time_;
   ++t.frameCount;

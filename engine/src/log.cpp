@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 namespace eng {
 namespace {
 struct LogState {
   bool echo = true;
-  std::vector<LogLine> lines;
+  LogCapture* capture = nullptr;
   std::ofstream file;
 };
 LogState& S() {
@@ -23,12 +24,20 @@ const char* Prefix(LogLevel l) {
   }
   return "";
 }
+const std::vector<LogLine>& NoLines() {
+  static const std::vector<LogLine> none;
+  return none;
+}
 }  // namespace
+
+void LogCapture::Write(LogLevel level, std::string_view text) {
+  lines_.push_back({level, std::string(text)});
+  if (lines_.size() > kMaxLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxLines / 2);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
   auto& s = S();
-  s.lines.push_back({level, std::string(text)});
-  if (s.lines.size() > 20000) s.lines.erase(s.lines.begin(), s.lines.begin() + 10000);
+  if (s.capture) s.capture->Write(level, text);
   if (s.echo) std::cerr << Prefix(level) << text << '\n';
   if (s.file.is_open()) s.file << Prefix(level) << text << '\n' << std::flush;
 }
@@ -41,16 +50,19 @@ void Log::SetFile(const std::string& path) {
   if (s.file.is_open()) s.file.close();
   if (!path.empty()) s.file.open(path, std::ios::app);
 }
-const std::vector<LogLine>& Log::Lines() { return S().lines; }
-void Log::Clear() { S().lines.clear(); }
+LogCapture* Log::SetCapture(LogCapture* capture) { return std::exchange(S().capture, capture); }
+const std::vector<LogLine>& Log::Lines() { return S().capture ? S().capture->Lines() : NoLines(); }
+void Log::Clear() {
+  if (S().capture) S().capture->Clear();
+}
 bool Log::Contains(std::string_view fragment, LogLevel level) {
-  for (auto& l : S().lines)
+  for (auto& l : Lines())
     if (l.level == level && l.text.find(fragment) != std::string::npos) return true;
   return false;
 }
 size_t Log::Count(LogLevel level) {
   size_t n = 0;
-  for (auto& l : S().lines) n += l.level == level;
+  for (auto& l : Lines()) n += l.level == level;
   return n;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/check.h"
 #include "engine/component.h"
 #include "engine/engine.h"
 
@@ -158,7 +159,7 @@ void Object::RefreshActiveInHierarchy(bool parentActive) {
 void Object::SetParent(Object* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   for (Object* p = parent; p; p = p->parent_)
-    if (p == this) return;  // cannot parent under its own descendant
+    if (p == this) return Misuse("\"" + name_ + "\" cannot be parented under itself or its own descendant \"" + parent->name_ + "\"");
   Vec3 wp = transform_.position();
   Quat wr = transform_.rotation();
   Vec3 ws = transform_.lossyScale();

@@ -184,11 +184,9 @@ void TrailRenderer::LateUpdate() {
 // ---------------------------------------------------------------------------------------------
 
 namespace tweens {
-Tween DoColor(Material& material, Color end, float duration) {
-  Material* m = &material;
-  auto tw = ToColor([m] { return m->color; }, [m](Color c) { m->color = c; }, end, duration);
-  if (m->owner()) tw.SetLink(m->owner());
-  return tw;
+Tween DoColor(Renderer& renderer, Color end, float duration) {
+  Material* m = &renderer.material();
+  return ToColor(renderer, [m] { return m->color; }, [m](Color c) { m->color = c; }, end, duration);
 }
 }  // namespace tweens
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/check.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 
@@ -47,8 +48,7 @@ struct TweenCore {
   float delay = 0;
   Ease ease = kDefaultEase;
   bool unscaled = false;
-  bool linked = false;
-  std::weak_ptr<LifeToken> link;
+  std::weak_ptr<LifeToken> link;  // the owner's token
   std::function<void()> startup;        // captures the start value
   std::function<void(float)> apply;     // eased progress in [0, 1] (may overshoot)
   std::function<void()> onUpdate, onComplete;
@@ -73,7 +73,6 @@ struct TweenCore {
 
   float FullDuration() const { return delay + duration; }
   bool LinkDead() const {
-    if (!linked) return false;
     auto t = link.lock();
     return !t || !t->alive;
   }
@@ -141,13 +140,6 @@ Tween& Tween::SetUnscaled(bool u) {
   if (core_) core_->unscaled = u;
   return *this;
 }
-Tween& Tween::SetLink(const Lifetime* target) {
-  if (core_ && target) {
-    core_->linked = true;
-    core_->link = target->Token();
-  }
-  return *this;
-}
 Tween& Tween::OnUpdate(std::function<void()> fn) {
   if (core_) core_->onUpdate = std::move(fn);
   return *this;
@@ -168,6 +160,10 @@ float Tween::Duration() const { return core_ ? core_->duration : 0; }
 Sequence& Sequence::Insert(float at, Tween t) {
   if (!core_ || !t.core()) return *this;
   auto c = t.core();
+  if (c == core_ || c->ownedBySequence) {
+    Misuse("a tween can join one sequence once, and never its own");
+    return *this;
+  }
   c->ownedBySequence = true;
   core_->children.push_back({at, c});
   core_->lastChildStart = at;
@@ -236,8 +232,9 @@ size_t TweenManager::ActiveCount() const {
 
 namespace tweens {
 namespace {
-Tween Make(float duration, std::function<void()> startup, std::function<void(float)> apply) {
+Tween Make(const Lifetime& owner, float duration, std::function<void()> startup, std::function<void(float)> apply) {
   auto c = std::make_shared<TweenCore>();
+  c->link = owner.Token();
   c->duration = std::max(0.f, duration);
   c->startup = std::move(startup);
   c->apply = std::move(apply);
@@ -246,42 +243,44 @@ Tween Make(float duration, std::function<void()> startup, std::function<void(flo
 }
 
 template <class V, class Lerp>
-Tween MakeValue(std::function<V()> get, std::function<void(V)> set, V end, float duration, Lerp lerp) {
+Tween MakeValue(const Lifetime& owner, std::function<V()> get, std::function<void(V)> set, V end, float duration,
+                Lerp lerp) {
   auto from = std::make_shared<V>();
   return Make(
-      duration, [from, get] { *from = get(); },
+      owner, duration, [from, get] { *from = get(); },
       [from, set, end, lerp](float e) { set(lerp(*from, end, e)); });
 }
 }  // namespace
 
-Tween ToFloat(std::function<float()> get, std::function<void(float)> set, float end, float duration) {
-  return MakeValue<float>(std::move(get), std::move(set), end, duration,
+Tween ToFloat(const Lifetime& owner, std::function<float()> get, std::function<void(float)> set, float end, float duration) {
+  return MakeValue<float>(owner, std::move(get), std::move(set), end, duration,
                           [](float a, float b, float e) { return a + (b - a) * e; });
 }
-Tween ToInt(std::function<int()> get, std::function<void(int)> set, int end, float duration) {
-  return MakeValue<int>(std::move(get), std::move(set), end, duration, [](int a, int b, float e) {
+Tween ToInt(const Lifetime& owner, std::function<int()> get, std::function<void(int)> set, int end, float duration) {
+  return MakeValue<int>(owner, std::move(get), std::move(set), end, duration, [](int a, int b, float e) {
     return static_cast<int>(std::lround(a + (b - a) * static_cast<double>(e)));
   });
 }
-Tween ToVec2(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end, float duration) {
-  return MakeValue<Vec2>(std::move(get), std::move(set), end, duration,
+Tween ToVec2(const Lifetime& owner, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end, float duration) {
+  return MakeValue<Vec2>(owner, std::move(get), std::move(set), end, duration,
                          [](Vec2 a, Vec2 b, float e) { return a + (b - a) * e; });
 }
-Tween ToVec3(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration) {
-  return MakeValue<Vec3>(std::move(get), std::move(set), end, duration,
+Tween ToVec3(const Lifetime& owner, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration) {
+  return MakeValue<Vec3>(owner, std::move(get), std::move(set), end, duration,
                          [](Vec3 a, Vec3 b, float e) { return a + (b - a) * e; });
 }
-Tween ToColor(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration) {
-  return MakeValue<Color>(std::move(get), std::move(set), end, duration,
+Tween ToColor(const Lifetime& owner, std::function<Color()> get, std::function<void(Color)> set, Color end, float duration) {
+  return MakeValue<Color>(owner, std::move(get), std::move(set), end, duration,
                           [](Color a, Color b, float e) { return Color::Lerp(a, b, e); });
 }
-Tween ToQuat(std::function<Quat()> get, std::function<void(Quat)> set, Quat end, float duration) {
-  return MakeValue<Quat>(std::move(get), std::move(set), end, duration,
+Tween ToQuat(const Lifetime& owner, std::function<Quat()> get, std::function<void(Quat)> set, Quat end, float duration) {
+  return MakeValue<Quat>(owner, std::move(get), std::move(set), end, duration,
                          [](Quat a, Quat b, float e) { return Quat::SlerpUnclamped(a, b, e); });
 }
 
-Sequence NewSequence() {
+Sequence NewSequence(const Lifetime& owner) {
   auto c = std::make_shared<TweenCore>();
+  c->link = owner.Token();
   c->isSequence = true;
   c->ease = Ease::Linear;
   Engine::Current().tweenManager().Add(c);
@@ -290,21 +289,15 @@ Sequence NewSequence() {
 
 Tween DoMove(Transform& t, Vec3 end, float d) {
   Transform* tp = &t;
-  auto tw = ToVec3([tp] { return tp->position(); }, [tp](Vec3 v) { tp->SetPosition(v); }, end, d);
-  tw.SetLink(&t.gameObject());
-  return tw;
+  return ToVec3(t.gameObject(), [tp] { return tp->position(); }, [tp](Vec3 v) { tp->SetPosition(v); }, end, d);
 }
 Tween DoLocalMove(Transform& t, Vec3 end, float d) {
   Transform* tp = &t;
-  auto tw = ToVec3([tp] { return tp->localPosition(); }, [tp](Vec3 v) { tp->SetLocalPosition(v); }, end, d);
-  tw.SetLink(&t.gameObject());
-  return tw;
+  return ToVec3(t.gameObject(), [tp] { return tp->localPosition(); }, [tp](Vec3 v) { tp->SetLocalPosition(v); }, end, d);
 }
 Tween DoScale(Transform& t, Vec3 end, float d) {
   Transform* tp = &t;
-  auto tw = ToVec3([tp] { return tp->localScale(); }, [tp](Vec3 v) { tp->SetLocalScale(v); }, end, d);
-  tw.SetLink(&t.gameObject());
-  return tw;
+  return ToVec3(t.gameObject(), [tp] { return tp->localScale(); }, [tp](Vec3 v) { tp->SetLocalScale(v); }, end, d);
 }
 Tween DoScaleThereAndBack(Transform& t, float peak, float d, Ease there, Ease back, std::function<void()> onBack) {
   Transform* tp = &t;
@@ -316,15 +309,11 @@ Tween DoScaleThereAndBack(Transform& t, float peak, float d, Ease there, Ease ba
 }
 Tween DoLocalRotateQuaternion(Transform& t, Quat end, float d) {
   Transform* tp = &t;
-  auto tw = ToQuat([tp] { return tp->localRotation(); }, [tp](Quat q) { tp->SetLocalRotation(q); }, end, d);
-  tw.SetLink(&t.gameObject());
-  return tw;
+  return ToQuat(t.gameObject(), [tp] { return tp->localRotation(); }, [tp](Quat q) { tp->SetLocalRotation(q); }, end, d);
 }
 Tween DoRotate(Transform& t, Vec3 euler, float d) {
   Transform* tp = &t;
-  auto tw = ToQuat([tp] { return tp->rotation(); }, [tp](Quat q) { tp->SetRotation(q); }, Quat::Euler(euler), d);
-  tw.SetLink(&t.gameObject());
-  return tw;
+  return ToQuat(t.gameObject(), [tp] { return tp->rotation(); }, [tp](Quat q) { tp->SetRotation(q); }, Quat::Euler(euler), d);
 }
 
 void KillAll(bool complete) { Engine::Current().tweenManager().KillAll(complete); }

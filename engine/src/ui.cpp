@@ -412,53 +412,39 @@ namespace tweens {
 
 Tween DoAnchorPos(RectTransform& rt, Vec2 end, float d) {
   RectTransform* p = &rt;
-  auto tw = ToVec2([p] { return p->anchoredPosition(); }, [p](Vec2 v) { p->SetAnchoredPosition(v); }, end, d);
-  tw.SetLink(p);
-  return tw;
+  return ToVec2(*p, [p] { return p->anchoredPosition(); }, [p](Vec2 v) { p->SetAnchoredPosition(v); }, end, d);
 }
 
 Tween DoAnchorPosX(RectTransform& rt, float endX, float d) {
   RectTransform* p = &rt;
-  auto tw = ToFloat([p] { return p->anchoredPosition().x; },
-                    [p](float x) { p->SetAnchoredPosition({x, p->anchoredPosition().y}); }, endX, d);
-  tw.SetLink(p);
-  return tw;
+  return ToFloat(*p, [p] { return p->anchoredPosition().x; },
+                 [p](float x) { p->SetAnchoredPosition({x, p->anchoredPosition().y}); }, endX, d);
 }
 
 Tween DoAnchorPosY(RectTransform& rt, float endY, float d) {
   RectTransform* p = &rt;
-  auto tw = ToFloat([p] { return p->anchoredPosition().y; },
-                    [p](float y) { p->SetAnchoredPosition({p->anchoredPosition().x, y}); }, endY, d);
-  tw.SetLink(p);
-  return tw;
+  return ToFloat(*p, [p] { return p->anchoredPosition().y; },
+                 [p](float y) { p->SetAnchoredPosition({p->anchoredPosition().x, y}); }, endY, d);
 }
 
 Tween DoSizeDelta(RectTransform& rt, Vec2 end, float d) {
   RectTransform* p = &rt;
-  auto tw = ToVec2([p] { return p->sizeDelta(); }, [p](Vec2 v) { p->SetSizeDelta(v); }, end, d);
-  tw.SetLink(p);
-  return tw;
+  return ToVec2(*p, [p] { return p->sizeDelta(); }, [p](Vec2 v) { p->SetSizeDelta(v); }, end, d);
 }
 
 Tween DoFade(Graphic& g, float endAlpha, float d) {
   Graphic* p = &g;
-  auto tw = ToFloat([p] { return p->color.a; }, [p](float a) { p->color.a = a; }, endAlpha, d);
-  tw.SetLink(p);
-  return tw;
+  return ToFloat(*p, [p] { return p->color.a; }, [p](float a) { p->color.a = a; }, endAlpha, d);
 }
 
 Tween DoColor(Graphic& g, Color end, float d) {
   Graphic* p = &g;
-  auto tw = ToColor([p] { return p->color; }, [p](Color c) { p->color = c; }, end, d);
-  tw.SetLink(p);
-  return tw;
+  return ToColor(*p, [p] { return p->color; }, [p](Color c) { p->color = c; }, end, d);
 }
 
 Tween DoFade(CanvasGroup& g, float endAlpha, float d) {
   CanvasGroup* p = &g;
-  auto tw = ToFloat([p] { return p->alpha; }, [p](float a) { p->alpha = a; }, endAlpha, d);
-  tw.SetLink(p);
-  return tw;
+  return ToFloat(*p, [p] { return p->alpha; }, [p](float a) { p->alpha = a; }, endAlpha, d);
 }
 
 }  // namespace tweens

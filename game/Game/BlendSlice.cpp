@@ -49,12 +49,12 @@ void BlendSlice::SetColor(eng::Color color, bool immediatly) {
     if (immediatly)
       r->material().color = color;
     else
-      colorTweens_.push_back(eng::tweens::DoColor(r->material(), color, 0.5f));
+      colorTweens_.push_back(eng::tweens::DoColor(*r, color, 0.5f));
   };
   if (isSingle) {
-    apply(slicesSingle);
+    apply(slicesSingle.get());
   } else {
-    for (auto* s : slices) apply(s);
+    for (auto& s : slices) apply(s.get());
   }
 }
 
@@ -67,9 +67,9 @@ void BlendSlice::PlaceRays(int idx) {
 }
 
 eng::SkinnedMeshRenderer* BlendSlice::ShowOnlyShape(int idx) {
-  for (auto* s : slices)
+  for (auto& s : slices)
     if (s) s->SetEnabled(false);
-  eng::SkinnedMeshRenderer* shape = slices[idx];
+  eng::SkinnedMeshRenderer* shape = slices[idx].get();
   if (shape) shape->SetEnabled(true);
   return shape;
 }
@@ -86,10 +86,10 @@ void BlendSlice::SetShapeValue(int idx) {
   eng::SkinnedMeshRenderer* shape = ShowOnlyShape(idx);
   if (!shape) return;
   tweenAnimation.Kill(false);
-  tweenAnimation = eng::tweens::ToInt([] { return 0; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
+  // The shapes are parts of this slice: owned by it, the tween never outlives them.
+  tweenAnimation = eng::tweens::ToInt(*this, [] { return 0; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
                                       100, 0.1f);
-  // The shapes are parts of this slice: linked to it, the tween never outlives them.
-  tweenAnimation.SetLink(this).OnComplete([this, idx, shape] {
+  tweenAnimation.OnComplete([this, idx, shape] {
     SettleShape(idx, *shape);
     if (!SlicesSpawner::OnRecalculateSlices.Empty()) SlicesSpawner::OnRecalculateSlices.Raise();
   });
@@ -107,9 +107,9 @@ void BlendSlice::MakeTriangle() {
   tweenAnimation.Kill(false);
   eng::SkinnedMeshRenderer* shape = ShowOnlyShape(0);
   CreateMesh(0);
-  tweenAnimation = eng::tweens::ToInt([] { return 100; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
+  tweenAnimation = eng::tweens::ToInt(*this, [] { return 100; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
                                       0, 0.1f);
-  tweenAnimation.SetLink(this).OnComplete([shape] { shape->SetBlendShapeWeight(0, 0); });
+  tweenAnimation.OnComplete([shape] { shape->SetBlendShapeWeight(0, 0); });
 }
 
 }  // namespace ringmerge

@@ -14,11 +14,11 @@ namespace ringmerge {
 
 class BlendSlice : public eng::Component {
  public:
-  eng::Transform* leftRay = nullptr;   // probe origin at the left inner corner of the current shape
-  eng::Transform* rightRay = nullptr;  // probe origin at the right inner corner
-  std::array<eng::SkinnedMeshRenderer*, 4> slices{};  // shape k: segment of ring k (weight 100)
-  eng::MeshRenderer* slicesSingle = nullptr;          // the one plain mesh when isSingle
-  eng::MeshCollider* meshCollider = nullptr;          // baked from the shape in use
+  eng::Ref<eng::Transform> leftRay;   // probe origin at the left inner corner of the current shape
+  eng::Ref<eng::Transform> rightRay;  // probe origin at the right inner corner
+  std::array<eng::Ref<eng::SkinnedMeshRenderer>, 4> slices;  // shape k: segment of ring k (weight 100)
+  eng::Ref<eng::MeshRenderer> slicesSingle;          // the one plain mesh when isSingle
+  eng::Ref<eng::MeshCollider> meshCollider;          // baked from the shape in use
   bool isSingle = false;                               // never morphs (the cylinder)
   std::array<eng::Transform*, 8> positions{};          // 2k, 2k+1: inner corners of shape k
   eng::Tween tweenAnimation;                           // the running morph

@@ -35,7 +35,8 @@ void Slice::CreationHandler() {
   if (slicesSpawner) slicesSpawner->AddToList(this);
   wasShown = true;
   SlicesSpawner::OnInstantiateSlice.Add(this, &Slice::ShowPopUp);
-  particleSystemsArray = gameObject().GetComponentsInChildren<eng::ParticleSystem>(true);
+  auto particles = gameObject().GetComponentsInChildren<eng::ParticleSystem>(true);
+  particleSystemsArray.assign(particles.begin(), particles.end());
   if (blendSlice) {
     blendSlice->transform().SetLocalScale({0, 0, 0});
     popIn_ = eng::tweens::DoScale(blendSlice->transform(), 1.f, 0.1f);
@@ -150,7 +151,7 @@ void Slice::UpdateShape(int idx) {
 bool Slice::MakeRayCasts() {
   if (isFirstTime) return false;
   bool supported = false;
-  for (eng::Transform* origin : rayCastPositions) {
+  for (const auto& origin : rayCastPositions) {
     if (!origin) continue;
     eng::RaycastHit hit;
     if (!eng::Physics::Raycast(origin->position(), origin->forward(), hit, maxDistance)) continue;
@@ -202,7 +203,7 @@ void Slice::Merge() {
 }
 
 void Slice::PlayParticle() {
-  for (eng::ParticleSystem* ps : particleSystemsArray) {
+  for (const auto& ps : particleSystemsArray) {
     if (!ps) continue;
     ps->Play();
     ps->gameObject().SetParent(nullptr, true);

@@ -15,17 +15,17 @@ class CollisionCallback;
 
 class Slice : public UpgradableObject {
  public:
-  std::vector<eng::Transform*> rayCastPositions;  // probe origins, each probing along its forward
+  std::vector<eng::Ref<eng::Transform>> rayCastPositions;  // probe origins, each probing along its forward
   float maxDistance = 0.5f;                       // probe length
   float speed = 12;                               // flight speed, units per second
-  CollisionCallback* collision = nullptr;
-  std::vector<eng::ParticleSystem*> particleSystemsArray;
-  eng::TrailRenderer* trail = nullptr;
-  eng::TextMesh* count = nullptr;  // the rising "+ {0}"
+  eng::Ref<CollisionCallback> collision;
+  std::vector<eng::Ref<eng::ParticleSystem>> particleSystemsArray;
+  eng::Ref<eng::TrailRenderer> trail;
+  eng::Ref<eng::TextMesh> count;  // the rising "+ {0}"
   bool isOnPosition = false;
   bool isFirstTime = true;
   bool isMoving = false;
-  SlicesSpawner* slicesSpawner = nullptr;
+  eng::Ref<SlicesSpawner> slicesSpawner;
   bool wasShown = false;
 
   float Distance() const;  // to the board centre

@@ -24,12 +24,12 @@ class SlicesSpawner : public eng::Component {
   static inline Orvane::ContextNotice<Slice*> OnDestroySlices;   // a merged slice is about to be destroyed
 
   const eng::Prefab* sliceTemplate = nullptr;  // what a new slice is made from
-  RingsHolder* ringsHolder = nullptr;
+  eng::Ref<RingsHolder> ringsHolder;
   float time = 0;       // seconds of Game during the current run
   float coolDown = 1;   // seconds until a tap is accepted again
   int i = 0;            // name of the next slice
 
-  RingsHolder* GetRingsHolder() const { return ringsHolder; }  // the board
+  RingsHolder* GetRingsHolder() const { return ringsHolder.get(); }  // the board
   Slice* CurrentSlice() const;
   const std::vector<eng::Ref<Slice>>& slices() const { return slices_; }
   float Distance() const;  // spawn point to board centre

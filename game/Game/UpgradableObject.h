@@ -12,8 +12,8 @@ class BlendSlice;
 
 class UpgradableObject : public eng::Component, public IMergeable {
  public:
-  BlendSlice* blendSlice = nullptr;  // the visual; receives the piece colour
-  eng::TextMesh* text = nullptr;     // shows the number
+  eng::Ref<BlendSlice> blendSlice;  // the visual; receives the piece colour
+  eng::Ref<eng::TextMesh> text;     // shows the number
   float height = 1;                  // own vertical scale at creation
   int _value = 1;                    // the value exponent
 

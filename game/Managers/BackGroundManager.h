@@ -7,7 +7,7 @@ namespace ringmerge {
 
 class BackGroundManager : public eng::Component {
  public:
-  eng::MeshRenderer* meshRenderer = nullptr;
+  eng::Ref<eng::MeshRenderer> meshRenderer;
   void Awake() override;
   void OnDestroy() override;
   void UpdateBackGround();

@@ -151,7 +151,8 @@ void ButtonsHolder::CreateButton(int i) {
 }
 
 void ButtonsHolder::SetAllDeselect() {
-  for (auto* e : buttonElements) e->SetMeDeselected();
+  for (auto& e : buttonElements)
+    if (e) e->SetMeDeselected();
 }
 
 void Shop::Awake() {

@@ -29,16 +29,16 @@ class ButtonElement : public eng::Component {
   // Raised whenever the player chooses or buys a colour pack (process-wide).
   static inline Orvane::ContextNotice<> OnClickAction;
 
-  eng::Text* name = nullptr;
-  eng::Text* index = nullptr;
-  eng::Text* priceText = nullptr;
-  eng::Object* price = nullptr;  // the price badge
-  eng::Image* skin = nullptr;
-  eng::Image* selected = nullptr;
-  eng::Image* purchased = nullptr;
-  eng::Image* blockText = nullptr;  // covers a pack the player cannot afford
-  eng::Image* locked = nullptr;     // covers a placeholder
-  eng::ParticleSystem* ps = nullptr;
+  eng::Ref<eng::Text> name;
+  eng::Ref<eng::Text> index;
+  eng::Ref<eng::Text> priceText;
+  eng::Ref<eng::Object> price;  // the price badge
+  eng::Ref<eng::Image> skin;
+  eng::Ref<eng::Image> selected;
+  eng::Ref<eng::Image> purchased;
+  eng::Ref<eng::Image> blockText;  // covers a pack the player cannot afford
+  eng::Ref<eng::Image> locked;     // covers a placeholder
+  eng::Ref<eng::ParticleSystem> ps;
 
   ButtonSettings buttonSettings;
   std::string identifier;  // "ColorPack"; empty for placeholders
@@ -64,7 +64,7 @@ class ButtonsHolder : public eng::Component {
   static inline Orvane::ContextNotice<> Deselect;  // every holder clears its selection markers
 
   const eng::Prefab* buttonElementTemplate = nullptr;
-  std::vector<ButtonElement*> buttonElements;
+  std::vector<eng::Ref<ButtonElement>> buttonElements;
 
   void Awake() override;
   void OnDestroy() override;
@@ -75,7 +75,7 @@ class ButtonsHolder : public eng::Component {
 // The shop's own screen: a back button that returns to the menu.
 class Shop : public Orvane::UIScreen {
  public:
-  eng::Button* back = nullptr;
+  eng::Ref<eng::Button> back;
   void Awake() override;
 
  protected:

@@ -10,7 +10,7 @@ class CurrencyAnimation : public eng::Component {
  public:
   static inline float lastShownValue = 0;  // process-wide
 
-  eng::Text* text = nullptr;
+  eng::Ref<eng::Text> text;
 
   void Awake() override;
   void OnDestroy() override;

@@ -15,8 +15,7 @@ void ButtonAnimation::Animation() {
 }
 
 void ShuffleEffect::Shake() {
-  auto seq = eng::tweens::NewSequence();
-  seq.SetLink(this);
+  auto seq = eng::tweens::NewSequence(*this);
   seq.Append(eng::tweens::DoRotate(transform(), {0, 0, range}, duration));
   seq.Append(eng::tweens::DoRotate(transform(), {0, 0, -range}, duration));
   seq.Append(eng::tweens::DoRotate(transform(), {0, 0, range}, duration));

@@ -28,7 +28,7 @@ class RectTransformConstraint : public eng::Component {
  public:
   eng::Ref<eng::RectTransform> source;
   eng::Vec2 padding;
-  eng::RectTransform* thisRectTransform = nullptr;
+  eng::Ref<eng::RectTransform> thisRectTransform;
   void Awake() override;
   void Update() override;
 };

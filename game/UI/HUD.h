@@ -10,11 +10,11 @@ namespace ringmerge {
 
 class HUD : public Orvane::UIScreen {
  public:
-  eng::RectTransform* vibro = nullptr;
-  eng::Button* settings = nullptr;
-  eng::Button* home = nullptr;
-  eng::Text* score = nullptr;
-  eng::Image* settingsUp = nullptr;
+  eng::Ref<eng::RectTransform> vibro;
+  eng::Ref<eng::Button> settings;
+  eng::Ref<eng::Button> home;
+  eng::Ref<eng::Text> score;
+  eng::Ref<eng::Image> settingsUp;
   bool isOpen = false;
   eng::Tween tween1, tween2, tween3;
   Orvane::TransitionGate reload_;  // the home button: save, then the scene again
@@ -34,7 +34,7 @@ class HUD : public Orvane::UIScreen {
 // raises it right after the play screen has appeared).
 class Level : public eng::Component {
  public:
-  eng::Text* level = nullptr;
+  eng::Ref<eng::Text> level;
   void Awake() override;
   void OnDestroy() override;
   void OnUpdateLevel();
@@ -43,7 +43,7 @@ class Level : public eng::Component {
 // The vibration toggle with its crossed-out icon.
 class VibrationButton : public eng::Component {
  public:
-  eng::Image* turnedOffVibrationIcon = nullptr;
+  eng::Ref<eng::Image> turnedOffVibrationIcon;
   void Awake() override;
   void OnEnable() override { HandleVibrationStateChange(true); }
   void HandleVibrationStateChange(bool immediately);

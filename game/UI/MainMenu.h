@@ -10,12 +10,12 @@ namespace ringmerge {
 
 class MainMenu : public Orvane::UIScreen {
  public:
-  eng::Button* play = nullptr;
-  eng::Button* openShop = nullptr;
-  eng::Button* closeShop = nullptr;
-  eng::Button* settings = nullptr;  // no behaviour of its own
-  eng::RectTransform* shop = nullptr;
-  eng::Text* bestScore = nullptr;
+  eng::Ref<eng::Button> play;
+  eng::Ref<eng::Button> openShop;
+  eng::Ref<eng::Button> closeShop;
+  eng::Ref<eng::Button> settings;  // no behaviour of its own
+  eng::Ref<eng::RectTransform> shop;
+  eng::Ref<eng::Text> bestScore;
   eng::Vec2 startShopPosition;  // the panel's hidden anchored position
   eng::Tween tween;             // the play button's press
 

@@ -7,7 +7,7 @@ namespace ringmerge {
 
 class MergeSound : public eng::Component {
  public:
-  Orvane::CustomAudioPitchController* effect = nullptr;
+  eng::Ref<Orvane::CustomAudioPitchController> effect;
   void Awake() override;
   void OnDestroy() override;
   void OnScore();

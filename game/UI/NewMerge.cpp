@@ -18,9 +18,8 @@ namespace {
 constexpr eng::Vec3 kFlat{0, 1, 0};
 
 eng::Tween BgAlpha(eng::MeshRenderer* bg, float alpha, float duration) {
-  return eng::tweens::ToFloat([bg] { return bg->material().color.a; }, [bg](float a) { bg->material().color.a = a; }, alpha,
-                              duration)
-      .SetLink(bg);
+  return eng::tweens::ToFloat(*bg, [bg] { return bg->material().color.a; }, [bg](float a) { bg->material().color.a = a; },
+                              alpha, duration);
 }
 }  // namespace
 
@@ -30,8 +29,8 @@ void NewMerge::Awake() {
 
 void NewMerge::ResetAll() {
   closing_.End();  // a popup shown again starts with its button free
-  for (eng::Component* c : {static_cast<eng::Component*>(NewMatch), static_cast<eng::Component*>(NewMatchAmount),
-                            static_cast<eng::Component*>(amount)})
+  for (eng::Component* c : {static_cast<eng::Component*>(NewMatch.get()), static_cast<eng::Component*>(NewMatchAmount.get()),
+                            static_cast<eng::Component*>(amount.get())})
     if (c) c->transform().SetLocalScale(kFlat);
   if (popUp) popUp->SetLocalScale(kFlat);
   if (next) next->transform().SetLocalScale({0, 0, 0});
@@ -40,9 +39,8 @@ void NewMerge::ResetAll() {
 }
 
 void NewMerge::Animation() {
-  auto seq = eng::tweens::NewSequence();
-  seq.SetLink(this);
-  if (bg) seq.Append(BgAlpha(bg, 0.75f, 0.3f));
+  auto seq = eng::tweens::NewSequence(*this);
+  if (bg) seq.Append(BgAlpha(bg.get(), 0.75f, 0.3f));
   if (NewMatch) seq.Insert(0, eng::tweens::DoScale(NewMatch->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
   if (popUp) seq.Insert(0, eng::tweens::DoScale(*popUp, 1.f, 0.25f).SetEase(eng::Ease::OutBack));
   if (NewMatchAmount) seq.Append(eng::tweens::DoScale(NewMatchAmount->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
@@ -82,13 +80,12 @@ void NewMerge::AfterNextShrunk() {
 }
 
 void NewMerge::OtherAnimation() {
-  auto seq = eng::tweens::NewSequence();
-  seq.SetLink(this);
+  auto seq = eng::tweens::NewSequence(*this);
   if (NewMatchAmount) seq.Insert(0, eng::tweens::DoScale(NewMatchAmount->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
   if (amount) seq.Insert(0, eng::tweens::DoScale(amount->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
   if (NewMatch) seq.Append(eng::tweens::DoScale(NewMatch->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
   if (popUp) seq.Append(eng::tweens::DoScale(*popUp, kFlat, 0.25f).SetEase(eng::Ease::InBack));
-  if (bg) seq.Append(BgAlpha(bg, 0.f, 0.3f));
+  if (bg) seq.Append(BgAlpha(bg.get(), 0.f, 0.3f));
   eng::Ref<NewMerge> self = this;
   seq.OnComplete([self] {
     if (self) self->closing_.End();

@@ -12,12 +12,12 @@ class NewMerge : public Orvane::UIScreen {
  public:
   static inline int value = 0;  // value exponent of the piece celebrated; written before NewMatch
 
-  eng::MeshRenderer* bg = nullptr;  // the dimming plane; its material alpha is animated
-  eng::Text* NewMatch = nullptr;    // the title
-  eng::Transform* popUp = nullptr;  // the popup body
-  eng::Text* NewMatchAmount = nullptr;
-  eng::Text* amount = nullptr;      // the currency paid out
-  eng::Button* next = nullptr;
+  eng::Ref<eng::MeshRenderer> bg;  // the dimming plane; its material alpha is animated
+  eng::Ref<eng::Text> NewMatch;    // the title
+  eng::Ref<eng::Transform> popUp;  // the popup body
+  eng::Ref<eng::Text> NewMatchAmount;
+  eng::Ref<eng::Text> amount;      // the currency paid out
+  eng::Ref<eng::Button> next;
 
   void Awake() override;
   void Next();
@@ -35,7 +35,7 @@ class NewMerge : public Orvane::UIScreen {
 // Plays its particles whenever the state becomes NewMatch.
 class NewMergeConfetti : public eng::Component {
  public:
-  eng::ParticleSystem* ps = nullptr;
+  eng::Ref<eng::ParticleSystem> ps;
   void Awake() override;
   void OnDestroy() override;
   void GameStateChangeHandle(Orvane::GameState state);

@@ -28,8 +28,7 @@ void LevelFailed::ResetAll() {
 
 void LevelFailed::Animation() {
   if (back) eng::tweens::DoFade(*back, 0.75f, 0.3f);
-  auto seq = eng::tweens::NewSequence();
-  seq.SetLink(this);
+  auto seq = eng::tweens::NewSequence(*this);
   if (lose) seq.Append(eng::tweens::DoScale(lose->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
   if (tryAgain) seq.Insert(0, eng::tweens::DoScale(tryAgain->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
   if (retry) seq.Append(eng::tweens::DoScale(retry->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
@@ -59,22 +58,20 @@ void LevelComplete::ResetAll() {
 }
 
 void LevelComplete::Animation() {
-  auto seq = eng::tweens::NewSequence();
-  seq.SetLink(this);
+  auto seq = eng::tweens::NewSequence(*this);
   if (backGround) seq.Append(eng::tweens::DoFade(*backGround, 0.75f, 0.2f));
   if (win) seq.Append(eng::tweens::DoScale(win->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
   if (score) seq.Append(eng::tweens::DoScale(score->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
   if (scoreAmount) {
     const float target = static_cast<float>(ScoreManager::CurrentScore());
-    eng::Text* label = scoreAmount;
+    eng::Text* label = scoreAmount.get();
     auto counted = std::make_shared<float>(0.f);
-    seq.Append(eng::tweens::ToFloat([] { return 0.f; },
+    seq.Append(eng::tweens::ToFloat(*label, [] { return 0.f; },
                                     [label, counted](float v) {
                                       *counted = v;
                                       label->text = std::to_string(static_cast<long long>(std::trunc(v)));
                                     },
                                     target, 0.2f)
-                   .SetLink(label)
                    .OnComplete([label, target] {
                      label->text = Orvane::NumberText::General(target);
                      eng::tweens::DoScaleThereAndBack(label->transform(), 1.1f, 0.2f, eng::Ease::OutCubic, eng::Ease::InCubic);

@@ -9,10 +9,10 @@ namespace ringmerge {
 
 class LevelFailed : public Orvane::UIScreen {
  public:
-  eng::Text* lose = nullptr;
-  eng::Text* tryAgain = nullptr;
-  eng::Button* retry = nullptr;
-  eng::Image* back = nullptr;
+  eng::Ref<eng::Text> lose;
+  eng::Ref<eng::Text> tryAgain;
+  eng::Ref<eng::Button> retry;
+  eng::Ref<eng::Image> back;
 
   void Awake() override;
   void RestartLevel();
@@ -27,11 +27,11 @@ class LevelFailed : public Orvane::UIScreen {
 
 class LevelComplete : public Orvane::UIScreen {
  public:
-  eng::Image* backGround = nullptr;
-  eng::Text* win = nullptr;
-  eng::Text* score = nullptr;
-  eng::Text* scoreAmount = nullptr;
-  eng::Button* nextLevel = nullptr;
+  eng::Ref<eng::Image> backGround;
+  eng::Ref<eng::Text> win;
+  eng::Ref<eng::Text> score;
+  eng::Ref<eng::Text> scoreAmount;
+  eng::Ref<eng::Button> nextLevel;
 
   void NextLevel();
 

@@ -14,6 +14,8 @@ struct Listener : Component {
   void On(int v) { seen->push_back(tag * 100 + v); }
 };
 
+void Noop(int) {}
+
 struct EventTest : ::testing::Test, testing_support::EngineFixture {
   std::vector<int> seen;
   Listener* Make(int tag) {
@@ -71,6 +73,61 @@ TEST_F(EventTest, HandlersOfDestroyedObjectsAreNeverCalled) {
   ev.Raise(2);
   EXPECT_EQ(ev.Count(), 1u);
   EXPECT_EQ(seen, (std::vector<int>{201, 202}));
+}
+
+// An object the engine does not track: its handler lives exactly as long as its connection.
+struct Tally {
+  std::vector<int>* seen;
+  int tag;
+  ScopedConnection link;
+  void On(int v) { seen->push_back(tag * 100 + v); }
+};
+
+TEST_F(EventTest, AScopedConnectionDisconnectsWhenItsObjectDies) {
+  Event<int> ev;
+  auto first = std::make_unique<Tally>(Tally{&seen, 1, {}});
+  auto second = std::make_unique<Tally>(Tally{&seen, 2, {}});
+  first->link = ev.Add(first.get(), &Tally::On);
+  ev.AddTagged<Tally>(nullptr, nullptr, [&](int) { second.reset(); });  // dies during the raise
+  second->link = ev.Add(second.get(), &Tally::On);
+  ev.Raise(1);  // ASan: the freed second must not be called, even by the raise that freed it
+  EXPECT_EQ(seen, (std::vector<int>{101}));
+  first.reset();
+  ev.Raise(2);
+  EXPECT_EQ(seen, (std::vector<int>{101}));
+  EXPECT_EQ(ev.Count(), 1u) << "only the tagged handler is left";
+
+  ScopedConnection outlives;
+  {
+    Event<int> gone;
+    outlives = gone.Add(&Noop);
+  }
+  EXPECT_FALSE(outlives.Connected());  // its event is gone; dying now does nothing
+}
+
+TEST_F(EventTest, DisconnectTakesOutItsOwnEntryAndRemoveStillTakesTheLatest) {
+  Event<int> ev;
+  auto* a = Make(1);
+  Connection older = ev.Add(a, &Listener::On);
+  Connection newer = ev.Add(a, &Listener::On);
+  older.Disconnect();
+  EXPECT_FALSE(older.Connected());
+  EXPECT_TRUE(newer.Connected());
+  EXPECT_EQ(ev.Count(), 1u);
+  ev.Raise(1);
+  EXPECT_EQ(seen, (std::vector<int>{101}));
+  Connection third = ev.Add(a, &Listener::On);
+  ev.Remove(a, &Listener::On);  // the most recent of the same target and operation
+  EXPECT_FALSE(third.Connected());
+  EXPECT_TRUE(newer.Connected());
+  Connection fourth = ev.Add(a, &Listener::On);
+  fourth.Disconnect();          // not yet dropped from the list
+  ev.Remove(a, &Listener::On);  // still takes out the latest one that runs
+  EXPECT_FALSE(newer.Connected());
+  EXPECT_EQ(ev.Count(), 0u);
+  Connection last = ev.Add(a, &Listener::On);
+  ev.Clear();
+  EXPECT_FALSE(last.Connected());
 }
 
 TEST_F(EventTest, StaticEventsStartWithOneDoNothingHandlerThatClearRemoves) {

@@ -92,8 +92,8 @@ TEST_F(RenderTest, BadBlendShapeInputIsLoggedAndHarmless) {
 
 TEST_F(RenderTest, ColorTweenReachesItsColour) {
   auto* r = engine().CreateObject("piece")->AddComponent<MeshRenderer>();
-  r->material() = Material(Color{1, 0, 0});  // assigning keeps the renderer as owner
-  auto tw = tweens::DoColor(r->material(), Color{0, 0, 1}, 0.5f);
+  r->material() = Material(Color{1, 0, 0});
+  auto tw = tweens::DoColor(*r, Color{0, 0, 1}, 0.5f);
   Seconds(0.25f);
   EXPECT_GT(r->material().color.b, 0.f);
   EXPECT_LT(r->material().color.b, 1.f);
@@ -110,7 +110,7 @@ TEST_P(ColorTweenDeathTest, ColorTweenDiesWithItsRenderer) {
   Object* o = engine().CreateObject("piece");
   auto* r = o->AddComponent<SkinnedMeshRenderer>();
   bool completed = false;
-  auto tw = tweens::DoColor(r->material(), Color{0, 1, 0}, 1.f).OnComplete([&] { completed = true; });
+  auto tw = tweens::DoColor(*r, Color{0, 1, 0}, 1.f).OnComplete([&] { completed = true; });
   Seconds(0.2f);
   if (wholeObject)
     Destroy(o);

@@ -107,6 +107,57 @@ TEST_F(TweenTest, LinkedTweenDiesSilentlyWithItsObject) {
   EXPECT_FALSE(tw.IsActive());
 }
 
+// A generic tween or a sequence writes wherever its callbacks reach; here into its owner, so it
+// must stop the moment the owner is destroyed (ASan sees a write into the freed component).
+struct Gauge : Component {
+  float level = 0;
+};
+
+TEST_F(TweenTest, GenericTweensAndSequencesDieSilentlyWithTheirOwner) {
+  struct Case {
+    const char* name;
+    Tween (*make)(Gauge& g);
+  };
+  const Case cases[] = {
+      {"value tween",
+       [](Gauge& g) {
+         Gauge* p = &g;
+         return tweens::ToFloat(g, [p] { return p->level; }, [p](float v) { p->level = v; }, 1.f, 0.5f);
+       }},
+      {"sequence",
+       [](Gauge& g) {
+         Gauge* p = &g;
+         return Tween(tweens::NewSequence(g).AppendInterval(0.3f).AppendCallback([p] { p->level = 1; }));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Object* o = engine().CreateObject("gauge");
+    Gauge* g = o->AddComponent<Gauge>();
+    bool completed = false;
+    auto tw = c.make(*g).OnComplete([&] { completed = true; });
+    Frames(2);
+    Destroy(g);
+    Frames(40);
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(tw.IsActive());
+  }
+}
+
+TEST_F(TweenTest, ASequenceRefusesItselfAndATweenOfAnotherSequence) {
+  auto seq = tweens::NewSequence(*obj);
+  auto other = tweens::NewSequence(*obj);
+  auto move = tweens::DoLocalMove(obj->transform(), {1, 0, 0}, 0.2f).SetEase(Ease::Linear);
+  seq.Append(move);
+  seq.Append(seq);     // would drive itself without end
+  other.Append(move);  // would be driven twice a frame
+  EXPECT_EQ(Log::Count(LogLevel::Error), 2u);
+  EXPECT_FLOAT_EQ(seq.Duration(), 0.2f);
+  EXPECT_FLOAT_EQ(other.Duration(), 0.f);
+  Seconds(0.1f);
+  EXPECT_NEAR(obj->transform().localPosition().x, 0.5f, 0.01f);
+}
+
 TEST_F(TweenTest, KillWithCompleteJumpsToTheEnd) {
   bool completed = false;
   auto tw = tweens::DoLocalMove(obj->transform(), {4, 0, 0}, 1.f).OnComplete([&] { completed = true; });
@@ -121,7 +172,7 @@ TEST_F(TweenTest, KillWithCompleteJumpsToTheEnd) {
 TEST_F(TweenTest, SequencePlacesAppendedAfterAndInsertedInParallel) {
   Object* b = engine().CreateObject("b");
   bool done = false;
-  auto seq = tweens::NewSequence();
+  auto seq = tweens::NewSequence(*obj);
   seq.Append(tweens::DoScale(obj->transform(), 2.f, 0.3f).SetEase(Ease::Linear));
   seq.Insert(0, tweens::DoScale(b->transform(), 3.f, 0.25f).SetEase(Ease::Linear));
   seq.Append(tweens::DoLocalMove(obj->transform(), {1, 0, 0}, 0.2f).SetEase(Ease::Linear));

@@ -227,7 +227,7 @@ TEST_F(BoardTest, ASlicePushedOutOfAFullRingTakesTheShapeOfItsNewRing) {
   s->PutOnPosition();
   ASSERT_EQ(RingOf(s), 1) << "ring 0 is full";
   g.Seconds(0.2f);
-  auto* shape = s->blendSlice;
+  auto* shape = s->blendSlice.get();
   EXPECT_TRUE(shape->slices[1]->enabled());
   EXPECT_FALSE(shape->slices[0]->enabled());
   EXPECT_LT(eng::Vec3::Distance(shape->leftRay->position(), shape->positions[2]->position()), 1e-4f)

@@ -151,7 +151,7 @@ TEST_F(ScreensTest, TheVibrationToggleShowsItsCrossWhileOff) {
 
 struct ShopTest : ScreensTest {
   ButtonsHolder* holder() { return Find<ButtonsHolder>(); }
-  ButtonElement* pack(int i) { return holder()->buttonElements[static_cast<size_t>(i)]; }
+  ButtonElement* pack(int i) { return holder()->buttonElements[static_cast<size_t>(i)].get(); }
 };
 
 TEST_F(ShopTest, PacksComeFirstThenTenInertPlaceholders) {
@@ -163,7 +163,7 @@ TEST_F(ShopTest, PacksComeFirstThenTenInertPlaceholders) {
   EXPECT_FLOAT_EQ(pack(1)->blockText->color.a, 1.f) << "a pack above the balance is covered";
   EXPECT_EQ(pack(0)->name->text, "Classic") << "the free pack shows its display name, not its key \"0\"";
   EXPECT_EQ(pack(1)->name->text, "Ocean") << "without a display name the button shows the name";
-  ButtonElement* placeholder = els.back();
+  ButtonElement* placeholder = els.back().get();
   EXPECT_TRUE(placeholder->locked->gameObject().activeSelf());
   EXPECT_FALSE(placeholder->price->activeSelf()) << "no price badge behind the padlock";
   placeholder->OnClick();

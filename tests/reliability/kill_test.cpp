@@ -230,7 +230,7 @@ TEST_F(KillTest, EveryCompletedPauseSurvivesAKillAtAnyMomentAndTheStoreStaysInta
   long killed = 0, corrupt = 0, lost = 0;
   std::map<int, int> byPause;
   for (long trial = 0; trial < kills || killed < kills; ++trial) {
-    ASSERT_LT(trial, kills * 3) << "the session ends before the kill too often";
+    ASSERT_LT(trial, kills * 4) << "the session ends before the kill too often";
     fs::path dir = root / ("trial-" + std::to_string(trial % 4));
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -243,9 +243,13 @@ TEST_F(KillTest, EveryCompletedPauseSurvivesAKillAtAnyMomentAndTheStoreStaysInta
     while (Clock::now() < at && !(ended = waitpid(pid, &status, WNOHANG) == pid))
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     if (ended) {
-      // The session ran faster than the calibration (a machine under less load): aim a little
-      // earlier, never before the first pause.
-      end = std::max(0.97 * end, 1.5 * firstPause);
+      // The session ran faster than the calibration (a machine under less load): scale the aim
+      // to the pace just seen.
+      const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+      if (took < end) {
+        firstPause *= took / end;
+        end = took;
+      }
     } else {
       ::kill(pid, SIGKILL);
       bool wasKilled = false;

@@ -4,7 +4,22 @@
 #include <random>
 #include <unistd.h>
 
+#include "engine/check.h"
+
 namespace testing_support {
+namespace {
+struct Installed {
+  eng::LogCapture capture;
+  Installed() {
+    eng::Log::SetCapture(&capture);
+    eng::SetAssertHook([](const eng::AssertFailure& f) { throw AssertionFailed(std::string(f.what)); });
+  }
+  ~Installed() {
+    eng::Log::SetCapture(nullptr);
+    eng::SetAssertHook({});
+  }
+} installed;
+}  // namespace
 
 std::filesystem::path MakeTempDir(const std::string& tag) {
   auto base = std::filesystem::temp_directory_path() /

@@ -1,12 +1,19 @@
 // Shared fixtures for the test suites.
 #pragma once
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "engine/engine.h"
 #include "engine/log.h"
 
 namespace testing_support {
+
+// Every test binary captures the log (Log::Lines, Contains, Count read it) and installs an assert
+// hook that throws this: a broken engine invariant fails the case instead of ending the process.
+struct AssertionFailed : std::logic_error {
+  using std::logic_error::logic_error;
+};
 
 // A fresh engine with a fixed 60 Hz frame, and a private temporary folder.
 class EngineFixture {

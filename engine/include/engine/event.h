@@ -8,12 +8,17 @@
 // - A handler bound to an engine object (anything derived from Lifetime) is skipped from the
 //   moment that object is destroyed, and dropped from the list once its memory is freed: no
 //   handler can outlive its target.
+// - Add returns a Connection. Disconnecting it takes the handler out at once: it is not called
+//   again, not even by a raise under way. A handler bound to an object the engine does not track
+//   comes back as a ScopedConnection, which disconnects when it dies; the caller keeps it beside
+//   the object (dropping it on the floor disconnects at once, and the compiler says so).
 #pragma once
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/lifetime.h"
@@ -47,28 +52,86 @@ struct HandlerKey {
   }
 };
 
+// Handle of one added handler. Copies share it; it may outlive its event (then it does nothing).
+class Connection {
+ public:
+  Connection() = default;
+  void Disconnect() {
+    if (auto s = state_.lock()) s->disconnected = true;
+  }
+  bool Connected() const {  // still in its event's list and not disconnected
+    auto s = state_.lock();
+    return s && s->listed && !s->disconnected;
+  }
+
+ private:
+  template <class...>
+  friend class Event;
+  struct State {
+    bool disconnected = false;  // skipped from now on, dropped at the next raise
+    bool listed = true;         // false once removed or cleared
+  };
+  explicit Connection(std::weak_ptr<State> s) : state_(std::move(s)) {}
+  std::weak_ptr<State> state_;
+};
+
+// A connection that disconnects its handler when it dies or is given another one. Move-only.
+class [[nodiscard]] ScopedConnection {
+ public:
+  ScopedConnection() = default;
+  ScopedConnection(Connection c) : c_(std::move(c)) {}
+  ScopedConnection(ScopedConnection&& o) noexcept : c_(std::exchange(o.c_, {})) {}
+  ScopedConnection& operator=(ScopedConnection&& o) noexcept {
+    if (this != &o) {
+      c_.Disconnect();
+      c_ = std::exchange(o.c_, {});
+    }
+    return *this;
+  }
+  ScopedConnection(const ScopedConnection&) = delete;
+  ScopedConnection& operator=(const ScopedConnection&) = delete;
+  ~ScopedConnection() { c_.Disconnect(); }
+
+  void Disconnect() { c_.Disconnect(); }
+  bool Connected() const { return c_.Connected(); }
+  Connection Release() { return std::exchange(c_, {}); }  // keeps the handler, forgets it
+
+ private:
+  Connection c_;
+};
+
 template <class... Args>
 class Event {
  public:
   using Fn = std::function<void(Args...)>;
 
-  // Bind a member operation of obj.
+  // Bind a member operation of obj. An engine object's handler dies with it.
   template <class T, class R, class... P>
-  void Add(T* obj, R (T::*method)(P...)) {
-    Push(HandlerKey::Of(obj, method), [obj, method](Args... a) { (obj->*method)(a...); }, TokenOf(obj));
+  Connection Add(T* obj, R (T::*method)(P...))
+    requires std::is_base_of_v<Lifetime, T>
+  {
+    return Push(HandlerKey::Of(obj, method), [obj, method](Args... a) { (obj->*method)(a...); }, TokenOf(obj));
+  }
+  // Any other object: the returned connection must not outlive obj.
+  template <class T, class R, class... P>
+  ScopedConnection Add(T* obj, R (T::*method)(P...))
+    requires(!std::is_base_of_v<Lifetime, T>)
+  {
+    return Push(HandlerKey::Of(obj, method), [obj, method](Args... a) { (obj->*method)(a...); }, {});
   }
   template <class T, class R, class... P>
   void Remove(T* obj, R (T::*method)(P...)) {
     Erase(HandlerKey::Of(obj, method));
   }
   // Bind a free or static function.
-  void Add(void (*fn)(Args...)) { Push(HandlerKey::Of(nullptr, fn), fn, {}); }
+  Connection Add(void (*fn)(Args...)) { return Push(HandlerKey::Of(nullptr, fn), fn, {}); }
   void Remove(void (*fn)(Args...)) { Erase(HandlerKey::Of(nullptr, fn)); }
   // Bind any callable under an explicit identity (owner object plus a tag that tells handlers
-  // of the same owner apart). The handler dies with owner when owner is an engine object.
+  // of the same owner apart). The handler dies with owner when owner is an engine object; for any
+  // other owner, keep the connection in a ScopedConnection beside what the callable reaches.
   template <class Owner>
-  void AddTagged(Owner* owner, const void* tag, Fn fn) {
-    Push(HandlerKey::Tagged(owner, tag), std::move(fn), TokenOf(owner));
+  Connection AddTagged(Owner* owner, const void* tag, Fn fn) {
+    return Push(HandlerKey::Tagged(owner, tag), std::move(fn), TokenOf(owner));
   }
   template <class Owner>
   void RemoveTagged(Owner* owner, const void* tag) {
@@ -82,6 +145,10 @@ class Event {
     auto snapshot = entries_;  // the list as it stood when the raise began
     bool pruned = false;
     for (auto& e : snapshot) {
+      if (e.state->disconnected) {
+        pruned = true;
+        continue;
+      }
       if (e.bound) {
         auto t = e.token.lock();
         if (!t) pruned = true;
@@ -93,10 +160,14 @@ class Event {
   }
   void operator()(Args... args) { Raise(args...); }
 
-  void Clear() { entries_.clear(); }  // removes every handler, the do-nothing one included
+  void Clear() {  // removes every handler, the do-nothing one included
+    for (auto& e : entries_) e.state->listed = false;
+    entries_.clear();
+  }
   size_t Count() const {             // handlers whose targets still exist
     size_t n = 0;
     for (auto& e : entries_) {
+      if (e.state->disconnected) continue;
       auto t = e.token.lock();
       n += (!e.bound || (t && t->alive));
     }
@@ -110,6 +181,7 @@ class Event {
     Fn fn;
     bool bound = false;
     std::weak_ptr<LifeToken> token;
+    std::shared_ptr<Connection::State> state;
   };
   static inline const char kNoopTag = 0;
 
@@ -121,20 +193,24 @@ class Event {
       return {};
     }
   }
-  void Push(HandlerKey key, Fn fn, std::weak_ptr<LifeToken> token) {
+  Connection Push(HandlerKey key, Fn fn, std::weak_ptr<LifeToken> token) {
     bool bound = !token.expired();
-    entries_.push_back(Entry{key, std::move(fn), bound, std::move(token)});
+    auto state = std::make_shared<Connection::State>();
+    Connection c(state);
+    entries_.push_back(Entry{key, std::move(fn), bound, std::move(token), std::move(state)});
+    return c;
   }
   void Erase(const HandlerKey& key) {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-      if (it->key == key) {
+      if (it->key == key && !it->state->disconnected) {
+        it->state->listed = false;
         entries_.erase(std::next(it).base());
         return;
       }
     }
   }
   void Prune() {
-    std::erase_if(entries_, [](const Entry& e) { return e.bound && e.token.expired(); });
+    std::erase_if(entries_, [](const Entry& e) { return e.state->disconnected || (e.bound && e.token.expired()); });
   }
 
   std::vector<Entry> entries_;

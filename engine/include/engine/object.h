@@ -25,6 +25,7 @@ class Transform {
   explicit Transform(Object& owner) : owner_(owner) {}
 
   Object& gameObject() const { return owner_; }
+  std::weak_ptr<LifeToken> Token() const;  // its object's: a Ref<Transform> dies with the object
   Transform* parent() const;
 
   Vec3 localPosition() const { return localPosition_; }
@@ -109,6 +110,7 @@ class Object : public Lifetime {
   const std::vector<Object*>& children() const { return children_; }
   Object* Find(const std::string& childName) const;  // direct child by name
   Object* FindDeep(const std::string& name) const;   // any descendant by name, depth first
+  // Under itself or its own descendant: refused with an error line, the hierarchy unchanged.
   void SetParent(Object* parent, bool worldPositionStays = true);
 
   // Add a component; its creation callback runs now when the object is active (or is deferred
@@ -156,5 +158,7 @@ class Object : public Lifetime {
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline std::weak_ptr<LifeToken> Transform::Token() const { return owner_.Token(); }
 
 }  // namespace eng

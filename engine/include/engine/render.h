@@ -37,33 +37,18 @@ struct Mesh {
 };
 
 // Surface colour and texture of a renderer.
-// A material held by a renderer knows it (owner()); copying a material copies its colour and
-// texture only, so assigning one to a renderer's material keeps that material's owner.
 class Material {
  public:
   Material() = default;
   explicit Material(Color c, std::string tex = {}) : color(c), texture(std::move(tex)) {}
-  Material(const Material& o) : color(o.color), texture(o.texture) {}
-  Material& operator=(const Material& o) {
-    color = o.color;
-    texture = o.texture;
-    return *this;
-  }
 
   Color color = Color::White();
   std::string texture;  // texture id, empty for none
-
-  const Lifetime* owner() const { return owner_; }  // the renderer holding it, or null
-
- private:
-  friend class Renderer;
-  const Lifetime* owner_ = nullptr;
 };
 
 // Base of the components that draw a surface with one material.
 class Renderer : public Component {
  public:
-  Renderer() { material_.owner_ = this; }
   Material& material() { return material_; }  // this renderer's own instance
   const Material& material() const { return material_; }
 
@@ -197,10 +182,9 @@ class TextMesh : public Component {
 };
 
 namespace tweens {
-// Tweens a material's colour. A renderer's material is linked to that renderer: the tween dies
-// silently with it (and so with its object). A free-standing material must outlive the tween, or
-// be linked by the caller with SetLink.
-Tween DoColor(Material& material, Color end, float duration);
+// Tweens the colour of a renderer's material; the tween dies silently with the renderer (and so
+// with its object).
+Tween DoColor(Renderer& renderer, Color end, float duration);
 }  // namespace tweens
 
 }  // namespace eng

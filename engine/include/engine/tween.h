@@ -2,8 +2,9 @@
 //
 // A tween moves one value from where it is when the tween starts (after its delay) to an end
 // value over a duration, through an easing curve, on scaled frame time (or unscaled, if asked).
-// A tween linked to an object dies with it, silently: no update, no completion. Helpers for
-// transforms link themselves to the transform's object.
+// Every tween has an owner, an engine object given when it is made, and dies with it, silently:
+// no update, no completion. Helpers for transforms are owned by the transform's object; the
+// generic value tweens and sequences take their owner as their first argument.
 //
 // Default ease: OutQuad for tweens, Linear for the timeline of a sequence.
 #pragma once
@@ -43,7 +44,6 @@ class Tween {
   Tween& SetEase(Ease e);
   Tween& SetDelay(float seconds);
   Tween& SetUnscaled(bool unscaled = true);  // run on the unscaled clock
-  Tween& SetLink(const Lifetime* target);    // die with target
   Tween& OnUpdate(std::function<void()> fn);
   Tween& OnComplete(std::function<void()> fn);
 
@@ -58,7 +58,8 @@ class Tween {
   std::shared_ptr<TweenCore> core_;
 };
 
-// A timeline of tweens, itself a tween.
+// A timeline of tweens, itself a tween. A tween belongs to one sequence at most: putting it in a
+// second one, or a sequence in itself, is refused with an error line.
 class Sequence : public Tween {
  public:
   Sequence() = default;
@@ -75,16 +76,17 @@ class Sequence : public Tween {
 
 namespace tweens {
 
-// Generic value tween: get is read when the tween starts, set is called on every update.
-Tween ToFloat(std::function<float()> get, std::function<void(float)> set, float end, float duration);
-Tween ToInt(std::function<int()> get, std::function<void(int)> set, int end, float duration);
-Tween ToVec2(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end, float duration);
-Tween ToVec3(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration);
-Tween ToColor(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration);
-Tween ToQuat(std::function<Quat()> get, std::function<void(Quat)> set, Quat end, float duration);
-Sequence NewSequence();
+// Generic value tween owned by owner: get is read when the tween starts, set is called on every
+// update. Whatever get and set reach must live as long as owner does.
+Tween ToFloat(const Lifetime& owner, std::function<float()> get, std::function<void(float)> set, float end, float duration);
+Tween ToInt(const Lifetime& owner, std::function<int()> get, std::function<void(int)> set, int end, float duration);
+Tween ToVec2(const Lifetime& owner, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end, float duration);
+Tween ToVec3(const Lifetime& owner, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration);
+Tween ToColor(const Lifetime& owner, std::function<Color()> get, std::function<void(Color)> set, Color end, float duration);
+Tween ToQuat(const Lifetime& owner, std::function<Quat()> get, std::function<void(Quat)> set, Quat end, float duration);
+Sequence NewSequence(const Lifetime& owner);  // its tweens keep their own owners too
 
-// Transform helpers (linked to the transform's object).
+// Transform helpers (owned by the transform's object).
 Tween DoMove(Transform& t, Vec3 endWorld, float duration);
 Tween DoLocalMove(Transform& t, Vec3 endLocal, float duration);
 Tween DoScale(Transform& t, Vec3 endLocal, float duration);

@@ -322,7 +322,7 @@ RectTransform* NewUiObject(Engine& engine, std::string name, Object* parent = nu
 
 namespace tweens {
 
-// Interface tweens, each linked to the component it animates.
+// Interface tweens, each owned by the component it animates.
 Tween DoAnchorPos(RectTransform& rt, Vec2 end, float duration);
 Tween DoAnchorPosX(RectTransform& rt, float endX, float duration);  // y stays free
 Tween DoAnchorPosY(RectTransform& rt, float endY, float duration);  // x stays free

@@ -26,8 +26,7 @@ void CircleFade::Play(eng::Signal ts, bool fadeIn) {
   auto fade = eng::tweens::DoFade(*image, fadeIn ? 1.f : 0.f, fadeDurationAnim).SetEase(backgroundEase);
   auto scale = eng::tweens::DoScale(circle->transform(), fadeIn ? CircleClosedScale : circleTargetScale, CircleDuration)
                    .SetEase(circledEase);
-  auto seq = eng::tweens::NewSequence();
-  seq.SetLink(this);
+  auto seq = eng::tweens::NewSequence(*this);
   if (fadeIn) {
     seq.Append(fade);
     seq.Append(scale);
@@ -39,7 +38,7 @@ void CircleFade::Play(eng::Signal ts, bool fadeIn) {
   tweenFade = seq;
 }
 
-// Runs only while this preset lives: the sequence is linked to it.
+// Runs only while this preset lives: the sequence is owned by it.
 void CircleFade::Finish(eng::Signal ts, bool fadeIn) {
   if (softMask) softMask->SetEnabled(false);
   ts.Complete(true);
