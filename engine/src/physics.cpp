@@ -146,8 +146,6 @@ b2Vec2 ContactPoint(const b2Shape* a, const b2Transform& xa, const b2Shape* b, c
   return 0.5f * (out.pointA + out.pointB);
 }
 
-enum class Phase { Enter, Stay, Exit };
-
 // Calls fn on every live component of the receiving objects (the collider's object, then its
 // body's object when that is another one) while guard() holds. Components added by a handler
 // wait for the next notice.
@@ -236,7 +234,7 @@ struct PhysicsWorld::Impl {
     Vec3 point;
   };
   struct Notice {
-    Phase phase;
+    ContactPhase phase;
     bool trigger;
     Ref<Collider> a, b;
     Vec3 point;
@@ -500,21 +498,8 @@ struct PhysicsWorld::Impl {
     Rigidbody* selfRb = self.attachedRigidbody();
     Object* second = selfRb && &selfRb->gameObject() != &self.gameObject() ? &selfRb->gameObject() : nullptr;
     auto guard = [&] { return n.a.get() && n.b.get(); };
-    SendToObjects(&self.gameObject(), second, guard, [&](Component& c) {
-      if (n.trigger) {
-        switch (n.phase) {
-          case Phase::Enter: c.OnTriggerEnter(other); break;
-          case Phase::Stay: c.OnTriggerStay(other); break;
-          case Phase::Exit: c.OnTriggerExit(other); break;
-        }
-      } else {
-        switch (n.phase) {
-          case Phase::Enter: c.OnCollisionEnter(col); break;
-          case Phase::Stay: c.OnCollisionStay(col); break;
-          case Phase::Exit: c.OnCollisionExit(col); break;
-        }
-      }
-    });
+    Contact contact{.phase = n.phase, .kind = n.trigger ? ContactKind::Trigger : ContactKind::Collision, .collision = &col};
+    SendToObjects(&self.gameObject(), second, guard, [&](Component& c) { c.OnContact(contact); });
   }
 
   static void Deliver(const Notice& n) {
@@ -712,10 +697,10 @@ void PhysicsWorld::FixedStep(float dt) {
     auto it = w.touching.find(key);
     if (it != w.touching.end()) pair.trigger = it->second.trigger;  // keeps the kind it began with
     auto& list = it == w.touching.end() ? enters : stays;
-    list.push_back({it == w.touching.end() ? Phase::Enter : Phase::Stay, pair.trigger, pair.a, pair.b, pair.point});
+    list.push_back({it == w.touching.end() ? ContactPhase::Enter : ContactPhase::Stay, pair.trigger, pair.a, pair.b, pair.point});
   }
   for (auto& [key, pair] : w.touching)
-    if (!now.count(key)) exits.push_back({Phase::Exit, pair.trigger, pair.a, pair.b, pair.point});
+    if (!now.count(key)) exits.push_back({ContactPhase::Exit, pair.trigger, pair.a, pair.b, pair.point});
   w.touching = std::move(now);
 
   // Handlers run from here on: they may free nothing, but may destroy, disable or move anything.
@@ -832,7 +817,7 @@ struct PhysicsWorld2D::Impl {
     b2Vec2 velA{0, 0}, velB{0, 0};  // of each side at the point, before the step
   };
   struct Notice {
-    Phase phase;
+    ContactPhase phase;
     Pair pair;
     Ref<Collider2D> a, b;
   };
@@ -1042,21 +1027,8 @@ struct PhysicsWorld2D::Impl {
     Rigidbody2D* selfRb = S(self).builtFor;
     Object* second = selfRb && &selfRb->gameObject() != &self.gameObject() ? &selfRb->gameObject() : nullptr;
     auto guard = [&] { return n.a.get() && n.b.get(); };
-    SendToObjects(&self.gameObject(), second, guard, [&](Component& c) {
-      if (n.pair.trigger) {
-        switch (n.phase) {
-          case Phase::Enter: c.OnTriggerEnter2D(other); break;
-          case Phase::Stay: c.OnTriggerStay2D(other); break;
-          case Phase::Exit: c.OnTriggerExit2D(other); break;
-        }
-      } else {
-        switch (n.phase) {
-          case Phase::Enter: c.OnCollisionEnter2D(col); break;
-          case Phase::Stay: c.OnCollisionStay2D(col); break;
-          case Phase::Exit: c.OnCollisionExit2D(col); break;
-        }
-      }
-    });
+    Contact contact{.phase = n.phase, .kind = n.pair.trigger ? ContactKind::Trigger : ContactKind::Collision, .collision2D = &col};
+    SendToObjects(&self.gameObject(), second, guard, [&](Component& c) { c.OnContact(contact); });
   }
 
   static void Deliver(const Notice& n) {
@@ -1264,10 +1236,10 @@ void PhysicsWorld2D::FixedStep(float dt) {
     auto it = w.touching.find(key);
     if (it != w.touching.end()) pair.trigger = it->second.trigger;
     auto& list = it == w.touching.end() ? enters : stays;
-    list.push_back({it == w.touching.end() ? Phase::Enter : Phase::Stay, pair, pair.a, pair.b});
+    list.push_back({it == w.touching.end() ? ContactPhase::Enter : ContactPhase::Stay, pair, pair.a, pair.b});
   }
   for (auto& [key, pair] : w.touching)
-    if (!now.count(key)) exits.push_back({Phase::Exit, pair, pair.a, pair.b});
+    if (!now.count(key)) exits.push_back({ContactPhase::Exit, pair, pair.a, pair.b});
   w.touching = std::move(now);
 
   for (auto* list : {&enters, &stays, &exits})

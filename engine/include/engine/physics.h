@@ -18,8 +18,9 @@
 //     candidates exactly (polygons carry Box2D's skin of 0.01, so they count as touching from
 //     that close). A contact begins on the first step in which the pieces overlap; a piece
 //     moving faster than its own width per step can pass through another unseen.
-//   - Notices: OnCollisionEnter/Stay/Exit, or OnTriggerEnter/Stay/Exit when either collider is a
-//     trigger, go to every live component (enabled or not) of each collider's object, and of its
+//   - Notices: one OnContact per side with its phase (Enter/Stay/Exit) and kind (Collision, or
+//     Trigger when either collider is a trigger) and the other side's Collision record; they go
+//     to every live component (enabled or not) of each collider's object, and of its
 //     Rigidbody's object when that is another one. They are delivered after the detection of the
 //     step, in the order the pairs were first registered, begins first, then continuing contacts,
 //     then ends. Handlers may destroy, disable or move anything: once either collider of a
@@ -33,8 +34,9 @@
 // Contacts follow Box2D's rules: at least one dynamic body (kinematic-vs-static pairs do not
 // report). Box2D updates contacts before it moves bodies, so a contact made by a body's own motion
 // is reported one step after the bodies meet; a contact made by moving an object by hand is
-// reported in the next step. Bodies never sleep. Notices mirror the board-plane ones with the 2D
-// callbacks; a 2D contact's relative velocity is the one from before the step (the impact speed).
+// reported in the next step. Bodies never sleep. Notices mirror the board-plane ones, with the
+// other side's Collision2D record; a 2D contact's relative velocity is the one from before the
+// step (the impact speed).
 //
 // Pointers in Collision, Collision2D and RaycastHit are valid during the call that hands them out,
 // and at the latest until the end of the frame.
