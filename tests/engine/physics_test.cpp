@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/physics.h"
+#include "engine/physics2d.h"
 #include "engine/render.h"
 #include "support/test_support.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/physics.h"
+#include "engine/physics2d.h"
 #include "framework/Utilities/Listeners/CollisionEventListener.h"
 #include "framework/Utilities/Listeners/CollisionEventListener2D.h"
 #include "framework/Utilities/Listeners/TriggerEventListener.h"

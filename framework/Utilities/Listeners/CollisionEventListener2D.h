@@ -2,7 +2,7 @@
 #pragma once
 #include "engine/component.h"
 #include "engine/event.h"
-#include "engine/physics.h"
+#include "engine/physics2d.h"
 #include "framework/Utilities/Listeners/ListenerSubscriptions.h"
 
 namespace Orvane {
