@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "engine/physics.h"
+#include "engine/physics2d.h"
 #include "engine/ui.h"
 
 namespace Orvane {

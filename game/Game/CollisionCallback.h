@@ -9,7 +9,10 @@ namespace ringmerge {
 class CollisionCallback : public eng::Component {
  public:
   eng::Event<const eng::Collision&> onCollisionCallBack;
-  void OnCollisionEnter(const eng::Collision& c) override { onCollisionCallBack.Raise(c); }
+  void OnContact(const eng::Contact& n) override {
+    if (n.phase == eng::ContactPhase::Enter && n.kind == eng::ContactKind::Collision && n.collision)
+      onCollisionCallBack.Raise(*n.collision);
+  }
 };
 
 }  // namespace ringmerge

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/physics.h"
+#include "engine/physics2d.h"
 #include "engine/render.h"
 #include "support/test_support.h"
 
@@ -30,28 +31,22 @@ struct Recorder : Component {
   std::function<void(Recorder&, Collider&)> onEnter;
 
   void Note(const char* kind, const Object& other) { seen.push_back({kind, other.name(), Time::frameCount()}); }
-  void OnCollisionEnter(const Collision& c) override {
-    Note("enter", c.collider->gameObject());
-    lastEnter = c;
-    if (onEnter) onEnter(*this, *c.collider);
+  void OnContact(const Contact& n) override {
+    static const char* const kKinds[2][2][3] = {
+        {{"enter", "stay", "exit"}, {"tenter", "tstay", "texit"}},
+        {{"enter2d", "stay2d", "exit2d"}, {"tenter2d", "tstay2d", "texit2d"}}};
+    const bool flat = n.collision2D != nullptr;
+    const bool trigger = n.kind == ContactKind::Trigger;
+    const Object& other = flat ? n.collision2D->collider->gameObject() : n.collision->collider->gameObject();
+    Note(kKinds[flat][trigger][static_cast<int>(n.phase)], other);
+    if (n.phase != ContactPhase::Enter) return;
+    if (flat) {
+      if (!trigger) lastEnter2D = *n.collision2D;
+      return;
+    }
+    if (!trigger) lastEnter = *n.collision;
+    if (onEnter) onEnter(*this, *n.collision->collider);
   }
-  void OnCollisionStay(const Collision& c) override { Note("stay", c.collider->gameObject()); }
-  void OnCollisionExit(const Collision& c) override { Note("exit", c.collider->gameObject()); }
-  void OnTriggerEnter(Collider& c) override {
-    Note("tenter", c.gameObject());
-    if (onEnter) onEnter(*this, c);
-  }
-  void OnTriggerStay(Collider& c) override { Note("tstay", c.gameObject()); }
-  void OnTriggerExit(Collider& c) override { Note("texit", c.gameObject()); }
-  void OnCollisionEnter2D(const Collision2D& c) override {
-    Note("enter2d", c.collider->gameObject());
-    lastEnter2D = c;
-  }
-  void OnCollisionStay2D(const Collision2D& c) override { Note("stay2d", c.collider->gameObject()); }
-  void OnCollisionExit2D(const Collision2D& c) override { Note("exit2d", c.collider->gameObject()); }
-  void OnTriggerEnter2D(Collider2D& c) override { Note("tenter2d", c.gameObject()); }
-  void OnTriggerStay2D(Collider2D& c) override { Note("tstay2d", c.gameObject()); }
-  void OnTriggerExit2D(Collider2D& c) override { Note("texit2d", c.gameObject()); }
 
   int Count(const std::string& kind) const {
     int n = 0;

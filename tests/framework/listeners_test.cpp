@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/physics.h"
+#include "engine/physics2d.h"
 #include "framework/Utilities/Listeners/CollisionEventListener.h"
 #include "framework/Utilities/Listeners/CollisionEventListener2D.h"
 #include "framework/Utilities/Listeners/TriggerEventListener.h"
@@ -24,20 +25,16 @@ struct ListenersTest : ::testing::Test, testing_support::EngineFixture {
   eng::Collision collision3d{.collider = collider3d};
   eng::Collision2D collision2d{.collider = collider2d};
 
-  // Delivers all twelve callbacks to c, in a fixed order.
+  // Delivers all twelve notices (each world, kind and phase) to c, in a fixed order.
   void FireAll(eng::Component& c) {
-    c.OnCollisionEnter(collision3d);
-    c.OnCollisionStay(collision3d);
-    c.OnCollisionExit(collision3d);
-    c.OnCollisionEnter2D(collision2d);
-    c.OnCollisionStay2D(collision2d);
-    c.OnCollisionExit2D(collision2d);
-    c.OnTriggerEnter(*collider3d);
-    c.OnTriggerStay(*collider3d);
-    c.OnTriggerExit(*collider3d);
-    c.OnTriggerEnter2D(*collider2d);
-    c.OnTriggerStay2D(*collider2d);
-    c.OnTriggerExit2D(*collider2d);
+    for (eng::ContactKind kind : {eng::ContactKind::Collision, eng::ContactKind::Trigger})
+      for (bool flat : {false, true})
+        for (eng::ContactPhase phase : {eng::ContactPhase::Enter, eng::ContactPhase::Stay, eng::ContactPhase::Exit})
+          c.OnContact(Notice(phase, kind, flat));
+  }
+  eng::Contact Notice(eng::ContactPhase phase, eng::ContactKind kind, bool flat) const {
+    return {.phase = phase, .kind = kind, .collision = flat ? nullptr : &collision3d,
+            .collision2D = flat ? &collision2d : nullptr};
   }
 };
 
@@ -95,7 +92,7 @@ struct Counter : eng::Component {
 
 TEST_F(ListenersTest, SubscriptionsKeepTheirOrderAndUnsubscribeTakesTheLatestMatch) {
   auto* l = obj->AddComponent<TriggerEnterListener2D>();
-  l->OnTriggerEnter2D(*collider2d);  // nobody listening: nothing happens
+  l->OnContact(Notice(eng::ContactPhase::Enter, eng::ContactKind::Trigger, true));  // nobody listening: nothing happens
   auto* counter = engine().CreateObject("counter")->AddComponent<Counter>();
   l->Subscribe(counter, &Counter::First);
   l->Subscribe(counter, &Counter::Second);
@@ -103,11 +100,11 @@ TEST_F(ListenersTest, SubscriptionsKeepTheirOrderAndUnsubscribeTakesTheLatestMat
   l->Unsubscribe(counter, &Counter::First);
   l->Unsubscribe(counter, &Counter::Second);
   l->Unsubscribe(counter, &Counter::Second);  // not there any more: no change
-  l->OnTriggerEnter2D(*collider2d);
+  l->OnContact(Notice(eng::ContactPhase::Enter, eng::ContactKind::Trigger, true));
   EXPECT_EQ(counter->seen, (std::vector<std::string>{"first:other2d"}));
   eng::Destroy(&counter->gameObject());
   Frames(1);
-  l->OnTriggerEnter2D(*collider2d);  // a destroyed subscriber is skipped
+  l->OnContact(Notice(eng::ContactPhase::Enter, eng::ContactKind::Trigger, true));  // a destroyed subscriber is skipped
 }
 
 TEST_F(ListenersTest, ARealTriggerOverlapReachesTheListener) {

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/navigation.h"
-#include "engine/physics.h"
+#include "engine/physics2d.h"
 #include "engine/ui.h"
 #include "engine/random.h"
 #include "engine/resources.h"

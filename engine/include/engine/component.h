@@ -18,6 +18,21 @@ struct Collision2D;
 class Collider;
 class Collider2D;
 
+// Where a contact stands: it began in this physics step, continues, or ended.
+enum class ContactPhase : std::uint8_t { Enter, Stay, Exit };
+// A trigger contact is one where either collider is a trigger; it is reported apart.
+enum class ContactKind : std::uint8_t { Collision, Trigger };
+
+// One contact notice, as seen by one side. The other side comes from the world the contact is
+// in: exactly one of the two records is set. For a trigger, the other collider is the record's
+// collider. The records are valid during the call that hands them out.
+struct Contact {
+  ContactPhase phase = ContactPhase::Enter;
+  ContactKind kind = ContactKind::Collision;
+  const Collision* collision = nullptr;      // board-plane world
+  const Collision2D* collision2D = nullptr;  // 2D world
+};
+
 class Component : public Lifetime {
  public:
   ~Component() override = default;
@@ -49,19 +64,9 @@ class Component : public Lifetime {
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationFocus(bool /*focused*/) {}
-  // Contacts of the colliders on this object (board plane and 2D worlds).
-  virtual void OnCollisionEnter(const Collision&) {}
-  virtual void OnCollisionStay(const Collision&) {}
-  virtual void OnCollisionExit(const Collision&) {}
-  virtual void OnTriggerEnter(Collider&) {}
-  virtual void OnTriggerStay(Collider&) {}
-  virtual void OnTriggerExit(Collider&) {}
-  virtual void OnCollisionEnter2D(const Collision2D&) {}
-  virtual void OnCollisionStay2D(const Collision2D&) {}
-  virtual void OnCollisionExit2D(const Collision2D&) {}
-  virtual void OnTriggerEnter2D(Collider2D&) {}
-  virtual void OnTriggerStay2D(Collider2D&) {}
-  virtual void OnTriggerExit2D(Collider2D&) {}
+  // Every contact notice of the colliders on this object, in either world (engine/physics.h
+  // says which notices come and in which order).
+  virtual void OnContact(const Contact&) {}
 
  private:
   friend class Engine;

@@ -18,11 +18,11 @@
 #include "engine/object.h"
 #include "engine/prefab.h"
 #include "engine/routine.h"
+#include "engine/routine_scheduler.h"
 #include "engine/tween.h"
 
 namespace eng {
 
-struct RoutineState;
 
 // Time of the current frame. Scaled values stand still while timeScale is 0.
 struct TimeState {
@@ -92,6 +92,7 @@ class Engine {
   TimeState& time() { return time_; }
   InputState& input() { return input_; }
   TweenManager& tweenManager() { return tweens_; }
+  RoutineScheduler& routineScheduler() { return routines_; }
 
   // --- application ---
   void SendApplicationPause(bool paused);
@@ -142,7 +143,6 @@ class Engine {
   void FlushDestroyed();
   void Teardown(Component& c);   // disable and destroy callbacks, once
   void RunStarts();
-  void RunRoutines();
   void RunPhase(std::vector<Component*>& list, void (Component::*callback)());
   void DropFreed(std::vector<Component*>& list, const std::unordered_set<Component*>& freed);
   void DoSceneLoad();
@@ -180,7 +180,7 @@ class Engine {
   int walking_ = 0;
   std::vector<Object*> pendingFree_;
   std::vector<Component*> pendingFreeComponents_;
-  std::vector<std::shared_ptr<RoutineState>> routines_;
+  RoutineScheduler routines_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
   std::vector<EngineService*> serviceOrder_;
   std::function<void(Engine&)> sceneBuilder_;

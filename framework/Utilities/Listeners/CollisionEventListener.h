@@ -13,11 +13,17 @@ class CollisionEventListener : public eng::Component,
  public:
   // Raised with the callback's argument; created holding one do-nothing action.
   eng::StaticEvent<const eng::Collision&> CollisionAction;
+  // Relays the notices of its own phase and kind.
+  void OnContact(const eng::Contact& n) final {
+    if (n.kind == eng::ContactKind::Collision && n.collision && n.phase == phase_)
+      CollisionAction.Raise(*n.collision);
+  }
 
  protected:
-  CollisionEventListener() = default;
+  explicit CollisionEventListener(eng::ContactPhase phase) : phase_(phase) {}
 
  private:
+  eng::ContactPhase phase_;
   friend class ListenerSubscriptions<CollisionEventListener, const eng::Collision&>;
   eng::Event<const eng::Collision&>& ActionField() { return CollisionAction; }
 };
@@ -25,19 +31,19 @@ class CollisionEventListener : public eng::Component,
 // Relays every contact that begins.
 class CollisionEnterListener final : public CollisionEventListener {
  public:
-  void OnCollisionEnter(const eng::Collision& other) override { CollisionAction.Raise(other); }
+  CollisionEnterListener() : CollisionEventListener(eng::ContactPhase::Enter) {}
 };
 
 // Relays every continuing contact, once per physics step.
 class CollisionStayListener final : public CollisionEventListener {
  public:
-  void OnCollisionStay(const eng::Collision& other) override { CollisionAction.Raise(other); }
+  CollisionStayListener() : CollisionEventListener(eng::ContactPhase::Stay) {}
 };
 
 // Relays every contact that ends.
 class CollisionExitListener final : public CollisionEventListener {
  public:
-  void OnCollisionExit(const eng::Collision& other) override { CollisionAction.Raise(other); }
+  CollisionExitListener() : CollisionEventListener(eng::ContactPhase::Exit) {}
 };
 
 }  // namespace Orvane

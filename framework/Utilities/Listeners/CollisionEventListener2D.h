@@ -2,7 +2,7 @@
 #pragma once
 #include "engine/component.h"
 #include "engine/event.h"
-#include "engine/physics.h"
+#include "engine/physics2d.h"
 #include "framework/Utilities/Listeners/ListenerSubscriptions.h"
 
 namespace Orvane {
@@ -13,11 +13,17 @@ class CollisionEventListener2D : public eng::Component,
  public:
   // Raised with the callback's argument; created holding one do-nothing action.
   eng::StaticEvent<const eng::Collision2D&> CollisionAction2D;
+  // Relays the notices of its own phase and kind.
+  void OnContact(const eng::Contact& n) final {
+    if (n.kind == eng::ContactKind::Collision && n.collision2D && n.phase == phase_)
+      CollisionAction2D.Raise(*n.collision2D);
+  }
 
  protected:
-  CollisionEventListener2D() = default;
+  explicit CollisionEventListener2D(eng::ContactPhase phase) : phase_(phase) {}
 
  private:
+  eng::ContactPhase phase_;
   friend class ListenerSubscriptions<CollisionEventListener2D, const eng::Collision2D&>;
   eng::Event<const eng::Collision2D&>& ActionField() { return CollisionAction2D; }
 };
@@ -25,19 +31,19 @@ class CollisionEventListener2D : public eng::Component,
 // Relays every 2D contact that begins.
 class CollisionEnterListener2D final : public CollisionEventListener2D {
  public:
-  void OnCollisionEnter2D(const eng::Collision2D& other) override { CollisionAction2D.Raise(other); }
+  CollisionEnterListener2D() : CollisionEventListener2D(eng::ContactPhase::Enter) {}
 };
 
 // Relays every continuing 2D contact, once per physics step.
 class CollisionStayListener2D final : public CollisionEventListener2D {
  public:
-  void OnCollisionStay2D(const eng::Collision2D& other) override { CollisionAction2D.Raise(other); }
+  CollisionStayListener2D() : CollisionEventListener2D(eng::ContactPhase::Stay) {}
 };
 
 // Relays every 2D contact that ends.
 class CollisionExitListener2D final : public CollisionEventListener2D {
  public:
-  void OnCollisionExit2D(const eng::Collision2D& other) override { CollisionAction2D.Raise(other); }
+  CollisionExitListener2D() : CollisionEventListener2D(eng::ContactPhase::Exit) {}
 };
 
 }  // namespace Orvane

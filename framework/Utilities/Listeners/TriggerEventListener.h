@@ -13,11 +13,17 @@ class TriggerEventListener : public eng::Component,
  public:
   // Raised with the callback's argument; created holding one do-nothing action.
   eng::StaticEvent<eng::Collider&> TriggerAction;
+  // Relays the notices of its own phase and kind.
+  void OnContact(const eng::Contact& n) final {
+    if (n.kind == eng::ContactKind::Trigger && n.collision && n.phase == phase_)
+      TriggerAction.Raise(*n.collision->collider);
+  }
 
  protected:
-  TriggerEventListener() = default;
+  explicit TriggerEventListener(eng::ContactPhase phase) : phase_(phase) {}
 
  private:
+  eng::ContactPhase phase_;
   friend class ListenerSubscriptions<TriggerEventListener, eng::Collider&>;
   eng::Event<eng::Collider&>& ActionField() { return TriggerAction; }
 };
@@ -25,19 +31,19 @@ class TriggerEventListener : public eng::Component,
 // Relays every trigger overlap that begins.
 class TriggerEnterListener final : public TriggerEventListener {
  public:
-  void OnTriggerEnter(eng::Collider& other) override { TriggerAction.Raise(other); }
+  TriggerEnterListener() : TriggerEventListener(eng::ContactPhase::Enter) {}
 };
 
 // Relays every continuing trigger overlap, once per physics step.
 class TriggerStayListener final : public TriggerEventListener {
  public:
-  void OnTriggerStay(eng::Collider& other) override { TriggerAction.Raise(other); }
+  TriggerStayListener() : TriggerEventListener(eng::ContactPhase::Stay) {}
 };
 
 // Relays every trigger overlap that ends.
 class TriggerExitListener final : public TriggerEventListener {
  public:
-  void OnTriggerExit(eng::Collider& other) override { TriggerAction.Raise(other); }
+  TriggerExitListener() : TriggerEventListener(eng::ContactPhase::Exit) {}
 };
 
 }  // namespace Orvane

@@ -2,7 +2,7 @@
 #pragma once
 #include "engine/component.h"
 #include "engine/event.h"
-#include "engine/physics.h"
+#include "engine/physics2d.h"
 #include "framework/Utilities/Listeners/ListenerSubscriptions.h"
 
 namespace Orvane {
@@ -13,11 +13,17 @@ class TriggerEventListener2D : public eng::Component,
  public:
   // Raised with the callback's argument; created holding one do-nothing action.
   eng::StaticEvent<eng::Collider2D&> TriggerAction2D;
+  // Relays the notices of its own phase and kind.
+  void OnContact(const eng::Contact& n) final {
+    if (n.kind == eng::ContactKind::Trigger && n.collision2D && n.phase == phase_)
+      TriggerAction2D.Raise(*n.collision2D->collider);
+  }
 
  protected:
-  TriggerEventListener2D() = default;
+  explicit TriggerEventListener2D(eng::ContactPhase phase) : phase_(phase) {}
 
  private:
+  eng::ContactPhase phase_;
   friend class ListenerSubscriptions<TriggerEventListener2D, eng::Collider2D&>;
   eng::Event<eng::Collider2D&>& ActionField() { return TriggerAction2D; }
 };
@@ -25,19 +31,19 @@ class TriggerEventListener2D : public eng::Component,
 // Relays every 2D trigger overlap that begins.
 class TriggerEnterListener2D final : public TriggerEventListener2D {
  public:
-  void OnTriggerEnter2D(eng::Collider2D& other) override { TriggerAction2D.Raise(other); }
+  TriggerEnterListener2D() : TriggerEventListener2D(eng::ContactPhase::Enter) {}
 };
 
 // Relays every continuing 2D trigger overlap, once per physics step.
 class TriggerStayListener2D final : public TriggerEventListener2D {
  public:
-  void OnTriggerStay2D(eng::Collider2D& other) override { TriggerAction2D.Raise(other); }
+  TriggerStayListener2D() : TriggerEventListener2D(eng::ContactPhase::Stay) {}
 };
 
 // Relays every 2D trigger overlap that ends.
 class TriggerExitListener2D final : public TriggerEventListener2D {
  public:
-  void OnTriggerExit2D(eng::Collider2D& other) override { TriggerAction2D.Raise(other); }
+  TriggerExitListener2D() : TriggerEventListener2D(eng::ContactPhase::Exit) {}
 };
 
 }  // namespace Orvane
