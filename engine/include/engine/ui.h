@@ -304,10 +304,9 @@ class UiSystem : public EngineService {
   // Every visible graphic (alpha above 0, non-empty area, and text for labels) in draw order.
   std::vector<UiDrawItem> CollectDrawList();
 
-  // Paints the sprite of that name from art (replacing an earlier definition); null when the
-  // name has no art.
+  // The sprite of that name is painted from art (an earlier definition is replaced).
   void DefineSprite(const std::string& name, SpriteArt art) { sprites_[name] = std::move(art); }
-  const SpriteArt* FindSprite(const std::string& name) const;
+  const SpriteArt* FindSprite(const std::string& name) const;  // null when the name has no art
 
   // Re-lays every canvas tree; the queries above do it first.
   void Layout();
