@@ -6,27 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/session.h"
 #include "engine/engine.h"
 
 namespace ringmerge::app {
 
-struct AppOptions {
-  std::string dataDir;                 // empty: the default data folder
-  std::string resourcesDir;            // empty: the built-in resource folder
-  unsigned long long seed = 1;
-  bool seedGiven = false;
-  float fixedDt = 1.f / 60.f;          // frame duration of the fixed-step clock
-  long long frames = -1;               // headless: frames to run, -1 until stopped
-  bool analyticsDebug = false;
-  int screenWidth = 1080, screenHeight = 1920;
-  std::vector<std::string> consoleActions;                 // labels, in the order given
-  std::vector<std::pair<std::string, int>> consoleSets;    // name=value, in the order given
-  std::vector<std::pair<bool, size_t>> consoleOrder;       // (isAction, index) as given
-};
-
-// Boot's refusal when another process runs a game on the same data folder, and its exit code.
-inline constexpr const char* kAlreadyRunning = "ringmerge is already running with this data folder";
-inline constexpr int kExitAlreadyRunning = 3;
 class SessionRecorder;
 
 class GameApp {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
+
 namespace ringmerge::app {
 
 class GameApp;
@@ -40,14 +42,6 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
 // err ("cannot read the script FILE", "... is not a regular file", "... is larger than 4 MiB",
 // or "FILE:LINE: message") and false is returned.
 bool LoadScript(const std::string& path, std::vector<ScriptLine>& out, std::ostream& err);
-
-// How a session moves on. Headless, a frame is GameApp::Frame; the window also reads its events
-// and draws. stopped() ends the session early (the window was closed), as the script's end does.
-struct ScriptStepper {
-  std::function<void(float dt)> frame;  // empty: app.Frame(dt)
-  std::function<bool()> stopped;        // empty: never
-  bool leaveAtEnd = true;               // at the end, leave as a quit does
-};
 
 // Runs a parsed script on a booted game. Returns the exit code: 0, or 2 on a line that cannot be
 // carried out (its number and the reason go to err). Ends as a quit does unless the game quit

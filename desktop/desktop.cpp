@@ -12,12 +12,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <random>
 #include <thread>
 
-#include "app/game_view.h"
-#include "app/replay_session.h"
-#include "app/script.h"
 #include "desktop/audio_mixer.h"
 #include "desktop/frame_pacer.h"
 #include "desktop/frame_renderer.h"
@@ -27,10 +23,6 @@
 #include "engine/log.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
-#include "framework/Platform/PlatformServices.h"
-#include "framework/Systems/AudioSystem/AudioManager.h"
-#include "framework/Systems/DebugSystem/DebugConsole.h"
-#include "framework/Systems/DebugSystem/FrameRateCounter.h"
 
 namespace ringmerge::desktop {
 
@@ -80,7 +72,7 @@ class Session {
   int Run();
 
  private:
-  enum class Mode { Play, Script, Bench, Replay };
+  using Mode = app::Session::Kind;
 
   bool OpenWindow();
   void OpenSound();  // the sound device, for this game and every engine made later
@@ -96,12 +88,11 @@ class Session {
   float Fps();
   int PlayLoop();
   // Plays the lines; with leave, ends as a quit does (the application paused first).
-  int ScriptLoop(const std::vector<app::ScriptLine>& lines, bool leave);  // app::RunScript in the window
+  int ScriptLoop(bool leave);  // the session's script, stepped by the window
   int BenchLoop();
   int ReplayLoop();
   void SaveReplay(const std::string& prefix, bool prune);  // into the state folder's replays/
   void TakeScreenshot(const std::string& path);
-  void PressBack();
 
   const DesktopOptions& options_;
   Mode mode_ = Mode::Play;
@@ -110,7 +101,7 @@ class Session {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<FrameRenderer> frame_;
   std::shared_ptr<AudioDevice> audio_;
-  std::unique_ptr<app::GameApp> app_;
+  std::unique_ptr<app::Session> game_;
   int drawW_ = kWindowWidth, drawH_ = kWindowHeight;
   bool closeRequested_ = false;
   bool minimized_ = false;
@@ -121,19 +112,13 @@ class Session {
   bool screenshotAsked_ = false;
   bool drawn_ = false;
   double firstFrameMs_ = -1;
-  eng::Ref<Orvane::FrameRateCounter> fpsCounter_;
-  std::unique_ptr<app::SessionRecorder> recorder_;
-  app::Replay replay_;
-  std::unique_ptr<app::ReplayPlayer> player_;
   bool replayPaused_ = false, replayStep_ = false;
 };
 
 Session::~Session() {
   // However the session ended, a session played by hand keeps its replay.
-  if (recorder_ && mode_ == Mode::Play && app_) SaveReplay("session", true);
-  app_.reset();  // the engine (and its audio backend) before the device and the window
-  player_.reset();
-  recorder_.reset();
+  if (game_ && mode_ == Mode::Play && game_->Recording()) SaveReplay("session", true);
+  game_.reset();  // the engine (and its audio backend) before the device and the window
   eng::AudioSystem::SetDefaultBackendFactory({});
   audio_.reset();
   frame_.reset();
@@ -178,18 +163,18 @@ bool Session::OpenWindow() {
 
 void Session::UpdateScreenSize() {
   if (mode_ == Mode::Replay) {  // the recorded canvas, scaled into the window
-    const Vec2 size = app_->engine().Service<eng::UiSystem>().screenSize();
+    const Vec2 size = game_->engine().Service<eng::UiSystem>().screenSize();
     drawW_ = static_cast<int>(size.x);
     drawH_ = static_cast<int>(size.y);
     return;
   }
   int w = drawW_, h = drawH_;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w < 1 || h < 1) return;
-  auto& ui = app_->engine().Service<eng::UiSystem>();
+  auto& ui = game_->engine().Service<eng::UiSystem>();
   if (w == drawW_ && h == drawH_ && ui.screenSize() == Vec2{static_cast<float>(w), static_cast<float>(h)}) return;
   drawW_ = w;
   drawH_ = h;
-  app_->SetScreenSize(w, h);
+  game_->SetScreenSize(w, h);
 }
 
 Vec2 Session::WindowToScreen(float x, float y) const {
@@ -205,16 +190,11 @@ Vec2 Session::FingerToScreen(const SDL_TouchFingerEvent& f) const {
 }
 
 void Session::PointerPressed(Vec2 p) {
-  auto& e = app_->engine();
-  if (frame_->overlay().Click(p)) return;
+  auto& e = game_->engine();
+  if (frame_->overlay().Click(p, game_->overlays())) return;
   if (e.Service<eng::UiSystem>().Press(p)) return;  // a button took the tap
   e.input().PointerDown(p);
   pointerHeld_ = true;
-}
-
-void Session::PressBack() {
-  // Pressable means on screen and reachable: the shop's Back waits off to the side while closed.
-  if (eng::Button* back = app::FindPressable(app_->engine(), "Back")) back->Click();
 }
 
 void Session::TakeScreenshot(const std::string& path) {
@@ -229,7 +209,7 @@ void Session::TakeScreenshot(const std::string& path) {
 }
 
 void Session::HandleKey(const SDL_KeyboardEvent& k, bool down) {
-  auto& e = app_->engine();
+  auto& e = game_->engine();
   const SDL_Keycode key = k.keysym.sym;
   if (down && !k.repeat) {
     // The window's own keys work at any time, over an ad too.
@@ -248,37 +228,34 @@ void Session::HandleKey(const SDL_KeyboardEvent& k, bool down) {
       else if (key == SDLK_ESCAPE) closeRequested_ = true;
       return;
     }
-    if (key == SDLK_F9 && recorder_) {
+    if (key == SDLK_F9 && game_->Recording()) {
       SaveReplay("saved", false);
       return;
     }
   }
   if (mode_ != Mode::Play) return;  // scripted sessions take no keys
-  if (down && frame_->overlay().Key(key)) return;
+  if (down && frame_->overlay().Key(key, game_->overlays())) return;
   if (auto code = EngineKey(key)) {
     if (down) e.input().KeyDown(*code);
     else e.input().KeyUp(*code);
   }
   if (!down || k.repeat) return;
   switch (key) {
-    case SDLK_F1: frame_->overlay().ToggleConsole(e); break;
-    case SDLK_ESCAPE: PressBack(); break;
+    case SDLK_F1: frame_->overlay().ToggleConsole(game_->overlays()); break;
+    case SDLK_ESCAPE: game_->PressBack(); break;
     case SDLK_SPACE: {
-      const Vec2 p = app::OffInterfacePoint(e);
+      const Vec2 p = game_->OffInterfacePoint();
       e.input().PointerDown(p);
       e.input().PointerUp(p);  // the tap lasts this frame: down was seen, nothing is held
       break;
     }
-    case SDLK_m:
-      if (Orvane::AudioManager::IsMuted()) Orvane::AudioManager::UnMute();
-      else Orvane::AudioManager::Mute();
-      break;
+    case SDLK_m: game_->ToggleMute(); break;
     default: break;
   }
 }
 
 void Session::HandleEvents() {
-  auto& e = app_->engine();
+  auto& e = game_->engine();
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
@@ -348,16 +325,11 @@ void Session::HandleEvents() {
   }
 }
 
-float Session::Fps() {
-  if (mode_ != Mode::Play) return -1;
-  // The counter lives under the framework's holder for the whole session: found once.
-  if (!fpsCounter_) fpsCounter_ = app_->engine().FindObjectOfType<Orvane::FrameRateCounter>();
-  return fpsCounter_ ? fpsCounter_->FramesPerSecond() : -1;
-}
+float Session::Fps() { return mode_ == Mode::Play ? game_->FramesPerSecond() : -1; }
 
 void Session::DrawOnly() {
   UpdateScreenSize();
-  if (!frame_->Draw(app_->engine(), drawW_, drawH_, Fps())) return;
+  if (!frame_->Draw(game_->engine(), game_->overlays(), drawW_, drawH_, Fps())) return;
   frame_->Present();
   if (!drawn_) {
     drawn_ = true;
@@ -390,21 +362,21 @@ void Session::ShowRefusal(const std::string& title, const std::string& detail) {
 
 void Session::StepAndDraw(float dt) {
   UpdateScreenSize();
-  app_->Frame(dt);
-  if (app_->QuitRequested()) return;
+  game_->Frame(dt);
+  if (game_->QuitRequested()) return;
   DrawOnly();
 }
 
 int Session::PlayLoop() {
   // The graphics choices made at launch: vertical sync as set, frames paced to the target rate.
-  auto& device = Orvane::Platform::Device();
-  SDL_RenderSetVSync(renderer_, device.VSyncCount() > 0 ? 1 : 0);
-  FramePacer pacer(device.TargetFrameRate() > 0 ? device.TargetFrameRate() : kUnpacedFrameRate);
+  SDL_RenderSetVSync(renderer_, game_->VSync() ? 1 : 0);
+  const int target = game_->TargetFrameRate();
+  FramePacer pacer(target > 0 ? target : kUnpacedFrameRate);
   auto last = Clock::now();
   long long frames = 0;
   while (true) {
     HandleEvents();
-    if (app_->QuitRequested()) return 0;  // the program's own quit leaves at once
+    if (game_->QuitRequested()) return 0;  // the program's own quit leaves at once
     if (closeRequested_) break;
     if (minimized_) {
       // A minimised app gets no frames, as a phone app in the background.
@@ -416,15 +388,15 @@ int Session::PlayLoop() {
     const float dt = std::clamp(static_cast<float>(std::chrono::duration<double>(now - last).count()), 1e-4f, kLongestFrame);
     last = now;
     StepAndDraw(dt);
-    if (app_->QuitRequested()) return 0;
+    if (game_->QuitRequested()) return 0;
     if (options_.app.frames >= 0 && ++frames >= options_.app.frames) break;
     pacer.Wait();
   }
-  app_->LeaveFromOutside();
+  game_->LeaveFromOutside();
   return 0;
 }
 
-int Session::ScriptLoop(const std::vector<app::ScriptLine>& lines, bool leave) {
+int Session::ScriptLoop(bool leave) {
   app::ScriptStepper stepper;
   // With sound, every frame waits for its moment on the wall clock, so what is heard keeps
   // pace with the game's time.
@@ -440,14 +412,14 @@ int Session::ScriptLoop(const std::vector<app::ScriptLine>& lines, bool leave) {
   };
   stepper.stopped = [this] { return closeRequested_; };
   stepper.leaveAtEnd = leave;
-  return app::RunScript(*app_, lines, std::cout, std::cerr, options_.script, stepper);
+  return game_->RunScript(stepper);
 }
 
 int Session::BenchLoop() {
   const float dt = options_.app.fixedDt;
   std::vector<double> ms;
   ms.reserve(static_cast<size_t>(options_.benchFrames));
-  for (long long i = 0; i < options_.benchFrames && !app_->QuitRequested() && !closeRequested_; ++i) {
+  for (long long i = 0; i < options_.benchFrames && !game_->QuitRequested() && !closeRequested_; ++i) {
     const auto t0 = Clock::now();
     HandleEvents();
     StepAndDraw(dt);
@@ -468,21 +440,21 @@ int Session::BenchLoop() {
   SDL_RendererInfo info;
   j["renderer"] = SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "";
   std::cout << j.dump() << "\n" << std::flush;
-  if (!app_->QuitRequested()) app_->LeaveFromOutside();
+  if (!game_->QuitRequested()) game_->LeaveFromOutside();
   return 0;
 }
 
 void Session::SaveReplay(const std::string& prefix, bool prune) {
   namespace fs = std::filesystem;
   const std::string state = StateDir();
-  if (state.empty() || !recorder_ || !recorder_->started()) return;
+  if (state.empty() || !game_->Recording()) return;
   const fs::path dir = fs::path(state) / "replays";
   std::time_t now = std::time(nullptr);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
   fs::path file = dir / (prefix + "-" + stamp + ".replay");
   for (int k = 2; fs::exists(file); ++k) file = dir / (prefix + "-" + stamp + "-" + std::to_string(k) + ".replay");
-  if (recorder_->Write(file.string(), recorder_->Here(), std::cerr)) eng::Log::Info("Replay saved to " + file.string());
+  if (game_->WriteRecording(file.string(), std::cerr)) eng::Log::Info("Replay saved to " + file.string());
   if (!prune) return;
   // The 20 newest sessions stay; saved replays are the player's and are never removed.
   std::vector<fs::path> sessions;
@@ -506,19 +478,19 @@ int Session::ReplayLoop() {
     if (!replayPaused_) owed = std::min(owed + elapsed, 0.25);
     else owed = 0;
     // Frames are played at the pace they were recorded at; a step key plays one while paused.
-    while (!over && (replayStep_ || (!replayPaused_ && owed >= player_->NextDt()))) {
-      if (!replayStep_) owed -= player_->NextDt();
+    while (!over && (replayStep_ || (!replayPaused_ && owed >= game_->NextReplayDt()))) {
+      if (!replayStep_) owed -= game_->NextReplayDt();
       replayStep_ = false;
-      over = !player_->NextFrame();
+      over = !game_->NextReplayFrame();
     }
     DrawOnly();
     SDL_Delay(2);
   }
   if (!over) {
-    eng::Log::Info("Replay left at frame " + std::to_string(player_->frame()));
+    eng::Log::Info("Replay left at frame " + std::to_string(game_->replayFrame()));
     return 0;
   }
-  return player_->Finish(std::cout, std::cerr);
+  return game_->FinishReplay(std::cout, std::cerr);
 }
 
 void Session::OpenSound() {
@@ -533,68 +505,44 @@ void Session::OpenSound() {
     if (auto d = device.lock()) return d->MakeBackend();
     return nullptr;
   });
-  app_->engine().Service<eng::AudioSystem>().SetBackend(audio_->MakeBackend());
+  game_->engine().Service<eng::AudioSystem>().SetBackend(audio_->MakeBackend());
 }
 
 int Session::Run() {
-  mode_ = !options_.replay.empty()   ? Mode::Replay
-          : options_.benchFrames > 0 ? Mode::Bench
-          : !options_.script.empty() ? Mode::Script
-                                     : Mode::Play;
-  std::vector<app::ScriptLine> script;
-  if (!options_.script.empty() && !app::LoadScript(options_.script, script, std::cerr)) return 2;
-  if (mode_ == Mode::Replay) {
-    if (!app::LoadReplay(options_.replay, replay_, std::cerr)) return 2;
-    player_ = std::make_unique<app::ReplayPlayer>();
-    app::ReplayPlayOptions play;
-    play.resourcesDir = options_.app.resourcesDir;  // the player's own data folder is left alone
-    if (!player_->Prepare(replay_, play, std::cerr)) return 2;
-  }
+  game_ = app::OpenSession(options_);
+  mode_ = game_->kind();
+  if (!game_->Load(std::cerr)) return 2;
   if (!OpenWindow()) return 1;
   if (mode_ == Mode::Replay) {
-    app_ = std::make_unique<app::GameApp>(player_->appOptions());
-    player_->Attach(*app_);
-    if (!app_->Boot()) return 1;
+    if (!game_->Boot(drawW_, drawH_)) return 1;
     return ReplayLoop();
   }
-
-  app::AppOptions o = options_.app;
-  if (mode_ == Mode::Play && !o.seedGiven) o.seed = std::random_device{}();
-  o.screenWidth = drawW_;
-  o.screenHeight = drawH_;
-  app_ = std::make_unique<app::GameApp>(o);
-  if (mode_ == Mode::Play || !options_.record.empty()) {
-    recorder_ = std::make_unique<app::SessionRecorder>();
-    app_->SetRecorder(recorder_.get());
+  if (!game_->Boot(drawW_, drawH_)) {
+    if (game_->bootFailure() == app::kExitAlreadyRunning) ShowRefusal(app::kAlreadyRunning, eng::KvStore::DataDir());
+    return game_->bootFailure();
   }
-  if (!app_->Boot()) {
-    if (app_->bootFailure() == app::kExitAlreadyRunning) ShowRefusal(app::kAlreadyRunning, eng::KvStore::DataDir());
-    return app_->bootFailure();
-  }
-  if (mode_ == Mode::Play)
-    if (auto* ads = Orvane::Platform::SimulatedAds()) ads->SetCloseByPlayer(true);
   drawW_ = drawH_ = 0;  // the first UpdateScreenSize lays the canvas out for the window
   UpdateScreenSize();
-  Orvane::DebugConsole::AddVariable(Overlay::kFrameRateVariable, 0);
-  if (!app_->ApplyConsoleCommands()) return 2;
-  if (app_->QuitRequested()) return 0;
+  game_->overlays().AddConsoleVariable(Overlay::kFrameRateVariable, 0);
+  if (!game_->ApplyConsoleCommands()) return 2;
+  if (game_->QuitRequested()) return 0;
   // The scene's first frame, drawn: the menu as the player first sees it. A script's commands
   // come after it, as headless.
-  StepAndDraw(o.fixedDt);
-  if (app_->QuitRequested()) return 0;
+  StepAndDraw(options_.app.fixedDt);
+  if (game_->QuitRequested()) return 0;
   // The sound device opens once the first frame is on screen: the game plays silently until then.
   if (mode_ == Mode::Play || (mode_ == Mode::Script && options_.sound)) OpenSound();
 
   int code = 0;
   switch (mode_) {
     case Mode::Play: code = PlayLoop(); break;
-    case Mode::Script: code = ScriptLoop(script, true); break;
-    case Mode::Bench: code = ScriptLoop(script, false); break;
+    case Mode::Script: code = ScriptLoop(true); break;
+    case Mode::Bench: code = ScriptLoop(false); break;
     case Mode::Replay: break;  // played above
   }
   if (mode_ == Mode::Bench && code == 0) code = BenchLoop();
   if (!options_.screenshot.empty()) TakeScreenshot(options_.screenshot);
-  if (recorder_ && !options_.record.empty() && !recorder_->Write(options_.record, recorder_->Here(), std::cerr) && code == 0) code = 1;
+  if (!options_.record.empty() && game_->Recording() && !game_->WriteRecording(options_.record, std::cerr) && code == 0) code = 1;
   return code;
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "app/cli.h"
+#include "app/session.h"
 
 namespace ringmerge::desktop {
 

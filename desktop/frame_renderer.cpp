@@ -38,7 +38,7 @@ bool FrameRenderer::MakeTarget(int width, int height) {
   return true;
 }
 
-bool FrameRenderer::Draw(eng::Engine& engine, int width, int height, float fps) {
+bool FrameRenderer::Draw(eng::Engine& engine, app::Overlays& overlays, int width, int height, float fps) {
   if (!MakeTarget(width, height)) return false;
   SDL_SetRenderTarget(renderer_, target_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -49,7 +49,7 @@ bool FrameRenderer::Draw(eng::Engine& engine, int width, int height, float fps) 
   painter_.Flush();
   ui_.Draw(engine.Service<eng::UiSystem>().CollectDrawList(), painter_, text);
   scene_.DrawCanvasParticles(engine, painter_);
-  overlay_.Draw(engine, painter_, text, fps);
+  overlay_.Draw(engine, overlays, painter_, text, fps);
   painter_.Flush();
   SDL_SetRenderTarget(renderer_, nullptr);
   text_->EndFrame();

@@ -27,7 +27,7 @@ class FrameRenderer {
 
   // Draws the engine's current state at width x height pixels into the target, then shows it.
   // fps < 0 hides the frame-rate counter. False when the target cannot be made.
-  bool Draw(eng::Engine& engine, int width, int height, float fps);
+  bool Draw(eng::Engine& engine, app::Overlays& overlays, int width, int height, float fps);
   void Present();  // the target onto the window, then the window's buffer swap
   // Draws only a message (Overlay::DrawMessage), for a game that could not start.
   bool DrawMessage(int width, int height, const std::string& title, const std::string& detail);

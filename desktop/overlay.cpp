@@ -6,9 +6,6 @@
 
 #include "desktop/ui_renderer.h"
 #include "engine/kvstore.h"
-#include "framework/Platform/PlatformServices.h"
-#include "framework/Systems/DebugSystem/DebugConsole.h"
-#include "framework/Systems/DebugSystem/DebugConsoleOverlay.h"
 
 namespace ringmerge::desktop {
 
@@ -30,32 +27,21 @@ void Label(TextCache* text, Painter& p, const std::string& s, float px, const Re
   if (text) UiRenderer::DrawText(s, px, a, Frame::FromRect(r), c, 1, p, *text);
 }
 
-Orvane::DebugConsoleOverlay* ConsoleObject(eng::Engine& engine) {
-  return engine.FindObjectOfType<Orvane::DebugConsoleOverlay>();
-}
-
 }  // namespace
 
-bool Overlay::ConsoleOpen(eng::Engine& engine) const {
-  auto* c = ConsoleObject(engine);
-  return c && c->IsOpen();
-}
+void Overlay::ToggleConsole(app::Overlays& overlays) { overlays.SetConsoleOpen(!overlays.ConsoleOpen()); }
 
-void Overlay::ToggleConsole(eng::Engine& engine) {
-  if (auto* c = ConsoleObject(engine)) c->SetOpen(!c->IsOpen());
-}
-
-void Overlay::Draw(eng::Engine& engine, Painter& painter, TextCache* text, float fps) {
+void Overlay::Draw(eng::Engine& engine, app::Overlays& overlays, Painter& painter, TextCache* text, float fps) {
   hits_.clear();
   const float u = static_cast<float>(std::min(painter.width(), painter.height())) / 540.f;
-  const bool console = ConsoleOpen(engine);
+  const bool console = overlays.ConsoleOpen();
   if (console) {
-    DrawConsole(engine, painter, text);
+    DrawConsole(overlays, painter, text);
   } else {
     editing_.clear();
   }
   // The counter is a developer's tool: shown with the console, or when its variable asks for it.
-  if (fps >= 0 && (console || Orvane::DebugConsole::GetVariable(kFrameRateVariable) != 0)) {
+  if (fps >= 0 && (console || overlays.ConsoleVariable(kFrameRateVariable) != 0)) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f fps", static_cast<double>(fps));
     const Rect r{6 * u, 4 * u, 120 * u, 22 * u};
@@ -63,7 +49,7 @@ void Overlay::Draw(eng::Engine& engine, Painter& painter, TextCache* text, float
     Label(text, painter, buf, 15 * u, r, eng::TextAnchor::MiddleCenter, kDim);
   }
   DrawSaveNotice(painter, text);
-  DrawAd(engine, painter, text);  // last: over everything, and its hits come first
+  DrawAd(engine, overlays, painter, text);  // last: over everything, and its hits come first
 }
 
 void Overlay::DrawSaveNotice(Painter& painter, TextCache* text) {
@@ -90,9 +76,9 @@ void Overlay::DrawMessage(Painter& painter, TextCache* text, const std::string& 
         eng::TextAnchor::MiddleCenter, kDim);
 }
 
-void Overlay::DrawAd(eng::Engine& engine, Painter& painter, TextCache* text) {
-  auto* ads = Orvane::Platform::SimulatedAds();
-  const bool shown = ads && ads->IsAdOnScreen();
+void Overlay::DrawAd(eng::Engine& engine, app::Overlays& overlays, Painter& painter, TextCache* text) {
+  const app::AdCard ad = overlays.Ad();
+  const bool shown = ad.shown;
   const double now = engine.time().unscaledTime;
   if (shown && !adShown_) adSince_ = now;
   adShown_ = shown;
@@ -100,12 +86,11 @@ void Overlay::DrawAd(eng::Engine& engine, Painter& painter, TextCache* text) {
   if (!shown) return;
   const float w = static_cast<float>(painter.width()), h = static_cast<float>(painter.height());
   const float u = std::min(w, h) / 540.f;
-  const float remaining = std::max(0.f, ads->Settings().adDuration - static_cast<float>(now - adSince_));
+  const float remaining = std::max(0.f, ad.duration - static_cast<float>(now - adSince_));
   adClosable_ = remaining <= 0;
 
   painter.VerticalGradient({0, 0, w, h}, {0.16f, 0.1f, 0.3f, 1}, {0.04f, 0.03f, 0.08f, 1});
-  const bool rewarded = ads->AdOnScreenFormat() == Orvane::Platform::AdFormat::Rewarded;
-  Label(text, painter, rewarded ? "REWARDED AD" : "ADVERTISEMENT", 16 * u, {0, h - 60 * u, w, 40 * u},
+  Label(text, painter, ad.rewarded ? "REWARDED AD" : "ADVERTISEMENT", 16 * u, {0, h - 60 * u, w, 40 * u},
         eng::TextAnchor::MiddleCenter, kDim);
   // The creative: a card with a made-up product.
   const Rect card{w / 2 - 200 * u, h / 2 - 170 * u, 400 * u, 340 * u};
@@ -127,9 +112,7 @@ void Overlay::DrawAd(eng::Engine& engine, Painter& painter, TextCache* text) {
   if (adClosable_) {
     painter.Circle(corner, 24 * u, {0, 0, 0, 0.6f});
     UiRenderer::DrawSprite("icon-cross", Frame::FromRect({corner.x - 20 * u, corner.y - 20 * u, 40 * u, 40 * u}), kInk, painter);
-    hits_.insert(hits_.begin(), Hit{closeArea, [] {
-                                     if (auto* a = Orvane::Platform::SimulatedAds()) a->CloseAdOnScreen();
-                                   }});
+    hits_.insert(hits_.begin(), Hit{closeArea, [](app::Overlays& o) { o.CloseAd(); }});
   } else {
     painter.CircleOutline(corner, 22 * u, 3 * u, kDim);
     char buf[16];
@@ -140,13 +123,12 @@ void Overlay::DrawAd(eng::Engine& engine, Painter& painter, TextCache* text) {
   hits_.insert(hits_.begin() + (adClosable_ ? 1 : 0), Hit{{0, 0, w, h}, {}});  // the card swallows every other click
 }
 
-void Overlay::DrawConsole(eng::Engine& engine, Painter& painter, TextCache* text) {
-  (void)engine;
+void Overlay::DrawConsole(app::Overlays& overlays, Painter& painter, TextCache* text) {
   const float w = static_cast<float>(painter.width()), h = static_cast<float>(painter.height());
   const float u = std::min(w, h) / 540.f;
   const float row = 40 * u, pad = 10 * u, font = 17 * u;
-  const auto actions = Orvane::DebugConsole::ActionLabels();
-  const auto variables = Orvane::DebugConsole::VariableNames();
+  const auto actions = overlays.ConsoleActions();
+  const auto variables = overlays.ConsoleVariables();
   const float panelW = std::min(w - 20 * u, 500 * u);
   const float panelH = 2 * pad + row * static_cast<float>(3 + actions.size() + variables.size());
   const Rect panel{(w - panelW) / 2, h - 20 * u - panelH, panelW, panelH};
@@ -163,14 +145,14 @@ void Overlay::DrawConsole(eng::Engine& engine, Painter& painter, TextCache* text
     const Rect r{panel.x + pad, y + 3 * u, panelW - 2 * pad, row - 6 * u};
     painter.RoundedRect(Frame::FromRect(r), 8 * u, {kRed.r, kRed.g, kRed.b, 0.85f});
     Label(text, painter, label, font, r, eng::TextAnchor::MiddleCenter, kInk);
-    hits.push_back({r, [label] { Orvane::DebugConsole::RunAction(label); }});
+    hits.push_back({r, [label](app::Overlays& o) { o.RunConsoleAction(label); }});
   }
   y -= row;
   Label(text, painter, "Variables (click the value to type one)", font * 0.85f, {panel.x + pad, y, panelW, row},
         eng::TextAnchor::MiddleLeft, kDim);
   for (const std::string& name : variables) {
     y -= row;
-    const int value = Orvane::DebugConsole::GetVariable(name);
+    const int value = overlays.ConsoleVariable(name);
     const Rect line{panel.x + pad, y + 3 * u, panelW - 2 * pad, row - 6 * u};
     painter.RoundedRect(Frame::FromRect(line), 8 * u, kRow);
     Label(text, painter, name, font, {line.x + pad, line.y, line.width * 0.5f, line.height}, eng::TextAnchor::MiddleLeft, kInk);
@@ -181,16 +163,16 @@ void Overlay::DrawConsole(eng::Engine& engine, Painter& painter, TextCache* text
     for (const auto& [r, sign] : {std::pair{minus, -1}, std::pair{plus, 1}}) {
       painter.RoundedRect(Frame::FromRect(r), 8 * u, kBlue);
       Label(text, painter, sign < 0 ? "-" : "+", font * 1.2f, r, eng::TextAnchor::MiddleCenter, kInk);
-      hits.push_back({r, [name, value, sign = sign, this] {
+      hits.push_back({r, [name, value, sign = sign, this](app::Overlays& o) {
                         editing_.clear();
-                        Orvane::DebugConsole::SetVariable(name, value + sign);
+                        o.SetConsoleVariable(name, value + sign);
                       }});
     }
     const bool editing = editing_ == name;
     painter.RoundedRect(Frame::FromRect(field), 6 * u, editing ? Color{1, 1, 1, 0.25f} : Color{0, 0, 0, 0.35f});
     Label(text, painter, editing ? typed_ + "_" : std::to_string(value), font, field, eng::TextAnchor::MiddleCenter,
           editing ? kAccent : kInk);
-    hits.push_back({field, [name, this] {
+    hits.push_back({field, [name, this](app::Overlays&) {
                       editing_ = name;
                       typed_.clear();
                     }});
@@ -200,12 +182,12 @@ void Overlay::DrawConsole(eng::Engine& engine, Painter& painter, TextCache* text
   hits_.insert(hits_.end(), hits.begin(), hits.end());
 }
 
-bool Overlay::Click(Vec2 p) {
+bool Overlay::Click(Vec2 p, app::Overlays& overlays) {
   for (const Hit& h : hits_) {
     if (!h.area.Contains(p)) continue;
     if (h.action) {
       auto action = h.action;  // the action may rebuild nothing, but keep a copy anyway
-      action();
+      action(overlays);
     }
     return true;
   }
@@ -213,20 +195,19 @@ bool Overlay::Click(Vec2 p) {
   return false;
 }
 
-void Overlay::CommitEdit() {
+void Overlay::CommitEdit(app::Overlays& overlays) {
   if (!editing_.empty() && !typed_.empty() && typed_ != "-") {
     long long v = std::strtoll(typed_.c_str(), nullptr, 10);
     v = std::clamp<long long>(v, -2147483647LL, 2147483647LL);
-    Orvane::DebugConsole::SetVariable(editing_, static_cast<int>(v));
+    overlays.SetConsoleVariable(editing_, static_cast<int>(v));
   }
   editing_.clear();
   typed_.clear();
 }
 
-bool Overlay::Key(SDL_Keycode key) {
+bool Overlay::Key(SDL_Keycode key, app::Overlays& overlays) {
   if (adShown_) {
-    if (key == SDLK_ESCAPE && adClosable_)
-      if (auto* a = Orvane::Platform::SimulatedAds()) a->CloseAdOnScreen();
+    if (key == SDLK_ESCAPE && adClosable_) overlays.CloseAd();
     return true;  // nothing reaches the game behind an ad
   }
   if (editing_.empty()) return false;
@@ -239,7 +220,7 @@ bool Overlay::Key(SDL_Keycode key) {
   } else if (key == SDLK_BACKSPACE) {
     if (!typed_.empty()) typed_.pop_back();
   } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-    CommitEdit();
+    CommitEdit(overlays);
   } else if (key == SDLK_ESCAPE) {
     editing_.clear();
     typed_.clear();

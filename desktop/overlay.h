@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "desktop/painter.h"
 #include "desktop/text_cache.h"
 #include "engine/engine.h"
@@ -22,29 +23,28 @@ class Overlay {
 
   // Draws every overlay that is up; fps < 0 hides the frame-rate counter. While the save store
   // cannot keep progress (KvStore::problem()) a notice at the top says so and why.
-  void Draw(eng::Engine& engine, Painter& painter, TextCache* text, float fps);
+  void Draw(eng::Engine& engine, app::Overlays& overlays, Painter& painter, TextCache* text, float fps);
   // A whole-window message when the game cannot start: a title and, below it, the detail.
   static void DrawMessage(Painter& painter, TextCache* text, const std::string& title, const std::string& detail);
   // A click (screen space) in the areas drawn last: true when an overlay took it. While an ad
   // is on screen every click is taken.
-  bool Click(eng::Vec2 p);
+  bool Click(eng::Vec2 p, app::Overlays& overlays);
   // A key while the console edits a variable (digits, minus, backspace, enter, escape): true
   // when taken. Escape also closes an ad whose countdown is over.
-  bool Key(SDL_Keycode key);
-  void ToggleConsole(eng::Engine& engine);  // F1: opens or closes the console
-  bool ConsoleOpen(eng::Engine& engine) const;
+  bool Key(SDL_Keycode key, app::Overlays& overlays);
+  void ToggleConsole(app::Overlays& overlays);  // F1: opens or closes the console
   bool AdShown() const { return adShown_; }  // an ad was on screen at the last Draw
   bool Editing() const { return !editing_.empty(); }
 
  private:
   struct Hit {
     eng::Rect area;
-    std::function<void()> action;  // may be empty: the area only swallows the click
+    std::function<void(app::Overlays&)> action;  // may be empty: the area only swallows the click
   };
-  void DrawAd(eng::Engine& engine, Painter& painter, TextCache* text);
-  void DrawConsole(eng::Engine& engine, Painter& painter, TextCache* text);
+  void DrawAd(eng::Engine& engine, app::Overlays& overlays, Painter& painter, TextCache* text);
+  void DrawConsole(app::Overlays& overlays, Painter& painter, TextCache* text);
   static void DrawSaveNotice(Painter& painter, TextCache* text);
-  void CommitEdit();
+  void CommitEdit(app::Overlays& overlays);
 
   std::vector<Hit> hits_;
   bool adShown_ = false;

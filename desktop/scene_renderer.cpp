@@ -1,14 +1,10 @@
 #include "desktop/scene_renderer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "engine/camera.h"
 #include "engine/ui.h"
-#include "game/Game/BoardGeometry.h"
-#include "game/Game/CylinderRotation/RingsHolder.h"
-#include "game/Managers/ColorManager.h"
 
 namespace ringmerge::desktop {
 
@@ -33,35 +29,30 @@ Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b
 
 bool UnderCanvas(const eng::Component& c) { return c.gameObject().GetComponentInParent<eng::Canvas>() != nullptr; }
 
-}  // namespace
-
-int SceneRenderer::BackgroundPack(const std::string& texture) {
-  static constexpr std::string_view kPrefix = "background-";
-  if (texture.size() <= kPrefix.size() || texture.compare(0, kPrefix.size(), kPrefix) != 0) return -1;
-  int n = -1;
-  const char* first = texture.data() + kPrefix.size();
-  const char* last = texture.data() + texture.size();
-  auto r = std::from_chars(first, last, n);
-  return r.ec == std::errc() && r.ptr == last && n >= 0 ? n : -1;
+// A renderer that the backdrop on its object stands for.
+bool IsBackdrop(const eng::Component& c) {
+  const auto* g = c.GetComponent<eng::BackgroundGradient>();
+  return g && g->enabled();
 }
+
+}  // namespace
 
 void SceneRenderer::Draw(eng::Engine& engine, Painter& painter, TextCache* text) {
   stats_ = {};
   const eng::Camera* camera = eng::Camera::main(engine);
-  const std::vector<eng::MeshRenderer*> meshes = engine.FindObjectsOfType<eng::MeshRenderer>();
-  DrawBackground(meshes, painter, camera);
+  DrawBackground(engine, painter, camera);
   if (!camera) return;
   projection_ = Projection::Of(*camera, painter.width(), painter.height());
   pixelScale_ = std::max(0.5f, static_cast<float>(std::min(painter.width(), painter.height())) / 540.f);
-  DrawRingGuides(engine, painter);
+  DrawLines(engine, painter);
 
   items_.clear();
   auto add = [&](const eng::Component& c, int kind, float lift) {
     const Vec3 p = c.transform().position();
     items_.push_back({p.y + lift, projection_.ToView(p).z, kind, &c});
   };
-  for (eng::MeshRenderer* r : meshes)
-    if (r->enabled() && r->mesh && r->material().color.a > 0 && BackgroundPack(r->material().texture) < 0) add(*r, kMesh, 0);
+  for (eng::MeshRenderer* r : engine.FindObjectsOfType<eng::MeshRenderer>())
+    if (r->enabled() && r->mesh && r->material().color.a > 0 && !IsBackdrop(*r)) add(*r, kMesh, 0);
   for (eng::SkinnedMeshRenderer* r : engine.FindObjectsOfType<eng::SkinnedMeshRenderer>())
     if (r->enabled() && r->sharedMesh() && r->material().color.a > 0) add(*r, kSkinned, 0);
   for (eng::TrailRenderer* t : engine.FindObjectsOfType<eng::TrailRenderer>())
@@ -106,13 +97,11 @@ void SceneRenderer::Draw(eng::Engine& engine, Painter& painter, TextCache* text)
   }
 }
 
-void SceneRenderer::DrawBackground(const std::vector<eng::MeshRenderer*>& meshes, Painter& painter, const eng::Camera* camera) {
+void SceneRenderer::DrawBackground(eng::Engine& engine, Painter& painter, const eng::Camera* camera) {
   const eng::Rect screen{0, 0, static_cast<float>(painter.width()), static_cast<float>(painter.height())};
-  for (eng::MeshRenderer* r : meshes) {
-    const int pack = r->enabled() ? BackgroundPack(r->material().texture) : -1;
-    if (pack < 0) continue;
-    const Colors& colors = ColorManager::PackOrDefault(pack);
-    painter.VerticalGradient(screen, colors.backTop, colors.backBottom);
+  for (const eng::BackgroundGradient* g : engine.FindObjectsOfType<eng::BackgroundGradient>()) {
+    if (!g->enabled()) continue;
+    painter.VerticalGradient(screen, g->top, g->bottom);
     return;
   }
   Color c = camera ? camera->background : Color::Black();
@@ -120,24 +109,19 @@ void SceneRenderer::DrawBackground(const std::vector<eng::MeshRenderer*>& meshes
   painter.Rect(screen, c);
 }
 
-void SceneRenderer::DrawRingGuides(eng::Engine& engine, Painter& painter) {
-  const RingsHolder* rings = engine.FindObjectOfType<RingsHolder>();
-  if (!rings) return;
-  const Vec3 centre = rings->transform().position();
-  const Color guide{1, 1, 1, 0.07f};
-  constexpr int kSteps = 96;
+void SceneRenderer::DrawLines(eng::Engine& engine, Painter& painter) {
   std::vector<Vec2> pts;
-  for (int k = 0; k < board::kRings; ++k) {
-    const float radius = board::SlotRadius(k);
+  for (const eng::LineRenderer* line : engine.FindObjectsOfType<eng::LineRenderer>()) {
+    if (!line->enabled() || line->points.size() < 2 || line->color.a <= 0) continue;
+    const Affine world = Affine::Of(line->transform());
     pts.clear();
     bool visible = true;
-    for (int i = 0; i < kSteps && visible; ++i) {
-      const float a = 2 * 3.14159265f * static_cast<float>(i) / kSteps;
+    for (size_t i = 0; i < line->points.size() && visible; ++i) {
       Vec2 s;
-      visible = projection_.Project(centre + Vec3{radius * std::sin(a), 0, radius * std::cos(a)}, s);
+      visible = projection_.Project(world(line->points[i]), s);
       pts.push_back(s);
     }
-    if (visible) painter.Polyline(pts, 2.f * pixelScale_, guide, true);
+    if (visible) painter.Polyline(pts, line->width * pixelScale_, line->color, line->loop);
   }
 }
 

@@ -1,4 +1,4 @@
-// Draws the engine's world: the pack background, faint ring guides, meshes (plain and baked
+// Draws the engine's world: the backdrop gradient, lines on the ground, meshes (plain and baked
 // skinned ones) with outlines, trails, particle bursts and world-space labels, seen through the
 // scene's main camera.
 //
@@ -31,9 +31,6 @@ class SceneRenderer {
   void DrawCanvasParticles(eng::Engine& engine, Painter& painter);
   const SceneStats& stats() const { return stats_; }
 
-  // The pack index of a texture id "background-N"; -1 for any other id.
-  static int BackgroundPack(const std::string& texture);
-
  private:
   struct Item {
     float layer = 0;  // height above the board
@@ -41,8 +38,8 @@ class SceneRenderer {
     int kind = 0;
     const eng::Component* component = nullptr;  // valid during this Draw only
   };
-  void DrawBackground(const std::vector<eng::MeshRenderer*>& meshes, Painter& painter, const eng::Camera* camera);
-  void DrawRingGuides(eng::Engine& engine, Painter& painter);
+  void DrawBackground(eng::Engine& engine, Painter& painter, const eng::Camera* camera);
+  void DrawLines(eng::Engine& engine, Painter& painter);  // every LineRenderer, under the rest
   void DrawMesh(const eng::Mesh& mesh, const eng::Transform& t, eng::Color color, Painter& painter);
   void DrawTrail(const eng::TrailRenderer& trail, Painter& painter);
   void DrawParticles(const eng::ParticleSystem& ps, Painter& painter);

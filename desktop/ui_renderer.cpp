@@ -1,10 +1,7 @@
 #include "desktop/ui_renderer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-
-#include "game/Managers/ColorManager.h"
 
 namespace ringmerge::desktop {
 
@@ -125,8 +122,8 @@ void Tick(Vec2 centre, float size, Color ink, Painter& p, Vec2 ex, Vec2 ey) {
   p.Polyline({a, b, c}, lw, ink, false);
 }
 
-void PackSwatch(int pack, bool owned, const Frame& f, Color tint, Painter& p) {
-  const auto& colors = ColorManager::PackOrDefault(pack).colors;
+void Art(const eng::SpriteArt& art, const Frame& f, Color tint, Painter& p) {
+  const auto& colors = art.stripes;
   const float radius = Corner(f, 0.12f);
   const std::vector<Vec2> shape = Painter::RoundedRectPoints(f, radius);
   if (colors.empty()) {
@@ -145,7 +142,7 @@ void PackSwatch(int pack, bool owned, const Frame& f, Color tint, Painter& p) {
   // A shadow over the lower part keeps the pack's name readable.
   std::vector<Vec2> foot = ClipHalfPlane(shape, f.At(0, f.height * 0.3f), f.ey * -1.f);
   p.ConvexPolygon(foot, {0, 0, 0, 0.35f * tint.a});
-  if (owned) {
+  if (art.ticked) {
     const float s = std::min(f.width, f.height);
     const Vec2 c = f.At(f.width - s * 0.16f, f.height - s * 0.16f);
     p.Circle(c, s * 0.11f, WithAlpha({1, 1, 1, 1}, 0.95f * tint.a));
@@ -155,27 +152,12 @@ void PackSwatch(int pack, bool owned, const Frame& f, Color tint, Painter& p) {
 
 }  // namespace
 
-bool ParsePackSprite(const std::string& sprite, int& pack, bool& owned) {
-  static constexpr std::string_view kPrefix = "pack-", kOwned = "-owned";
-  if (sprite.size() <= kPrefix.size() || sprite.compare(0, kPrefix.size(), kPrefix) != 0) return false;
-  const char* first = sprite.data() + kPrefix.size();
-  const char* last = sprite.data() + sprite.size();
-  int n = -1;
-  auto r = std::from_chars(first, last, n);
-  if (r.ec != std::errc() || r.ptr == first || n < 0) return false;
-  const std::string_view rest(r.ptr, static_cast<size_t>(last - r.ptr));
-  if (!rest.empty() && rest != kOwned) return false;
-  pack = n;
-  owned = !rest.empty();
-  return true;
-}
-
-void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tint, Painter& p) {
+void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tint, Painter& p, const eng::SpriteArt* art) {
   if (f.width <= 0.5f || f.height <= 0.5f || tint.a <= 0) return;
   const float s = std::min(f.width, f.height);
-  int pack = -1;
-  bool owned = false;
-  if (sprite.empty()) {
+  if (art) {
+    Art(*art, f, tint, p);
+  } else if (sprite.empty()) {
     p.Quad(f.At(0, 0), f.At(f.width, 0), f.At(f.width, f.height), f.At(0, f.height), tint);
   } else if (sprite == "button") {
     ButtonShape(f, Corner(f, 0.3f), tint, p);
@@ -215,20 +197,8 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
     Padlock(f, {1, 1, 1, 0.55f * tint.a}, p);
   } else if (sprite == "block") {
     p.RoundedRect(f, Corner(f, 0.12f), {0.03f, 0.03f, 0.06f, 0.62f * tint.a});
-  } else if (ParsePackSprite(sprite, pack, owned)) {
-    PackSwatch(pack, owned, f, tint, p);
   } else if (sprite == "pack") {
     p.RoundedRect(f, Corner(f, 0.12f), Times({0.3f, 0.32f, 0.42f, 1}, tint));
-  } else if (const std::string bg = "background-"; sprite.compare(0, bg.size(), bg) == 0) {
-    int n = 0;
-    std::from_chars(sprite.data() + bg.size(), sprite.data() + sprite.size(), n);
-    const Colors& c = ColorManager::PackOrDefault(n);
-    const ColoredPoint pts[4] = {{f.At(0, 0), Times(c.backBottom, tint)},
-                                 {f.At(f.width, 0), Times(c.backBottom, tint)},
-                                 {f.At(f.width, f.height), Times(c.backTop, tint)},
-                                 {f.At(0, f.height), Times(c.backTop, tint)}};
-    p.Triangle(pts[0], pts[1], pts[2]);
-    p.Triangle(pts[0], pts[2], pts[3]);
   } else {
     p.RoundedRect(f, Corner(f, 0.15f), tint);
   }
@@ -289,7 +259,7 @@ void UiRenderer::Draw(const std::vector<eng::UiDrawItem>& items, Painter& painte
     if (f.width <= 0.5f || f.height <= 0.5f) continue;  // scaled away
     ApplyClips(item.clips, painter);
     if (item.kind == eng::GraphicKind::Image) {
-      DrawSprite(item.sprite, f, item.color, painter);
+      DrawSprite(item.sprite, f, item.color, painter, item.art);
     } else if (text) {
       float widthScale = 1;
       if (item.graphic) {

@@ -1,7 +1,8 @@
 // Draws the interface from UiSystem::CollectDrawList(): images as procedural sprites tinted by
 // their colour, texts with the game's font, each clipped by the soft masks above it.
 //
-// Sprites are drawn from their id, without image files:
+// A sprite the game defined art for (UiSystem::DefineSprite) is painted from that art; the others
+// are drawn from their id, without image files:
 //   ""                 a plain colour rectangle
 //   "button"           a rounded button with a lighter top and a darker lip
 //   "button-play"      a pill-shaped button with the same shading
@@ -12,8 +13,6 @@
 //   "selected"         a rounded outline
 //   "locked"           an opaque dark cover with a padlock
 //   "block"            a dark cover that fades with the colour's alpha
-//   "pack-N", "pack-N-owned"   a swatch of pack N's colours (the owned one with a tick)
-//   "background-N"     pack N's background gradient
 //   anything else      a rounded rectangle
 // Mask clips: rectangles clip exactly (SDL clip rectangle), ellipses clip filled shapes exactly
 // and textures to their bounds; inverted masks are not clipped.
@@ -32,7 +31,8 @@ class UiRenderer {
   // Draws the items in order; text may be null (no labels).
   void Draw(const std::vector<eng::UiDrawItem>& items, Painter& painter, TextCache* text);
   // One image item (public for the overlays, which draw with the same sprites).
-  static void DrawSprite(const std::string& sprite, const Frame& frame, eng::Color tint, Painter& painter);
+  static void DrawSprite(const std::string& sprite, const Frame& frame, eng::Color tint, Painter& painter,
+                         const eng::SpriteArt* art = nullptr);
   // Text inside a frame, placed as the alignment says; the frame's x direction is the baseline.
   // widthScale squeezes the text horizontally (a label scaled unevenly).
   static void DrawText(const std::string& text, float pixels, eng::TextAnchor alignment, const Frame& frame,
@@ -46,8 +46,5 @@ class UiRenderer {
   bool clipped_ = false;
   int texts_ = 0;
 };
-
-// The pack index and the owned flag of a sprite id "pack-N" / "pack-N-owned"; false for others.
-bool ParsePackSprite(const std::string& sprite, int& pack, bool& owned);
 
 }  // namespace ringmerge::desktop

@@ -365,6 +365,11 @@ bool UiSystem::Press(Vec2 p) {
   return b && b->Click();
 }
 
+const SpriteArt* UiSystem::FindSprite(const std::string& name) const {
+  auto it = sprites_.find(name);
+  return it == sprites_.end() ? nullptr : &it->second;
+}
+
 std::vector<UiDrawItem> UiSystem::CollectDrawList() {
   Layout();
   std::vector<UiDrawItem> items;
@@ -386,6 +391,7 @@ std::vector<UiDrawItem> UiSystem::CollectDrawList() {
     } else {
       auto* img = static_cast<const Image*>(e.graphic);
       item.sprite = img->sprite;
+      item.art = FindSprite(img->sprite);
       item.imageType = img->type;
     }
     item.graphic = e.graphic;

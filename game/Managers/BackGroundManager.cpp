@@ -13,8 +13,13 @@ void BackGroundManager::Awake() {
 void BackGroundManager::OnDestroy() { ButtonElement::OnClickAction.Remove(this, &BackGroundManager::UpdateBackGround); }
 
 void BackGroundManager::UpdateBackGround() {
+  const Colors& pack = ColorManager::PackOrDefault(ColorManager::SelectedPack());
+  if (gradient) {
+    gradient->top = pack.backTop;
+    gradient->bottom = pack.backBottom;
+  }
   if (!meshRenderer) return;
-  meshRenderer->material().texture = ColorManager::PackOrDefault(ColorManager::SelectedPack()).back;
+  meshRenderer->material().texture = pack.back;
 }
 
 }  // namespace ringmerge

@@ -1,4 +1,5 @@
-// Shows the background of the selected colour pack.
+// Shows the background of the selected colour pack: its texture on the mesh, and the gradient
+// that texture stands for on the backdrop.
 #pragma once
 #include "engine/component.h"
 #include "engine/render.h"
@@ -8,6 +9,7 @@ namespace ringmerge {
 class BackGroundManager : public eng::Component {
  public:
   eng::Ref<eng::MeshRenderer> meshRenderer;
+  eng::Ref<eng::BackgroundGradient> gradient;  // painted in the pack's background colours
   void Awake() override;
   void OnDestroy() override;
   void UpdateBackGround();

@@ -8,8 +8,8 @@
 
 namespace ringmerge {
 
-// One colour pack. Pictures and the background are image ids that the renderer draws (gradients
-// and swatches generated from the pack's own colours).
+// One colour pack. Pictures and the background are image ids; the game paints them from the pack's
+// own colours (the shop's swatches as sprite art, the background as the backdrop's gradient).
 struct Colors {
   std::vector<eng::Color> colors;  // by value exponent modulo 14; at least 14
   int price = 0;                   // soft currency; 0 is free

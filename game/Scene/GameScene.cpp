@@ -106,7 +106,9 @@ void BuildBoard(eng::Engine& e) {
   background->transform().SetPosition({0, -0.5f, -1.5f});
   auto* bgRenderer = background->AddComponent<eng::MeshRenderer>();
   bgRenderer->mesh = meshes::Quad(40, 40);
-  background->AddComponent<BackGroundManager>()->meshRenderer = bgRenderer;
+  auto* bgManager = background->AddComponent<BackGroundManager>();
+  bgManager->meshRenderer = bgRenderer;
+  bgManager->gradient = background->AddComponent<eng::BackgroundGradient>();
 
   Object* cylinderObj = e.CreateObject("Cylinder");
   cylinderObj->AddComponent<eng::SphereCollider>()->SetRadius(kCylinderRadius);
@@ -145,6 +147,18 @@ void BuildBoard(eng::Engine& e) {
     ringList.push_back(ring);
   }
   rings->AddComponent<RingsHolder>()->rotationCylinders = ringList;
+  // A faint guide along each ring's slots, on the board under everything on it.
+  for (int k = 0; k < kRings; ++k) {
+    constexpr int kGuideSteps = 96;
+    auto* guide = rings->AddComponent<eng::LineRenderer>();
+    for (int i = 0; i < kGuideSteps; ++i) {
+      const float a = 2 * 3.14159265f * static_cast<float>(i) / kGuideSteps;
+      guide->points.push_back({SlotRadius(k) * std::sin(a), 0, SlotRadius(k) * std::cos(a)});
+    }
+    guide->loop = true;
+    guide->width = 2;
+    guide->color = {1, 1, 1, 0.07f};
+  }
 
   Object* spawnerObj = e.CreateObject("Spawner");
   spawnerObj->transform().SetPosition({0, 0, -kSpawnDistance});

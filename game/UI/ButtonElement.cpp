@@ -144,6 +144,10 @@ void ButtonsHolder::CreateButton(int i) {
   if (i < static_cast<int>(packs.size())) {
     const Colors& p = packs[static_cast<size_t>(i)];
     s = {i, p.price, p.colorsName, p.sprite, p.purchased, false, p.DisplayName()};
+    // The button's pictures: a swatch of the pack's colours, the owned one ticked.
+    auto& ui = engine().Service<eng::UiSystem>();
+    if (!p.sprite.empty()) ui.DefineSprite(p.sprite, {p.colors, false});
+    if (!p.purchased.empty()) ui.DefineSprite(p.purchased, {p.colors, true});
   } else {
     s.IsLocked = true;
   }

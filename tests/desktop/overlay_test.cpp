@@ -71,6 +71,7 @@ TEST_F(OverlayTest, TheFrameRateCounterShowsOnlyWithTheConsoleOrItsVariable) {
   };
   auto* console = engine().CreateObject("Debug Console")->AddComponent<Orvane::DebugConsoleOverlay>();
   Orvane::DebugConsole::AddVariable(Overlay::kFrameRateVariable, 0);
+  const auto overlays = ringmerge::app::GameOverlays(engine());
   for (const Case& c : cases) {
     Canvas canvas(540, 960);
     ASSERT_NE(canvas.renderer(), nullptr) << SDL_GetError();
@@ -79,7 +80,7 @@ TEST_F(OverlayTest, TheFrameRateCounterShowsOnlyWithTheConsoleOrItsVariable) {
     console->SetOpen(c.console);
     Orvane::DebugConsole::SetVariable(Overlay::kFrameRateVariable, c.variable);
     Overlay overlay;
-    overlay.Draw(engine(), painter, nullptr, c.fps);
+    overlay.Draw(engine(), *overlays, painter, nullptr, c.fps);
     painter.Flush();
     // The counter's corner: the bottom-left of the window, where the console never reaches.
     EXPECT_EQ(canvas.Lit(0, 920, 140, 960) > 0, c.shown) << c.what;

@@ -297,6 +297,24 @@ TEST_F(UiTest, InvertedCircleMaskLetsThePointerThroughItsHoleAndFollowsTheCircle
   EXPECT_TRUE(ui().CollectDrawList().at(0).clips.empty());
 }
 
+TEST_F(UiTest, AnImageCarriesTheArtDefinedForItsSpriteAndARedefinitionReplacesIt) {
+  Canvas* canvas = NewCanvas("Canvas");
+  ImageAt(canvas->gameObject(), {100, 100}, "swatch");
+  ImageAt(canvas->gameObject(), {300, 100}, "plain");
+  ui().DefineSprite("swatch", {{eng::Color::White(), eng::Color::Black()}, false});
+  auto items = ui().CollectDrawList();
+  ASSERT_EQ(items.size(), 2u);
+  ASSERT_NE(items[0].art, nullptr);
+  EXPECT_EQ(items[0].art->stripes.size(), 2u);
+  EXPECT_FALSE(items[0].art->ticked);
+  EXPECT_EQ(items[1].art, nullptr) << "a sprite without art is drawn from its name";
+  ui().DefineSprite("swatch", {{eng::Color::White()}, true});
+  items = ui().CollectDrawList();
+  ASSERT_NE(items[0].art, nullptr);
+  EXPECT_EQ(items[0].art->stripes.size(), 1u);
+  EXPECT_TRUE(items[0].art->ticked);
+}
+
 // --- buttons --------------------------------------------------------------------------------
 
 class ButtonTest : public UiTest {

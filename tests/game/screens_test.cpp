@@ -202,6 +202,30 @@ TEST_F(ShopTest, APackBoughtUnderItsDisplayNameIsOwnedAndReportedUnderItsName) {
   EXPECT_EQ(std::get<std::string>(*name), "Ocean");
 }
 
+TEST_F(ShopTest, ThePacksPicturesAndTheBackdropAreDrawnInTheirPacksColours) {
+  auto& ui = g.engine().Service<eng::UiSystem>();
+  const auto& packs = ColorManager::Packs();
+  for (size_t i = 0; i < packs.size(); ++i) {
+    SCOPED_TRACE(packs[i].colorsName);
+    const eng::SpriteArt* swatch = ui.FindSprite(packs[i].sprite);
+    const eng::SpriteArt* owned = ui.FindSprite(packs[i].purchased);
+    ASSERT_NE(swatch, nullptr);
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(swatch->stripes, packs[i].colors);
+    EXPECT_EQ(owned->stripes, packs[i].colors);
+    EXPECT_FALSE(swatch->ticked);
+    EXPECT_TRUE(owned->ticked) << "an owned pack's picture carries the tick";
+  }
+  auto* backdrop = Find<eng::BackgroundGradient>();
+  ASSERT_NE(backdrop, nullptr);
+  EXPECT_EQ(backdrop->top, packs[0].backTop);
+  EXPECT_EQ(backdrop->bottom, packs[0].backBottom);
+  GameCurrencyManager::SetCurrencyAmount(500);
+  pack(2)->OnClick();
+  EXPECT_EQ(backdrop->top, packs[2].backTop) << "the backdrop follows the chosen pack";
+  EXPECT_EQ(backdrop->bottom, packs[2].backBottom);
+}
+
 TEST_F(ShopTest, BuyingSelectingAndUnaffordableClicks) {
   GameCurrencyManager::SetCurrencyAmount(500);
   ButtonElement* sunset = pack(2);  // priced 300

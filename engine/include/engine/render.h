@@ -181,6 +181,27 @@ class TextMesh : public Component {
   float fontSize = 1;  // world units per line
 };
 
+// The backdrop behind the world: a vertical gradient over the whole screen, from bottom (the
+// screen's foot) to top (its head). It stands for the renderers on its object: while it is
+// enabled they are not drawn as meshes. The renderer draws the first enabled one; without one
+// the main camera's background colour fills the screen.
+class BackgroundGradient : public Component {
+ public:
+  Color top = Color::Black();
+  Color bottom = Color::Black();
+};
+
+// A line through points in its object's local space, drawn as a stroke of constant width on
+// screen, under every mesh, trail, particle and label of the world (guides and markings on the
+// ground). A line with a point behind the camera is not drawn.
+class LineRenderer : public Component {
+ public:
+  std::vector<Vec3> points;
+  bool loop = false;           // the last point joins the first
+  float width = 1;             // on screen, in pixels of a 540-pixel-wide window (scaled with it)
+  Color color = Color::White();
+};
+
 namespace tweens {
 // Tweens the colour of a renderer's material; the tween dies silently with the renderer (and so
 // with its object).

@@ -28,6 +28,7 @@
 // means on top. Only active objects with enabled components take part.
 #pragma once
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,14 @@ struct UiClip {
   bool Passes(Vec2 p) const;  // whether a point survives this clip
 };
 
+// A sprite painted from colours instead of an image: vertical stripes spread over the colours
+// (a palette's swatch; none: the tint alone), and with ticked a tick in a white disc at the top
+// right corner. Defined by name on the UiSystem.
+struct SpriteArt {
+  std::vector<Color> stripes;
+  bool ticked = false;
+};
+
 // One graphic to draw, in screen pixels.
 struct UiDrawItem {
   GraphicKind kind = GraphicKind::Image;
@@ -263,6 +272,7 @@ struct UiDrawItem {
   float rotation = 0;                // degrees, counter-clockwise, of the bottom edge
   Color color;                       // alpha multiplied by the CanvasGroups above it
   std::string sprite;                // images
+  const SpriteArt* art = nullptr;    // the art defined for the sprite, or null; valid for the frame
   ImageType imageType = ImageType::Simple;
   std::string text;                  // texts
   std::string font;
@@ -294,6 +304,10 @@ class UiSystem : public EngineService {
   // Every visible graphic (alpha above 0, non-empty area, and text for labels) in draw order.
   std::vector<UiDrawItem> CollectDrawList();
 
+  // The sprite of that name is painted from art (an earlier definition is replaced).
+  void DefineSprite(const std::string& name, SpriteArt art) { sprites_[name] = std::move(art); }
+  const SpriteArt* FindSprite(const std::string& name) const;  // null when the name has no art
+
   // Re-lays every canvas tree; the queries above do it first.
   void Layout();
 
@@ -315,6 +329,7 @@ class UiSystem : public EngineService {
 
   Vec2 screen_{1080, 1920};
   std::vector<Ref<Canvas>> canvases_;
+  std::map<std::string, SpriteArt> sprites_;  // a node map: an item's art stays where it is
 };
 
 // An object with a RectTransform, for building interface trees in code.
