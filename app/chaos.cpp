@@ -514,7 +514,9 @@ class Chaos {
     if (!d.contains("labels") || !d["labels"].is_object()) return;
     const std::string level = "Level " + std::to_string(Int(d, "level"));
     const std::string money = Orvane::GameCurrencyManager::GetDisplayString(Balance(d));
-    for (auto& [key, value] : d["labels"].items()) {
+    for (auto& item : d["labels"].items()) {
+      const std::string key = item.key();
+      const json& value = item.value();
       const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
       auto ends = [&](const std::string& tail) { return key.size() >= tail.size() && key.compare(key.size() - tail.size(), tail.size(), tail) == 0; };
       auto says = [&](const std::string& want, const std::string& what) {

@@ -17,7 +17,7 @@ AssertHook& Hook() {
 
 AssertHook SetAssertHook(AssertHook hook) { return std::exchange(Hook(), std::move(hook)); }
 
-void AssertFailed(std::string_view what, std::source_location where) {
+void AssertFailed(std::string_view what, SourcePlace where) {
   if (Hook()) {
     Hook()(AssertFailure{what, where});
     return;
@@ -27,7 +27,7 @@ void AssertFailed(std::string_view what, std::source_location where) {
   std::abort();
 }
 
-void Fail(std::string_view what, std::source_location where) {
+void Fail(std::string_view what, SourcePlace where) {
   AssertFailed(what, where);
   std::abort();
 }

@@ -62,12 +62,12 @@ bool ButtonElement::IsSelected() const { return SaveManager::Load(SaveKeys::Colo
 
 void ButtonElement::OnClick() {
   if (identifier.empty() || unfold_.Busy()) return;
-  const int price = buttonSettings.Price;
-  if (GameCurrencyManager::CurrencyAmount() < static_cast<float>(price)) return;
+  const int cost = buttonSettings.Price;
+  if (GameCurrencyManager::CurrencyAmount() < static_cast<float>(cost)) return;
   const bool wasSelected = IsSelected();
   // The choice, the ownership and the balance are one transaction: all of them are stored or,
   // when the store refuses, none (and the click does nothing).
-  const bool stored = GameCurrencyManager::Spend(static_cast<float>(price), [&] {
+  const bool stored = GameCurrencyManager::Spend(static_cast<float>(cost), [&] {
     SaveManager::Save(identifier, buttonSettings.Index);
     SaveManager::Save(buttonSettings.Name, true);
   });
@@ -76,7 +76,7 @@ void ButtonElement::OnClick() {
   buttonSettings.Price = 0;
   ButtonsHolder::Deselect.Raise();
   OnClickAction.Raise();
-  if (wasSelected || price == 0) {
+  if (wasSelected || cost == 0) {
     Select();
     return;
   }

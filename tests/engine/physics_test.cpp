@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FlightCase{"DynamicBodyMovedByItsVelocity", true, false, false, false, true},
                       FlightCase{"BodyOnParentAlsoNotifiesParent", true, true, true, false, true},
                       FlightCase{"NoBodyOnEitherSide", false, false, true, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(PhysicsTest, TwoKinematicBodiesMeetButPartsOfOneBodyDoNot) {
   Object* a = Ball("a", {0, 0, 0}, 0.5f);
@@ -258,7 +258,7 @@ TEST_P(SweepTest, APieceTurnedIntoARestingBodyIsHeardAsWhenItHadABody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SweepTest, ::testing::Values(Vec3{1, 1, 1}, Vec3{2, 2, 2}, Vec3{2, 1, 0.5f}),
-                         [](const auto& info) { return std::string(info.index == 0 ? "One" : info.index == 1 ? "Even" : "Uneven"); });
+                         [](const auto& c) { return std::string(c.index == 0 ? "One" : c.index == 1 ? "Even" : "Uneven"); });
 
 TEST_F(PhysicsTest, TheAttachedBodyFollowsReparentingEnablingAndDestroying) {
   Object* body = Ball("body", {0, 0, 0}, 0.5f);
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HandlerCase{"WallDestroysItself", true, Act::DestroyOwnObject, 1, 0, false},
                       HandlerCase{"BallDisablesItsCollider", false, Act::DisableOwnCollider, 1, 1, true},
                       HandlerCase{"BallDestroysItsColliderOnly", false, Act::DestroyOwnCollider, 1, 1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(PhysicsTest, ColliderOfDeactivatedObjectLeavesAndComesBackFresh) {
   Object* wall = Wall("wall", Rect(0, -0.5f, 1, 0.5f));
@@ -651,7 +651,7 @@ TEST_P(Contact2DTest, FallingBallBeginsOnceAndEndsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Contact2DTest, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "Trigger" : "Solid"); });
+                         [](const auto& c) { return std::string(c.param ? "Trigger" : "Solid"); });
 
 TEST_F(PhysicsTest, RemovingABodyLeavesItsColliderOnAStaticBodyOfItsOwn) {
   Object* floor = engine().CreateObject("floor");
@@ -716,6 +716,6 @@ INSTANTIATE_TEST_SUITE_P(Orders, LeaveTogetherTest,
                                            LeaveCase{"ColliderFirstDeactivated", false, false},
                                            LeaveCase{"BodyFirstDestroyed", true, true},
                                            LeaveCase{"ColliderFirstDestroyed", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_P(ColorTweenDeathTest, ColorTweenDiesWithItsRenderer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, ColorTweenDeathTest, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "Object" : "RendererOnly"); });
+                         [](const auto& c) { return std::string(c.param ? "Object" : "RendererOnly"); });
 
 // ---------------------------------------------------------------------------------------------
 // Particles and trails

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"video_ads_available interstitial/p/not_available/True"}},
                       EligibilityCase{"SecondLaunchLoaded", "second launch at once, loaded", false, 10.5f, true, true,
                                       {"video_ads_available interstitial/p/success/True"}}),
-    [](const ::testing::TestParamInfo<EligibilityCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EligibilityCase>& c) { return std::string(c.param.name); });
 
 // --- the interstitial's life ---
 

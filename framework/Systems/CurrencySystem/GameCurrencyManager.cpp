@@ -88,8 +88,8 @@ std::string GameCurrencyManager::GetDisplayString(float number) {
     for (auto it = units.rbegin(); it != units.rend(); ++it) {
       if (it->amount <= shown) {
         float q = (it->amount <= number ? number : shown) * 10.f / it->amount;
-        double shown = std::trunc(static_cast<double>(q)) / 10.0;
-        text = NumberText::OneDecimal(shown) + it->suffix;
+        const double quotient = std::trunc(static_cast<double>(q)) / 10.0;
+        text = NumberText::OneDecimal(quotient) + it->suffix;
         break;
       }
     }
