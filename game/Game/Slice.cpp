@@ -73,9 +73,11 @@ void Slice::CollisionHandle(const eng::Collision& c) {
       if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
       return;
     }
-    GameStateManager::SetCurrentState(GameState::LevelFailed);
-    OnLevelFailed();
-    SliceStateSaver::DeleteSave();
+    if (GameStateManager::CurrentState() != GameState::LevelFailed) {  // a run ends once
+      GameStateManager::SetCurrentState(GameState::LevelFailed);
+      OnLevelFailed();
+      SliceStateSaver::DeleteSave();
+    }
   }
   PutOnPosition();
 }
@@ -149,7 +151,8 @@ void Slice::UpdateShape(int idx) {
 }
 
 bool Slice::MakeRayCasts() {
-  if (isFirstTime) return false;
+  // Waiting, flying or being absorbed: nothing to probe for.
+  if (isFirstTime || _value < 0) return false;
   bool supported = false;
   for (const auto& origin : rayCastPositions) {
     if (!origin) continue;

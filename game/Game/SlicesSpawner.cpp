@@ -91,6 +91,9 @@ void SlicesSpawner::RemoveSlice(Slice* slice) {
 }
 
 void SlicesSpawner::RecalculateSlices() {
+  // A lost run is over: a morph or an absorption that ends after the loss starts no merge (no
+  // score, no currency for the next run), makes no slice fall and asks for no next slice.
+  if (GameStateManager::CurrentState() == GameState::LevelFailed) return;
   auto snapshot = slices_;
   for (auto& ref : snapshot) {
     Slice* s = ref.get();

@@ -52,7 +52,9 @@ void UpgradableObject::UpdateColor() {
 }
 
 bool UpgradableObject::Upgrade(int value) {
-  if (value != _value) return false;
+  // A piece being absorbed holds -1: it neither takes in nor is taken in, also by another
+  // piece being absorbed.
+  if (value < 0 || value != _value) return false;
   eng::Transform* parent = transform().parent();
   float s = parent ? parent->localScale().y : 1.f;
   if (s == 0) s = 1;

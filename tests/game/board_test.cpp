@@ -12,6 +12,7 @@
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "game/Game/BoardGeometry.h"
 #include "game/Managers/ScoreManager.h"
+#include "game/UI/CurrencyAnimation.h"
 #include "game/UI/NewMerge.h"
 #include "game/game_fixture.h"
 #include "support/test_support.h"
@@ -192,6 +193,71 @@ TEST(Board, StrikingADifferentOuterSliceLosesTheRunAndDiscardsTheSave) {
   EXPECT_EQ(store.LoadInt("Score", -1), 7);
   std::string events = ReadFile(g.dir() / "analytics.jsonl");
   EXPECT_NE(events.find("level_finish"), std::string::npos);
+}
+
+// Two neighbours being absorbed at once (each by a merge of its own) both hold -1: they are no
+// pair for the neighbour walk, and one whose inward neighbour is gone does not start to fall.
+TEST(Board, SlicesBeingAbsorbedAreNoMergePartners) {
+  GameFixture g;
+  std::vector<int> slots(44, -1);
+  slots[Idx(0, 4)] = 5;
+  slots[Idx(0, 5)] = 6;
+  slots[Idx(1, 4)] = 3;
+  slots[Idx(1, 5)] = 3;
+  GameFixture::PresetStore(g.dir(), slots, 2);
+  g.Boot();
+  g.Frames(2);
+  GameStateManager::SetCurrentState(GameState::Game);
+  g.StopRings();
+  Slice* a = g.slot(1, 4)->CurrentSlice();
+  Slice* b = g.slot(1, 5)->CurrentSlice();
+  Slice* under = g.slot(0, 5)->CurrentSlice();
+  ASSERT_TRUE(a && b && under);
+  a->Merge();
+  b->Merge();
+  under->Merge();  // b loses its support while it shrinks
+  const int score = ScoreManager::CurrentScore();
+  EXPECT_FALSE(g.rings()->RefreshCircles());
+  EXPECT_FALSE(b->MakeRayCasts());
+  EXPECT_EQ(a->Value(), -1);
+  EXPECT_EQ(b->Value(), -1);
+  EXPECT_FALSE(b->isMoving) << "an absorbed slice stays in its slot until it is destroyed";
+  EXPECT_EQ(g.slot(1, 5)->CurrentSlice(), b);
+  EXPECT_EQ(ScoreManager::CurrentScore(), score);
+  g.Seconds(0.5f);
+  for (int v : g.SlotValues()) EXPECT_NE(v, 0);
+}
+
+// Column 0 holds 2, 3, 4 and, on the outer ring, 4 again: the outer 4 would merge inward at the
+// next pass. The flying 2 strikes it and loses the run; a pass raised after that (the end of a
+// morph or of an absorption still under way) changes nothing: no merge pays score or currency
+// into the next run, no slice falls, the run ends once.
+TEST(Board, NothingMergesOrFallsAfterTheRunIsLost) {
+  GameFixture g;
+  std::vector<int> slots(44, -1);
+  for (int k = 0; k < 3; ++k) slots[Idx(k, 0)] = 2 + k;
+  slots[Idx(3, 0)] = 4;
+  GameFixture::PresetStore(g.dir(), slots, 2);
+  g.Boot();
+  g.StartPlay();
+  g.StopRings();
+  g.FaceColumn(0);
+  eng::Ref<Slice> lost = g.spawner()->CurrentSlice();
+  Fly(g);
+  ASSERT_EQ(GameStateManager::CurrentState(), GameState::LevelFailed);
+  const std::vector<int> board = g.SlotValues();
+  const float pending = CurrencyAnimation::lastShownValue;
+  SlicesSpawner::OnRecalculateSlices.Raise();
+  g.Seconds(2);
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::LevelFailed);
+  EXPECT_EQ(ScoreManager::CurrentScore(), 0);
+  EXPECT_EQ(CurrencyAnimation::lastShownValue, pending);
+  EXPECT_EQ(g.SlotValues(), board);
+  ASSERT_TRUE(lost);
+  EXPECT_TRUE(lost->isOnPosition);
+  EXPECT_FALSE(lost->isMoving);
+  const std::string events = ReadFile(g.dir() / "analytics.jsonl");
+  EXPECT_EQ(events.find("level_finish"), events.rfind("level_finish")) << events;
 }
 
 TEST(Board, SlicesOfNineAndUpOpenThePopupAtTheNextSliceRequestOnly) {
