@@ -243,11 +243,11 @@ TEST_F(KillTest, EveryCompletedPauseSurvivesAKillAtAnyMomentAndTheStoreStaysInta
     while (Clock::now() < at && !(ended = waitpid(pid, &status, WNOHANG) == pid))
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     if (ended) {
-      // The session ran faster than the calibration (a machine under less load): scale the aim
-      // to the pace just seen.
+      // The session ran faster than the calibration (a machine under less load): aim within the
+      // session just seen, after its first pause when that still fits.
       const double took = std::chrono::duration<double>(Clock::now() - t0).count();
       if (took < end) {
-        firstPause *= took / end;
+        if (took <= firstPause) firstPause *= took / end;
         end = took;
       }
     } else {
