@@ -2,7 +2,8 @@
 // invariant, and the same seed playing the same steps.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/wait.h>
@@ -23,17 +24,10 @@ ChaosRun Chaos(unsigned seed, int steps) {
   std::string cmd = std::string(RINGMERGE_BINARY) + " --headless --chaos --steps " + std::to_string(steps) + " --seed " +
                     std::to_string(seed) + " --data-dir '" + (dir / "data").string() + "' 2>'" + errFile.string() + "'";
   ChaosRun r;
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p)) out += buf;
-  const int status = p ? pclose(p) : -1;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::string out = testing_support::Shell(cmd, &r.code);
   r.figures = nlohmann::json::parse(out, nullptr, false);
-  if (FILE* e = fopen(errFile.c_str(), "r")) {
-    while (fgets(buf, sizeof buf, e)) r.err += buf;
-    fclose(e);
-  }
+  std::ifstream e(errFile);
+  r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return r;

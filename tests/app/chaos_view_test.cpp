@@ -27,12 +27,7 @@ class ChaosViewTest : public ::testing::Test {
     std::ofstream(dir / "in.txt") << commands;
     std::string cmd = "cat '" + (dir / "in.txt").string() + "' | " + RINGMERGE_BINARY + " --headless --script - --data-dir '" +
                       dir.string() + "' 2>'" + (dir / "err.txt").string() + "'";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[65536];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    const int status = p ? pclose(p) : -1;
-    if (code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::string out = testing_support::Shell(cmd, code);
     std::vector<nlohmann::json> dumps;
     std::istringstream lines(out);
     std::string line;

@@ -8,6 +8,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "support/test_support.h"
+
 namespace replay_support {
 
 struct Outcome {
@@ -19,11 +21,7 @@ struct Outcome {
 inline Outcome RunBinary(const std::string& args, const std::filesystem::path& errFile) {
   const std::string cmd = std::string(RINGMERGE_BINARY) + " " + args + " 2>'" + errFile.string() + "'";
   Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p)) r.out += buf;
-  const int status = p ? pclose(p) : -1;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = testing_support::Shell(cmd, &r.code);
   std::ifstream in(errFile);
   std::stringstream s;
   s << in.rdbuf();

@@ -38,15 +38,7 @@ class ScriptTest : public ::testing::Test {
   }
 
   // What a command prints to standard output, and its exit code.
-  static std::string Output(const std::string& cmd, int* code = nullptr) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    const int status = p ? pclose(p) : -1;
-    if (code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-  }
+  static std::string Output(const std::string& cmd, int* code = nullptr) { return testing_support::Shell(cmd, code); }
 
   // The whole save store, as --dump-store prints it.
   nlohmann::json Store() {

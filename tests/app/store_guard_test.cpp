@@ -29,11 +29,7 @@ struct Outcome {
 Outcome Binary(const std::string& args, const std::string& prefix = "") {
   const std::string cmd = prefix + " exec " + std::string(RINGMERGE_BINARY) + " " + args + " 2>&1";
   Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p)) r.out += buf;
-  const int status = p ? pclose(p) : -1;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = testing_support::Shell(cmd, &r.code);
   return r;
 }
 

@@ -620,26 +620,19 @@ int InDisplay(const fs::path& dir, const std::string& args, std::string* out = n
   const std::string cmd = "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11" + kLeaks +
                           " XDG_STATE_HOME='" + (dir / "state").string() + "' " + RINGMERGE_BINARY + " " + args + " 2>>'" +
                           (dir / "stderr.txt").string() + "'";
-  std::string text;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p)) text += buf;
-  const int status = p ? pclose(p) : -1;
-  if (out) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int code = -1;
+  std::string text = testing_support::Shell(cmd, &code);
+  if (out) *out = std::move(text);
+  return code;
 }
 
 TEST_F(WindowTest, AWindowSessionReplaysIdenticallyHeadlessAndInTheWindow) {
   const std::string file = (dir / "window.replay").string();
   ASSERT_EQ(InWindow("frames 5\npress Play\nframes 60\ntap\nframes 40\npause\nresume\ntap\nframes 30\n",
                      "--record '" + file + "'").code, 0);
-  std::string out;
-  const std::string headless = std::string(RINGMERGE_BINARY) + " --headless --replay '" + file + "' 2>/dev/null";
-  FILE* p = popen(headless.c_str(), "r");
-  char buf[4096];
-  while (p && fgets(buf, sizeof buf, p)) out += buf;
-  const int status = p ? pclose(p) : -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  int code = -1;
+  std::string out = testing_support::Shell(std::string(RINGMERGE_BINARY) + " --headless --replay '" + file + "' 2>/dev/null", &code);
+  EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("\"identical\""), std::string::npos) << out;
   // Watched in the window at its own pace, it stays identical to the end.
   EXPECT_EQ(InDisplay(dir, "--replay '" + file + "'", &out), 0) << out;

@@ -43,11 +43,8 @@ Outcome Play(const fs::path& dir, const fs::path& work) {
   const std::string cmd = std::string(RINGMERGE_BINARY) + " --headless --data-dir '" + dir.string() + "' --script '" +
                           script.string() + "' 2>'" + err.string() + "'";
   Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[65536];
-  while (p && fgets(buf, sizeof buf, p)) r.dumps.push_back(nlohmann::json::parse(buf, nullptr, false));
-  const int status = p ? pclose(p) : -1;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream lines(testing_support::Shell(cmd, &r.code));
+  for (std::string line; std::getline(lines, line);) r.dumps.push_back(nlohmann::json::parse(line, nullptr, false));
   std::ifstream in(err);
   std::stringstream ss;
   ss << in.rdbuf();

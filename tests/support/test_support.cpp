@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <random>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "engine/check.h"
 
@@ -44,5 +47,16 @@ void EngineFixture::Frames(int n, float dt) {
 }
 
 void EngineFixture::Seconds(float s, float dt) { Frames(static_cast<int>(std::ceil(s / dt - 1e-4)), dt); }
+
+std::string Shell(const std::string& command, int* code) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  char buf[65536];
+  size_t n;
+  while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = p ? pclose(p) : -1;
+  if (code) *code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
 
 }  // namespace testing_support

@@ -32,4 +32,8 @@ class EngineFixture {
 
 std::filesystem::path MakeTempDir(const std::string& tag);
 
+// Runs command through the shell and returns what it wrote to standard output; *code (when
+// given) receives its exit code, or -1 when it did not exit normally.
+std::string Shell(const std::string& command, int* code = nullptr);
+
 }  // namespace testing_support
