@@ -316,21 +316,43 @@ TEST_F(KvStoreTest, DamagedFileIsMovedAsideWithItsCompanionsAndAFreshStoreStarts
   EXPECT_EQ(CorruptCopies(dir_).size(), moved) << "copies made within one second all kept";
 }
 
+// While alive, no file may grow past its present size: the next WAL append fails as on a full
+// disk (and, unlike a full disk, this holds for root too).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(const std::string& file) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit low = old_;
+    low.rlim_cur = static_cast<rlim_t>(fs::file_size(file));
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    active_ = setrlimit(RLIMIT_FSIZE, &low) == 0;
+  }
+  ~FileSizeLimit() { Lift(); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool active() const { return active_; }
+  void Lift() {
+    if (!active_) return;
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+    active_ = false;
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_ = SIG_DFL;
+  bool active_ = false;
+};
+
 TEST_F(KvStoreTest, FailedWriteLogsReturnsFalseAndKeepsTheEarlierValue) {
   KvStore s(file_);
   ASSERT_TRUE(s.SaveInt("Level", 3));
 
-  // A file-size limit at the WAL's current size: the next append fails as on a full disk.
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit low = old;
-  low.rlim_cur = static_cast<rlim_t>(fs::file_size(file_ + "-wal"));
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+  FileSizeLimit limit(file_ + "-wal");
+  ASSERT_TRUE(limit.active());
   bool saved = s.SaveIntArray("Slice", std::vector<int>(5000, 1));
   bool overwritten = s.SaveInt("Level", 4);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  limit.Lift();
 
   EXPECT_FALSE(saved);
   EXPECT_FALSE(overwritten);
@@ -344,12 +366,8 @@ TEST_F(KvStoreTest, FailedWriteLogsReturnsFalseAndKeepsTheEarlierValue) {
 TEST_F(KvStoreTest, ARunOfFailedWritesLogsItsStartAndItsEndAndIsCounted) {
   KvStore s(file_);
   ASSERT_TRUE(s.SaveInt("Level", 3));
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit low = old;
-  low.rlim_cur = static_cast<rlim_t>(fs::file_size(file_ + "-wal"));
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+  FileSizeLimit limit(file_ + "-wal");
+  ASSERT_TRUE(limit.active());
   int failed = 0;
   for (int i = 0; i < 10; ++i) failed += s.SaveIntArray("Slice", std::vector<int>(5000, i)) ? 0 : 1;
   {
@@ -358,8 +376,7 @@ TEST_F(KvStoreTest, ARunOfFailedWritesLogsItsStartAndItsEndAndIsCounted) {
     EXPECT_FALSE(b.Commit());
   }
   const std::string problem = s.problem();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  limit.Lift();
 
   EXPECT_EQ(failed, 10);
   EXPECT_EQ(eng::Log::Count(LogLevel::Error), 1u) << "one line when saving starts failing";
