@@ -20,11 +20,11 @@ set(RINGMERGE_ICON_SIZES 16 32 48 64 128 256)
 set(RINGMERGE_INSTALL_RESOURCES "${CMAKE_INSTALL_DATADIR}/ringmerge/resources")
 set(RINGMERGE_INSTALL_MODULES "${CMAKE_INSTALL_LIBDIR}/ringmerge")
 
-# --- where the binary looks (app/paths.cpp): relative to its own folder once installed, the
+# --- where the binary looks (app/src/paths.cpp): relative to its own folder once installed, the
 # source tree's assets while it runs from this build tree.
 file(RELATIVE_PATH _rm_resources_rel "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_PREFIX}/${RINGMERGE_INSTALL_RESOURCES}")
 file(RELATIVE_PATH _rm_modules_rel "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_PREFIX}/${RINGMERGE_INSTALL_MODULES}")
-set_property(SOURCE "${CMAKE_SOURCE_DIR}/app/paths.cpp" APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE "${CMAKE_SOURCE_DIR}/app/src/paths.cpp" APPEND PROPERTY COMPILE_DEFINITIONS
   "RINGMERGE_BUILD_DIR=\"${CMAKE_BINARY_DIR}\""
   "RINGMERGE_INSTALLED_RESOURCES=\"${_rm_resources_rel}\""
   "RINGMERGE_INSTALLED_MODULES=\"${_rm_modules_rel}\"")
@@ -73,9 +73,8 @@ install(FILES "${CMAKE_BINARY_DIR}/packaging/${RINGMERGE_APP_ID}.metainfo.xml" D
 # The icons are drawn by the game's painter on SDL's software renderer, so they need the
 # window's libraries (not a display).
 if(SDL2_FOUND AND PNG_FOUND)
-  add_executable(ringmerge_icons packaging/make_icons.cpp desktop/painter.cpp desktop/png_writer.cpp)
-  target_include_directories(ringmerge_icons PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(ringmerge_icons PRIVATE ringmerge_engine PkgConfig::SDL2 PNG::PNG)
+  add_executable(ringmerge_icons packaging/make_icons.cpp)
+  target_link_libraries(ringmerge_icons PRIVATE ringmerge_desktop PkgConfig::SDL2)
   set(_rm_icon_dir "${CMAKE_BINARY_DIR}/packaging/icons")
   set(_rm_icon_files)
   foreach(size ${RINGMERGE_ICON_SIZES})

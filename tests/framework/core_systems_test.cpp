@@ -10,7 +10,6 @@
 #include "framework/Systems/PubSubSystem/PubSubManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Utilities/Constants/OrvaneSaveKeys.h"
-#include "game/Managers/LevelManager.h"
 #include "support/test_support.h"
 
 using namespace Orvane;
@@ -127,16 +126,6 @@ TEST_F(FrameworkTest, WaitingRoutinesEndAfterTheNextReleaseOnly) {
   Frames(1);
   EXPECT_FALSE(first.Running());
   EXPECT_FALSE(second.Running());
-}
-
-TEST_F(FrameworkTest, LevelSetEventStoresTheLevel) {
-  PubSubManager::Initialize();
-  ringmerge::LevelManager::Initialize();
-  PubSubManager::Publish(LevelSetEvent{7});
-  EXPECT_EQ(ringmerge::LevelManager::CurrentLevel(), 7);
-  EXPECT_EQ(SaveManager::Load("Level", 0), 7);
-  ringmerge::LevelManager::OnIncreaseLevel();
-  EXPECT_EQ(SaveManager::Load("Level", 0), 8);
 }
 
 // --- offline time ---

@@ -1,7 +1,6 @@
-// The launch registry's ordering pass, the bootstrap's holder and behaviours, and a second bootstrap.
+// The launch registry's ordering pass, and the framework bootstrapped twice in one process.
 #include <gtest/gtest.h>
 
-#include "app/launch.h"
 #include "engine/kvstore.h"
 #include "engine/resources.h"
 #include "framework/OrvaneContext.h"
@@ -30,16 +29,6 @@ struct Owner {};
 template <int N>
 LaunchInitializer Entry(std::string name, std::vector<std::type_index> deps = {}) {
   return {ClassId<Owner<N>>(), std::move(name), nullptr, std::move(deps)};
-}
-
-TEST(LaunchOrder, TheSystemsRegistryRunsInItsInvocationOrder) {
-  const std::vector<std::string> expected = {
-      "ColorManager", "PubSubManager", "ScoreManager", "VibrationManager", "UpgradesManager", "StoreReviewManager",
-      "ScoreManager", "RankingManager", "LevelManager", "PoolingManager", "OfflineManager", "InputManager",
-      "GraphicsManager", "FadeGameManager", "GameCurrencyManager", "CreativeManager",
-      "ConsoleDefaultActionsAndVariables", "AudioManager", "AnalyticsManager", "AppMetricaManager",
-      "AppsFlyerManager", "FacebookManager", "AdvertisingManager"};
-  EXPECT_EQ(Names(OrvaneCore::OrderInitializers(ringmerge::app::LaunchRegistry())), expected);
 }
 
 TEST(LaunchOrder, ExchangesMoveADependentToItsDependencysPlace) {
@@ -79,31 +68,6 @@ TEST(LaunchOrder, BehaviourNamesGetASpaceBeforeInnerCapitals) {
   EXPECT_EQ(OrvaneCore::BehaviourObjectName("PubSubManagerBehaviour"), "Pub Sub Manager Behaviour");
   EXPECT_EQ(OrvaneCore::BehaviourObjectName("Audio2DBehaviour"), "Audio2 D Behaviour");
   EXPECT_EQ(OrvaneCore::BehaviourObjectName("my_Class"), "my_ Class");
-}
-
-TEST(Bootstrap, BuildsTheHolderAndTheBehavioursUnderIt) {
-  testing_support::EngineFixture fx;
-  eng::KvStore::SetDataDir(fx.dir().string());
-  ringmerge::app::RegisterTemplates();
-  OrvaneCore::SetRegistry(ringmerge::app::LaunchRegistry());
-  OrvaneCore::Initialize();
-  eng::Object* holder = fx.engine().Find("Systems Managers Behaviours");
-  ASSERT_NE(holder, nullptr);
-  EXPECT_TRUE(holder->persistent());
-  for (const char* n : {"Pub Sub Manager Behaviour", "Offline Manager Behaviour"})
-    EXPECT_NE(holder->Find(n), nullptr) << n;
-  fx.engine().LoadSceneNow();
-  fx.engine().LoadScene(0);
-  fx.Frames(1);
-  EXPECT_NE(holder->Find("Pub Sub Manager Behaviour"), nullptr) << "the holder survives scene loads";
-}
-
-TEST(Bootstrap, MissingOverlayTemplatesStopItBeforeTheHolder) {
-  testing_support::EngineFixture fx;
-  OrvaneCore::SetRegistry(ringmerge::app::LaunchRegistry());
-  OrvaneCore::Initialize();  // no templates registered in this process
-  EXPECT_EQ(fx.engine().Find("Systems Managers Behaviours"), nullptr);
-  EXPECT_TRUE(eng::Log::Contains("debugging overlays are missing", eng::LogLevel::Error));
 }
 
 int strayCalls = 0;

@@ -1,0 +1,288 @@
+// The screens on a booted game: payouts, the shop's rules, the settings slide, the toggles.
+#include <gtest/gtest.h>
+
+#include "app/game_view.h"
+#include "engine/audio.h"
+#include "engine/ui.h"
+#include "framework/Systems/AudioSystem/SoundBank.h"
+#include "framework/Systems/FadeGameSystem/FadeGameManager.h"
+#include "framework/Platform/AnalyticsService.h"
+#include "framework/Platform/PlatformServices.h"
+#include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/GameStateSystem/GameStateManager.h"
+#include "framework/Systems/SaveSystem/SaveManager.h"
+#include "framework/Systems/VibrationSystem/VibrationManager.h"
+#include "game/Managers/ColorManager.h"
+#include "game/UI/ButtonElement.h"
+#include "game/UI/CurrencyAnimation.h"
+#include "game/UI/HUD.h"
+#include "game/UI/MainMenu.h"
+#include "framework/Systems/OfflineSystem/OfflineManager.h"
+#include "framework/Systems/PubSubSystem/PubSubManager.h"
+#include "game/UI/NewMerge.h"
+#include "play/game_fixture.h"
+
+using namespace ringmerge;
+using Orvane::GameCurrencyManager;
+using Orvane::GameState;
+using Orvane::GameStateManager;
+
+namespace {
+
+struct ScreensTest : ::testing::Test {
+  testing_support::GameFixture g;
+  ScreensTest() {
+    g.Boot();
+    g.Frames(2);
+  }
+  template <class T>
+  T* Find() {
+    return g.engine().FindObjectOfType<T>();
+  }
+  int SkinUnlocks() {
+    int n = 0;
+    if (auto* a = Orvane::Platform::SimulatedAnalytics())
+      for (auto& e : a->SentEvents()) n += e.name == "skin_unlock";
+    return n;
+  }
+};
+
+TEST_F(ScreensTest, ThePopupPaysOutWhatMergesEarnedSinceTheLastPayout) {
+  struct Case {
+    float balance, pending;
+    const char* shown;
+    float after;
+  } cases[] = {{40, 55, "15", 55}, {40, 40, "0", 40}};
+  for (auto& c : cases) {
+    GameStateManager::SetCurrentState(GameState::Game);
+    GameCurrencyManager::SetCurrencyAmount(c.balance);
+    CurrencyAnimation::lastShownValue = c.pending;
+    NewMerge::value = 10;
+    GameStateManager::SetCurrentState(GameState::NewMatch);
+    auto* popup = Find<NewMerge>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->amount->text, c.shown);
+    EXPECT_EQ(popup->NewMatchAmount->text, "1024");
+    EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), c.after);
+  }
+}
+
+TEST_F(ScreensTest, ThePopupClosesBackIntoPlayAfterItsButton) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  NewMerge::value = 8;
+  GameStateManager::SetCurrentState(GameState::NewMatch);
+  g.Seconds(1.1f);  // the opening sequence
+  Find<NewMerge>()->next->Click();
+  g.Seconds(0.25f + 0.9f);
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::NewMatch) << "the closing sequence takes 1.05 s";
+  g.Seconds(0.3f);
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Game);
+}
+
+TEST_F(ScreensTest, ASecondPressOfNextIsIgnoredUntilThePopupHasClosed) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  NewMerge::value = 8;
+  GameStateManager::SetCurrentState(GameState::NewMatch);
+  g.Seconds(1.1f);
+  auto* popup = Find<NewMerge>();
+  popup->next->Click();
+  g.Seconds(0.1f);
+  popup->next->Click();
+  for (int i = 0; i < 200 && GameStateManager::CurrentState() != GameState::Game; ++i) g.Frames(1);
+  ASSERT_EQ(GameStateManager::CurrentState(), GameState::Game);
+  // A merge right after brings the popup back: no closing sequence of the old one closes it.
+  GameStateManager::SetCurrentState(GameState::NewMatch);
+  g.Seconds(0.3f);
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::NewMatch);
+}
+
+TEST_F(ScreensTest, TheHomeButtonSavesOnceHoweverOftenItIsPressed) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  int saves = 0;
+  Orvane::OfflineManager::OnGoToOffline.AddTagged<ScreensTest>(this, nullptr, [&] { ++saves; });
+  auto* hud = Find<HUD>();
+  hud->Home();
+  hud->Home();
+  EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ScreensTest, TheLevelLabelsShowTheLevelOfTheRunInPlay) {
+  auto labels = [&] {  // the menu's and the play screen's, shown or not
+    std::vector<std::string> out;
+    for (const char* screen : {"Main Menu", "HUD"}) out.push_back(g.engine().Find(screen)->GetComponent<Level>()->level->text);
+    return out;
+  };
+  Find<MainMenu>()->play->Click();
+  g.Seconds(0.3f);
+  ASSERT_EQ(GameStateManager::CurrentState(), GameState::Game);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Level 1", "Level 1"}));
+  Orvane::PubSubManager::Publish(Orvane::LevelSetEvent{7});
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Level 7", "Level 7"}));
+}
+
+TEST_F(ScreensTest, TheSettingsDrawerSlidesOutAndBackWithItsDelays) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  auto* hud = Find<HUD>();
+  auto* homeRect = hud->home->GetComponent<eng::RectTransform>();
+  hud->settings->Click();
+  g.Seconds(0.26f);
+  EXPECT_NEAR(hud->vibro->anchoredPosition().y, -115, 0.5);
+  EXPECT_GT(homeRect->anchoredPosition().y, -100) << "the home button follows 0.2 s later";
+  g.Seconds(0.2f);
+  EXPECT_NEAR(homeRect->anchoredPosition().y, -115, 0.5);
+  hud->settings->Click();
+  g.Seconds(0.26f);
+  EXPECT_NEAR(homeRect->anchoredPosition().y, 0, 0.5);
+  EXPECT_NEAR(hud->vibro->anchoredPosition().y, -115, 0.5) << "the toggle waits 0.3 s";
+  g.Seconds(0.3f);
+  EXPECT_NEAR(hud->vibro->anchoredPosition().y, 0, 0.5);
+}
+
+TEST_F(ScreensTest, TheVibrationToggleShowsItsCrossWhileOff) {
+  Orvane::VibrationManager::SetCanVibrate(false);
+  GameStateManager::SetCurrentState(GameState::Game);  // the HUD's toggle is enabled now
+  auto* toggle = Find<VibrationButton>();
+  EXPECT_FLOAT_EQ(toggle->turnedOffVibrationIcon->transform().localScale().x, 1.f);
+  toggle->GetComponent<eng::Button>()->Click();
+  EXPECT_TRUE(Orvane::VibrationManager::CanVibrate());
+  g.Seconds(0.35f);
+  EXPECT_NEAR(toggle->turnedOffVibrationIcon->transform().localScale().x, 0.f, 1e-4);
+}
+
+struct ShopTest : ScreensTest {
+  ButtonsHolder* holder() { return Find<ButtonsHolder>(); }
+  ButtonElement* pack(int i) { return holder()->buttonElements[static_cast<size_t>(i)].get(); }
+};
+
+TEST_F(ShopTest, PacksComeFirstThenTenInertPlaceholders) {
+  auto& els = holder()->buttonElements;
+  ASSERT_EQ(els.size(), ColorManager::Packs().size() + 10);
+  EXPECT_TRUE(pack(0)->selected->gameObject().activeSelf()) << "pack 0 is owned and selected on a fresh install";
+  EXPECT_TRUE(pack(0)->purchased->gameObject().activeSelf());
+  EXPECT_FALSE(pack(0)->price->activeSelf());
+  EXPECT_FLOAT_EQ(pack(1)->blockText->color.a, 1.f) << "a pack above the balance is covered";
+  EXPECT_EQ(pack(0)->name->text, "Classic") << "the free pack shows its display name, not its key \"0\"";
+  EXPECT_EQ(pack(1)->name->text, "Ocean") << "without a display name the button shows the name";
+  ButtonElement* placeholder = els.back().get();
+  EXPECT_TRUE(placeholder->locked->gameObject().activeSelf());
+  EXPECT_FALSE(placeholder->price->activeSelf()) << "no price badge behind the padlock";
+  placeholder->OnClick();
+  EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", 0), 0);
+}
+
+TEST_F(ShopTest, APackChosenDuringAPurchasesFoldKeepsTheOnlySelectionMarker) {
+  GameCurrencyManager::SetCurrencyAmount(500);
+  pack(2)->OnClick();  // bought: folds for 0.2 s, then unfolds
+  g.Seconds(0.1f);
+  pack(0)->OnClick();
+  g.Seconds(0.5f);
+  EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", -1), 0);
+  EXPECT_TRUE(pack(0)->selected->gameObject().activeSelf());
+  EXPECT_FALSE(pack(2)->selected->gameObject().activeSelf());
+  EXPECT_TRUE(pack(2)->purchased->gameObject().activeSelf()) << "still shown as owned";
+  EXPECT_EQ(SkinUnlocks(), 1);
+}
+
+TEST_F(ShopTest, APackBoughtUnderItsDisplayNameIsOwnedAndReportedUnderItsName) {
+  ButtonElement* ocean = pack(1);
+  ButtonSettings s = ocean->buttonSettings;
+  s.DisplayName = "Deep Sea";
+  ocean->Initialize(s, "ColorPack");
+  EXPECT_EQ(ocean->name->text, "Deep Sea");
+  GameCurrencyManager::SetCurrencyAmount(500);
+  ocean->OnClick();
+  g.Seconds(0.45f);
+  EXPECT_TRUE(Orvane::SaveManager::Load("Ocean", false));
+  EXPECT_FALSE(Orvane::SaveManager::Load("Deep Sea", false));
+  const auto& sent = Orvane::Platform::SimulatedAnalytics()->SentEvents();
+  ASSERT_FALSE(sent.empty());
+  ASSERT_EQ(sent.back().name, "skin_unlock");
+  const auto* name = Orvane::FindParameter(sent.back().parameters, "skin_name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::get<std::string>(*name), "Ocean");
+}
+
+TEST_F(ShopTest, ThePacksPicturesAndTheBackdropAreDrawnInTheirPacksColours) {
+  auto& ui = g.engine().Service<eng::UiSystem>();
+  const auto& packs = ColorManager::Packs();
+  for (size_t i = 0; i < packs.size(); ++i) {
+    SCOPED_TRACE(packs[i].colorsName);
+    const eng::SpriteArt* swatch = ui.FindSprite(packs[i].sprite);
+    const eng::SpriteArt* owned = ui.FindSprite(packs[i].purchased);
+    ASSERT_NE(swatch, nullptr);
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(swatch->stripes, packs[i].colors);
+    EXPECT_EQ(owned->stripes, packs[i].colors);
+    EXPECT_FALSE(swatch->ticked);
+    EXPECT_TRUE(owned->ticked) << "an owned pack's picture carries the tick";
+  }
+  auto* backdrop = Find<eng::BackgroundGradient>();
+  ASSERT_NE(backdrop, nullptr);
+  EXPECT_EQ(backdrop->top, packs[0].backTop);
+  EXPECT_EQ(backdrop->bottom, packs[0].backBottom);
+  GameCurrencyManager::SetCurrencyAmount(500);
+  pack(2)->OnClick();
+  EXPECT_EQ(backdrop->top, packs[2].backTop) << "the backdrop follows the chosen pack";
+  EXPECT_EQ(backdrop->bottom, packs[2].backBottom);
+}
+
+TEST_F(ShopTest, BuyingSelectingAndUnaffordableClicks) {
+  GameCurrencyManager::SetCurrencyAmount(500);
+  ButtonElement* sunset = pack(2);  // priced 300
+  ASSERT_EQ(sunset->buttonSettings.Price, 300);
+  int backgroundChanges = 0;
+  ButtonElement::OnClickAction.AddTagged<ShopTest>(this, nullptr, [&] { ++backgroundChanges; });
+  sunset->OnClick();
+  EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", 0), 2);
+  EXPECT_TRUE(Orvane::SaveManager::Load("Sunset", false));
+  EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), 200);
+  EXPECT_EQ(backgroundChanges, 1);
+  EXPECT_EQ(SkinUnlocks(), 0) << "the unlock is reported when the fold ends";
+  g.Seconds(0.45f);
+  EXPECT_EQ(SkinUnlocks(), 1);
+  EXPECT_TRUE(sunset->selected->gameObject().activeSelf());
+  EXPECT_FALSE(pack(0)->selected->gameObject().activeSelf());
+  EXPECT_NEAR(sunset->transform().localScale().x, 1.f, 1e-4);
+  // Back to the owned pack 0: selected at once, no event, no cost.
+  pack(0)->OnClick();
+  EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", -1), 0);
+  EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), 200);
+  EXPECT_EQ(SkinUnlocks(), 1);
+  // Above the balance: nothing at all.
+  ButtonElement* neon = pack(6);
+  neon->OnClick();
+  EXPECT_EQ(Orvane::SaveManager::Load("ColorPack", -1), 0);
+  EXPECT_FALSE(Orvane::SaveManager::Load("Neon", false));
+  g.Seconds(0.6f);
+  EXPECT_NEAR(neon->blockText->color.a, 1.f, 1e-3);
+  EXPECT_NEAR(sunset->blockText->color.a, 0.f, 1e-3) << "owned packs never show the cover";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneDressing, TheSceneOpensByUncoveringAndItsButtonsClick) {
+  testing_support::GameFixture g;
+  g.Boot();
+  g.Frames(1);
+  auto* fade = Orvane::FadeGameManager::Behaviour();
+  ASSERT_NE(fade, nullptr);
+  EXPECT_TRUE(fade->gameObject().activeSelf()) << "the first frame starts the uncovering";
+  EXPECT_NE(ringmerge::app::FindPressable(g.engine(), "Play"), nullptr) << "the cover lets taps through";
+  g.Seconds(1);
+  EXPECT_FALSE(fade->gameObject().activeSelf());
+  EXPECT_TRUE(Orvane::FadeGameManager::CanStartFade());
+
+  auto& mixer = *g.engine().Service<eng::AudioSystem>().nullBackend();
+  const size_t before = mixer.voices().size();
+  ringmerge::app::FindPressable(g.engine(), "Play")->Click();
+  ASSERT_EQ(mixer.voices().size(), before + 1);
+  EXPECT_EQ(mixer.voices().back().clip, Orvane::SoundBank::ButtonClickName);
+
+  g.ReloadScene();  // a reloaded scene opens the same way
+  g.Frames(2);
+  EXPECT_TRUE(fade->gameObject().activeSelf());
+}
+
+}  // namespace
