@@ -19,7 +19,7 @@ struct ChaosRun {
 };
 
 ChaosRun Chaos(unsigned seed, int steps) {
-  const auto dir = testing_support::MakeTempDir("chaos");
+  const testing_support::TempDir dir{"chaos"};
   const auto errFile = dir / "stderr.txt";
   std::string cmd = std::string(RINGMERGE_BINARY) + " --headless --chaos --steps " + std::to_string(steps) + " --seed " +
                     std::to_string(seed) + " --data-dir '" + (dir / "data").string() + "' 2>'" + errFile.string() + "'";
@@ -28,8 +28,6 @@ ChaosRun Chaos(unsigned seed, int steps) {
   r.figures = nlohmann::json::parse(out, nullptr, false);
   std::ifstream e(errFile);
   r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return r;
 }
 

@@ -16,11 +16,7 @@ namespace {
 
 class ChaosViewTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir = testing_support::MakeTempDir("chaos-view");
-  ~ChaosViewTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  testing_support::TempDir dir{"chaos-view"};
 
   // Pipes the commands into "--script -" and returns its dumps; the exit code in *code.
   std::vector<nlohmann::json> Piped(const std::string& commands, int* code = nullptr) {

@@ -18,11 +18,7 @@ namespace {
 
 class HostileInput : public ::testing::Test {
  protected:
-  std::filesystem::path dir = testing_support::MakeTempDir("hostile-input");
-  ~HostileInput() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  testing_support::TempDir dir{"hostile-input"};
   std::string err;  // standard error of the last run
 
   int Run(const std::string& args) {

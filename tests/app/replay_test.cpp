@@ -23,11 +23,7 @@ using replay_support::Outcome;
 
 class ReplayTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir = testing_support::MakeTempDir("replay");
-  ~ReplayTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  testing_support::TempDir dir{"replay"};
 
   Outcome Binary(const std::string& args) { return replay_support::RunBinary(args, dir / "stderr.txt"); }
 

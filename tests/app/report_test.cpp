@@ -47,11 +47,7 @@ TEST(RunsToAffordTest, MedianOverEveryStartingRun) {
 
 class ReportTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir = testing_support::MakeTempDir("report");
-  ~ReportTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  testing_support::TempDir dir{"report"};
   std::string Path(const std::string& name) { return (dir / name).string(); }
   static std::string Read(const std::string& file) { return replay_support::ReadFile(file); }
   // Standard output of the binary (headless, on the test's data folder), and its exit code.

@@ -25,11 +25,7 @@ struct Result {
 
 class ScriptTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir = testing_support::MakeTempDir("script");
-  ~ScriptTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  testing_support::TempDir dir{"script"};
 
   int Tool(const std::string& args) {
     std::string cmd = std::string(RINGMERGE_BINARY) + " --data-dir '" + dir.string() + "' " + args + " >/dev/null 2>&1";

@@ -40,7 +40,7 @@ TEST(WindowSession, AReplayComesBeforeTheBenchmarkWhichComesBeforeAScript) {
 }
 
 TEST(WindowSession, WhatCannotBeReadIsRefusedWithItsName) {
-  const std::filesystem::path dir = testing_support::MakeTempDir("session");
+  const testing_support::TempDir dir{"session"};
   std::ofstream(dir / "bad.txt") << "frames\n";
   std::ofstream(dir / "bad.replay") << "not a replay\n";
   struct Case {
@@ -64,7 +64,6 @@ TEST(WindowSession, WhatCannotBeReadIsRefusedWithItsName) {
   r.script = (dir / "good.txt").string();
   std::ostringstream err;
   EXPECT_TRUE(OpenSession(r)->Load(err)) << err.str();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -40,12 +40,8 @@ size_t Occurrences(const std::string& text, const std::string& what) {
 }
 
 struct StoreGuardTest : ::testing::Test {
-  fs::path dir = testing_support::MakeTempDir("store-guard");
+  testing_support::TempDir dir{"store-guard"};
   std::string D() const { return " --data-dir '" + dir.string() + "'"; }
-  ~StoreGuardTest() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
 };
 
 // True when some process holds the data folder's instance lock.

@@ -37,15 +37,13 @@ std::string NumberedKey(const char* prefix, size_t i) {
 
 class StoreToolsTest : public ::testing::Test {
  protected:
-  StoreToolsTest() : dir_(testing_support::MakeTempDir("store-tools")) {
+  StoreToolsTest() : dir_("store-tools") {
     eng::Log::SetEchoToStderr(false);
     eng::Log::Clear();
     KvStore::SetDataDir(dir_.string());
   }
   ~StoreToolsTest() override {
     KvStore::SetDataDir("");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   // The dump as parsed JSON, with the raw text kept for order and formatting checks.
@@ -56,7 +54,7 @@ class StoreToolsTest : public ::testing::Test {
     return nlohmann::json::parse(out.str(), nullptr, false);
   }
 
-  fs::path dir_;
+  testing_support::TempDir dir_;
 };
 
 TEST_F(StoreToolsTest, StoreSetWritesWellFormedValuesAndRejectsTheRest) {

@@ -174,17 +174,13 @@ struct Outcome {
 
 class WindowTest : public ::testing::Test {
  protected:
-  fs::path dir = testing_support::MakeTempDir("window");
+  testing_support::TempDir dir{"window"};
 
   void SetUp() override {
     if (VirtualDisplay::Get().name().empty()) {
       if (std::getenv("CI")) FAIL() << "Xvfb did not start (scripts/deps.sh installs it)";
       GTEST_SKIP() << "no Xvfb: the window cannot be shown here";
     }
-  }
-  ~WindowTest() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 
   void Set(const std::string& key, const std::string& type, const std::string& value) {

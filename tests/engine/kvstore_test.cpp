@@ -29,16 +29,12 @@ using eng::LogLevel;
 
 class KvStoreTest : public ::testing::Test {
  protected:
-  KvStoreTest() : dir_(testing_support::MakeTempDir("kvstore")), file_((dir_ / "save.db").string()) {
+  KvStoreTest() : dir_("kvstore"), file_((dir_ / "save.db").string()) {
     eng::Log::SetEchoToStderr(false);
     eng::Log::Clear();
   }
-  ~KvStoreTest() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
 
-  fs::path dir_;
+  testing_support::TempDir dir_;
   std::string file_;
 };
 

@@ -209,11 +209,9 @@ std::string Last(const std::string& pointer) { return pointer.substr(pointer.rfi
 
 class HostileSettings : public ::testing::Test {
  protected:
-  fs::path root = testing_support::MakeTempDir("hostile-settings");
+  testing_support::TempDir root{"hostile-settings"};
   ~HostileSettings() override {
     eng::Resources::SetRoot(RINGMERGE_RESOURCE_DIR);
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
   void Write(const std::string& path, const json& j) {
     const fs::path file = root / (path + ".json");

@@ -13,11 +13,7 @@ namespace fs = std::filesystem;
 
 class ResourceDirTest : public ::testing::Test {
  protected:
-  fs::path root = testing_support::MakeTempDir("paths");
-  ~ResourceDirTest() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
+  testing_support::TempDir root{"paths"};
   // A folder of settings assets (the colour list is what marks one).
   fs::path Assets(const fs::path& dir) {
     fs::create_directories(dir);

@@ -298,7 +298,7 @@ TEST(Board, TheCylinderOpensThePopupFromFiveUpOnly) {
 }
 
 TEST(Board, ARunSavedOnGoingOfflineIsRebuiltByTheNextLoadAndTheNextProcess) {
-  auto dir = testing_support::MakeTempDir("resume");
+  const testing_support::TempDir dir{"resume"};
   std::vector<int> saved;
   {
     GameFixture g(dir);
@@ -323,8 +323,6 @@ TEST(Board, ARunSavedOnGoingOfflineIsRebuiltByTheNextLoadAndTheNextProcess) {
     g.Frames(2);
     EXPECT_EQ(g.SlotValues(), saved);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
 TEST(Board, AReloadLeavesTheNoticesHoldingOnlyTheNewScenesHandlers) {

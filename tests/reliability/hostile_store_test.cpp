@@ -130,11 +130,7 @@ struct HostileCase {
 
 class HostileStoreTest : public ::testing::Test {
  protected:
-  fs::path root = testing_support::MakeTempDir("hostile");
-  ~HostileStoreTest() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
+  testing_support::TempDir root{"hostile"};
 
   void Launch(const HostileCase& c, const fs::path& dir) {
     SCOPED_TRACE(c.what);

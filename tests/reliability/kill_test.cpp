@@ -167,11 +167,7 @@ struct Reference {
 
 class KillTest : public ::testing::Test {
  protected:
-  fs::path root = testing_support::MakeTempDir("kill");
-  ~KillTest() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
+  testing_support::TempDir root{"kill"};
 
   fs::path Script(int pauses) {
     fs::path f = root / ("session-" + std::to_string(pauses) + ".txt");

@@ -31,6 +31,11 @@ std::filesystem::path MakeTempDir(const std::string& tag) {
   return base;
 }
 
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(*this, ec);
+}
+
 EngineFixture::EngineFixture() : engine_(std::make_unique<eng::Engine>()), dir_(MakeTempDir("engine")) {
   eng::Log::SetEchoToStderr(false);
   eng::Log::Clear();

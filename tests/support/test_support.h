@@ -32,6 +32,16 @@ class EngineFixture {
 
 std::filesystem::path MakeTempDir(const std::string& tag);
 
+// A fresh temporary folder (MakeTempDir) that is removed with everything in it when this dies:
+// a test's or a fixture's own folder, used as the path it is.
+class TempDir : public std::filesystem::path {
+ public:
+  explicit TempDir(const std::string& tag) : std::filesystem::path(MakeTempDir(tag)) {}
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
 // Runs command through the shell and returns what it wrote to standard output; *code (when
 // given) receives its exit code, or -1 when it did not exit normally.
 std::string Shell(const std::string& command, int* code = nullptr);
