@@ -237,5 +237,6 @@ std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Resour
   return c;
 }
 void Resources::ClearCache() { Cache().clear(); }
+void Resources::ClearTemplates() { Templates().clear(); }
 
 }  // namespace eng

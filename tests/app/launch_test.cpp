@@ -5,6 +5,7 @@
 #include "app/launch.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 #include "framework/OrvaneCore.h"
 #include "framework/OrvaneLaunch.h"
 #include "support/test_support.h"
@@ -49,7 +50,8 @@ TEST(Bootstrap, BuildsTheHolderAndTheBehavioursUnderIt) {
 TEST(Bootstrap, MissingOverlayTemplatesStopItBeforeTheHolder) {
   testing_support::EngineFixture fx;
   OrvaneCore::SetRegistry(ringmerge::app::LaunchRegistry());
-  OrvaneCore::Initialize();  // no templates registered in this process
+  eng::Resources::ClearTemplates();
+  OrvaneCore::Initialize();  // no templates registered
   EXPECT_EQ(fx.engine().Find("Systems Managers Behaviours"), nullptr);
   EXPECT_TRUE(eng::Log::Contains("debugging overlays are missing", eng::LogLevel::Error));
 }

@@ -217,6 +217,8 @@ TEST_F(UpgradesTest, TheButtonShowsBuysAndGreysOutAtTheCap) {
   const float balance = GameCurrencyManager::CurrencyAmount();
   ub->upgradeButton->Click();  // a click the frame-old state let through charges nothing
   EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), balance);
+  EXPECT_EQ(eng::KvStore(eng::KvStore::Default().path()).LoadInt("OV_UP_speed", 0), 2)
+      << "the level and the balance were stored with each purchase";
 
   u.ResetUpgrade();
   Frames(1);
@@ -224,6 +226,17 @@ TEST_F(UpgradesTest, TheButtonShowsBuysAndGreysOutAtTheCap) {
   GameCurrencyManager::SetCurrencyAmount(100);
   Frames(1);
   EXPECT_TRUE(ub->upgradeButton->interactable) << "a price equal to the balance";
+  {
+    // Another writer holds the store: the level cannot be stored with the price, so neither changes.
+    eng::KvStore other(eng::KvStore::Default().path());
+    eng::KvStore::Batch lock(other, "lock");
+    ub->upgradeButton->Click();
+  }
+  EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), 100);
+  EXPECT_EQ(u.CurrentLevel(), 0);
+  ub->upgradeButton->Click();
+  EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), 0);
+  EXPECT_EQ(u.CurrentLevel(), 1);
   eng::Destroy(&obj);
   Frames(1);
   u.IncrementUpgrade();  // a destroyed button is not refreshed

@@ -171,6 +171,7 @@ class Resources {
   // Templates.
   static void RegisterTemplate(const std::string& path, Prefab prefab);
   static const Prefab* LoadTemplate(const std::string& path);  // null (with an error line) if absent
+  static void ClearTemplates();  // forgets every registered template (tests)
 
   static void ClearCache();  // drops loaded assets (tests)
 

@@ -60,11 +60,9 @@ void UpgradeButton::Update() {
 
 void UpgradeButton::OnUpgradeClick() {
   if (!upgradeSettings) return;
-  const float balance = GameCurrencyManager::CurrencyAmount();
-  // The clickable state is a frame old; never charge for a level that cannot be bought now.
-  if (!upgradeSettings->IsPurchasable(balance)) return;
-  GameCurrencyManager::SetCurrencyAmount(balance - upgradeSettings->UpgradePrice());
-  upgradeSettings->IncrementUpgrade();
+  // The clickable state is a frame old: the purchase checks again, and a kill at any moment
+  // leaves both the level and the balance from before it or both from after it.
+  upgradeSettings->BuyNextLevel();
 }
 
 void UpgradeButton::OnDestroy() {

@@ -91,6 +91,17 @@ void UpgradeSettings::IncrementUpgrade() {
   OnUpgradeIncrement.Raise();
 }
 
+bool UpgradeSettings::BuyNextLevel() {
+  if (!IsPurchasable(GameCurrencyManager::CurrencyAmount())) return false;
+  const int next = SaturatingAdd(currentLevel, 1);
+  const bool paid = GameCurrencyManager::Spend(
+      UpgradePrice(), [&] { SaveManager::Save(OrvaneSaveKeys::UpgradePrefix + upgradeSaveKey, next); });
+  if (!paid) return false;
+  currentLevel = next;
+  OnUpgradeIncrement.Raise();
+  return true;
+}
+
 void UpgradeSettings::ResetUpgrade() {
   currentLevel = 0;
   SaveLevel();

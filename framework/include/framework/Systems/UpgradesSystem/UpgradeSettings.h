@@ -45,6 +45,9 @@ class UpgradeSettings {
   void InitializeUpgrade();  // reads level and lock state, sets the values' back references
   bool IsPurchasable(float currencyAmount) const;  // not maxed, not locked, price <= amount
   void IncrementUpgrade();                         // one level up (nothing when maxed), saved, announced
+  // Pays the price and goes one level up, the new level and the balance stored in one
+  // transaction: false, and nothing changed, when it is not purchasable or the store refuses.
+  bool BuyNextLevel();
   void ResetUpgrade();                             // level 0, saved, announced
 
   static bool Read(eng::AssetReader& r, UpgradeSettings& s);
