@@ -312,39 +312,11 @@ TEST_F(KvStoreTest, DamagedFileIsMovedAsideWithItsCompanionsAndAFreshStoreStarts
   EXPECT_EQ(CorruptCopies(dir_).size(), moved) << "copies made within one second all kept";
 }
 
-// While alive, no file may grow past its present size: the next WAL append fails as on a full
-// disk (and, unlike a full disk, this holds for root too).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(const std::string& file) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit low = old_;
-    low.rlim_cur = static_cast<rlim_t>(fs::file_size(file));
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    active_ = setrlimit(RLIMIT_FSIZE, &low) == 0;
-  }
-  ~FileSizeLimit() { Lift(); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  bool active() const { return active_; }
-  void Lift() {
-    if (!active_) return;
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-    active_ = false;
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_ = SIG_DFL;
-  bool active_ = false;
-};
-
 TEST_F(KvStoreTest, FailedWriteLogsReturnsFalseAndKeepsTheEarlierValue) {
   KvStore s(file_);
   ASSERT_TRUE(s.SaveInt("Level", 3));
 
-  FileSizeLimit limit(file_ + "-wal");
+  testing_support::FileSizeLimit limit(file_ + "-wal");
   ASSERT_TRUE(limit.active());
   bool saved = s.SaveIntArray("Slice", std::vector<int>(5000, 1));
   bool overwritten = s.SaveInt("Level", 4);
@@ -362,7 +334,7 @@ TEST_F(KvStoreTest, FailedWriteLogsReturnsFalseAndKeepsTheEarlierValue) {
 TEST_F(KvStoreTest, ARunOfFailedWritesLogsItsStartAndItsEndAndIsCounted) {
   KvStore s(file_);
   ASSERT_TRUE(s.SaveInt("Level", 3));
-  FileSizeLimit limit(file_ + "-wal");
+  testing_support::FileSizeLimit limit(file_ + "-wal");
   ASSERT_TRUE(limit.active());
   int failed = 0;
   for (int i = 0; i < 10; ++i) failed += s.SaveIntArray("Slice", std::vector<int>(5000, i)) ? 0 : 1;

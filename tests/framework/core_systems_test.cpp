@@ -237,13 +237,22 @@ TEST_F(CurrencyTest, ASpendIsStoredWithWhatItBoughtOrNotAtAll) {
     eng::KvStore::Batch lock(other, "lock");
     EXPECT_FALSE(GameCurrencyManager::Spend(10, bought("blocked")));
   }
+  const size_t heard = changes.size();
+  {
+    // The disk refuses the commit: the spend does not happen, and no listener hears of it.
+    testing_support::FileSizeLimit full(eng::KvStore::Default().path() + "-wal");
+    ASSERT_TRUE(full.active());
+    EXPECT_FALSE(GameCurrencyManager::Spend(10, bought("refused")));
+  }
+  EXPECT_EQ(changes.size(), heard) << "a refused spend is not announced (no purchase sound, no label change)";
   EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), 70);
   eng::KvStore reread(eng::KvStore::Default().path());
   EXPECT_FLOAT_EQ(reread.LoadFloat(OrvaneSaveKeys::CurrencyAmount, 0), 70);
   EXPECT_TRUE(reread.LoadBool("first", false));
   EXPECT_FALSE(reread.Exists("dear"));
   EXPECT_FALSE(reread.Exists("blocked"));
-  EXPECT_FLOAT_EQ(changes.back().first, 70) << "the listeners were told the balance stayed";
+  EXPECT_FALSE(reread.Exists("refused"));
+  EXPECT_FLOAT_EQ(changes.back().first, 70) << "the last notice is of the spend that happened";
 }
 
 TEST_F(CurrencyTest, DisplayStrings) {

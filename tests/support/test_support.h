@@ -1,5 +1,8 @@
 // Shared fixtures for the test suites.
 #pragma once
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -40,6 +43,34 @@ class TempDir : public std::filesystem::path {
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
+};
+
+// While alive, no file may grow past its present size: the next WAL append fails as on a full
+// disk (and, unlike a full disk, this holds for root too).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(const std::string& file) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit low = old_;
+    low.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(file));
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    active_ = setrlimit(RLIMIT_FSIZE, &low) == 0;
+  }
+  ~FileSizeLimit() { Lift(); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool active() const { return active_; }
+  void Lift() {
+    if (!active_) return;
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+    active_ = false;
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_ = SIG_DFL;
+  bool active_ = false;
 };
 
 // Runs command through the shell and returns what it wrote to standard output; *code (when

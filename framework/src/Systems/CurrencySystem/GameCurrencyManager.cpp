@@ -35,6 +35,11 @@ void GameCurrencyManager::Initialize() {
 }
 
 void GameCurrencyManager::SetCurrencyAmount(float value) {
+  const float delta = Apply(value);
+  OnGameCurrencyChange.Raise(S().currencyAmount, delta);
+}
+
+float GameCurrencyManager::Apply(float value) {
   float v = std::max(value, 0.f);
   float delta = v - S().currencyAmount;
   if (delta > 0) delta *= S().currencyMultiplier;
@@ -46,7 +51,7 @@ void GameCurrencyManager::SetCurrencyAmount(float value) {
   // Every payout and every spend is durable when it happens: a kill or a power cut never hands
   // out a pack for free or loses what was paid out.
   SaveManager::Save(OrvaneSaveKeys::CurrencyAmount, S().currencyAmount);
-  OnGameCurrencyChange.Raise(S().currencyAmount, delta);
+  return delta;
 }
 
 bool GameCurrencyManager::Spend(float price, const std::function<void()>& alongside) {
@@ -55,14 +60,16 @@ bool GameCurrencyManager::Spend(float price, const std::function<void()>& alongs
   eng::KvStore::Batch batch(eng::KvStore::Default(), "spending of " + NumberText::General(price));
   if (!batch.active()) return false;
   if (alongside) alongside();
-  SetCurrencyAmount(S().currencyAmount - price);
-  if (batch.Commit()) return true;
-  // Nothing reached the store: the balance goes back to what the store still holds.
-  const float delta = balance - S().currencyAmount;
-  S().currencyAmount = balance;
-  S().sessionCurrencyAmount = session;
+  const float delta = Apply(S().currencyAmount - price);
+  if (!batch.Commit()) {
+    // Nothing reached the store: the balance stays what the store still holds, and the listeners
+    // (the labels, the purchase sound) never hear of a spend that did not happen.
+    S().currencyAmount = balance;
+    S().sessionCurrencyAmount = session;
+    return false;
+  }
   OnGameCurrencyChange.Raise(S().currencyAmount, delta);
-  return false;
+  return true;
 }
 
 void GameCurrencyManager::SubscribeOnOffline() { OfflineManager::OnGoToOffline.Add(&SaveCurrencyAmount); }

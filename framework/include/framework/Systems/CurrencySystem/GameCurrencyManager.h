@@ -55,6 +55,7 @@ class GameCurrencyManager {
   static inline FrameworkEvent<float, float> OnGameCurrencyChange;
 
  private:
+  static float Apply(float value);  // the new balance, held and saved; returns the change (no notice)
   static void SaveCurrencyAmount();
   struct State {
     std::shared_ptr<GameCurrencySettings> settings;
