@@ -5,7 +5,8 @@ packages=(build-essential cmake pkg-config libsqlite3-dev nlohmann-json3-dev lib
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev fonts-dejavu-core libgtest-dev libgmock-dev
   libbenchmark-dev xvfb xauth librsvg2-bin
   clang-14 libclang-rt-14-dev  # the second compiler; libFuzzer and clang's sanitizer runtimes
-  clang-format-14)  # the code's format, checked in CI (scripts/check-format.sh)
+  clang-format-14  # the code's format, checked in CI (scripts/check-format.sh)
+  clang-tidy-14)  # scripts/tidy.sh: the checks of .clang-tidy
 # Installing and packaging: the desktop entry and AppStream checks, the .deb's dependency list.
 packages+=(desktop-file-utils appstream dpkg-dev file)
 missing=()

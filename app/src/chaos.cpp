@@ -729,8 +729,18 @@ ChaosReport RunChaos(const ChaosOptions& options) {
     // A fresh folder starts with some money, so that the shop is in play from the first steps.
     static constexpr int kStarts[] = {0, 160, 450, 700, 1500};
     const int start = kStarts[setup() % std::size(kStarts)];
-    const std::string cmd = "'" + binary + "' --store-set OV_CA float " + std::to_string(start) + " --data-dir '" + dir + "' >/dev/null 2>&1";
-    if (start > 0 && std::system(cmd.c_str()) != 0) {
+    // Started without a shell: a folder or program name holding a quote or a space stays one
+    // argument.
+    Child setter;
+    std::string why;
+    bool given = start == 0;
+    if (!given && setter.Start({binary, "--store-set", "OV_CA", "float", std::to_string(start), "--data-dir", dir}, "/dev/null", why)) {
+      bool timedOut = false;
+      while (setter.ReadLine(&timedOut)) {
+      }
+      given = !timedOut && setter.Finish() == 0;  // one that hangs is killed as setter goes
+    }
+    if (!given) {
       report.failure = "seed " + std::to_string(options.seed) + ", step 0: cannot give the new data folder its starting balance";
       return report;
     }

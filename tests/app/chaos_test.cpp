@@ -18,11 +18,18 @@ struct ChaosRun {
   std::string err;
 };
 
-ChaosRun Chaos(unsigned seed, int steps) {
+// A word for the shell, whatever it holds.
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+ChaosRun Chaos(unsigned seed, int steps, const std::string& dataFolder = "data") {
   const testing_support::TempDir dir{"chaos"};
   const auto errFile = dir / "stderr.txt";
   std::string cmd = std::string(RINGMERGE_BINARY) + " --headless --chaos --steps " + std::to_string(steps) + " --seed " +
-                    std::to_string(seed) + " --data-dir '" + (dir / "data").string() + "' 2>'" + errFile.string() + "'";
+                    std::to_string(seed) + " --data-dir " + Quoted((dir / dataFolder).string()) + " 2>" + Quoted(errFile.string());
   ChaosRun r;
   const std::string out = testing_support::Shell(cmd, &r.code);
   r.figures = nlohmann::json::parse(out, nullptr, false);
@@ -44,6 +51,15 @@ TEST_P(ChaosDose, PlaysWithoutBreakingAnInvariant) {
 
 // Five seeds, 3,500 steps in all; each seed starts from a different balance and mix of actions.
 INSTANTIATE_TEST_SUITE_P(Seeds, ChaosDose, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+
+TEST(Chaos, PlaysInADataFolderWhoseNameHoldsAQuoteAndASpace) {
+  // Seed 1 starts from a balance: the new folder gets it through a launch of its own.
+  ChaosRun r = Chaos(1, 20, "it's mine");
+  ASSERT_TRUE(r.figures.is_object()) << r.err;
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(r.figures.contains("failure")) << r.figures.dump();
+  EXPECT_EQ(r.figures["steps"], 20) << r.err;
+}
 
 TEST(Chaos, TheSameSeedPlaysTheSameSteps) {
   ChaosRun a = Chaos(11, 250), b = Chaos(11, 250), c = Chaos(12, 250);

@@ -260,6 +260,21 @@ TEST_F(ScriptTest, AMergeCountsAndRaisesTheHighestValue) {
   EXPECT_EQ(r.dumps.at(0)["stats"]["merges"], 2);
 }
 
+TEST_F(ScriptTest, TheStatisticsPanelReadsThePlayTimeOfAnyStore) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  } cases[] = {{"42.9", "42 s"}, {"3725", "1 h 02 min"}, {"-1", "0 s"},
+               {"1e300", "277777777777 h 46 min"}};  // a damaged store: the ceiling, 10^15 s
+  for (const Case& c : cases) {
+    ASSERT_EQ(Tool(std::string("--store-set StatsTimePlayed double ") + c.stored), 0) << c.stored;
+    Result r = Play("press Stats\nframes 40\ndump\n");
+    ASSERT_EQ(r.code, 0) << Stderr();
+    ASSERT_EQ(r.dumps.size(), 1u) << c.stored;
+    EXPECT_EQ(r.dumps[0]["labels"]["TIME PLAYED/Value"], c.shown) << c.stored;
+  }
+}
+
 TEST_F(ScriptTest, ABadLineStopsTheRunWithItsNumber) {
   struct Case {
     const char* script;

@@ -1,5 +1,5 @@
-// The toolbox: weighted picks, angles, shuffling, layer masks, normalizing, value ranges and
-// approximate navigation targets.
+// The toolbox: weighted picks, angles, shuffling, layer masks, normalizing, value ranges,
+// number texts and approximate navigation targets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "engine/resources.h"
 #include "framework/Utilities/Attributes/ExpandableAttribute.h"
 #include "framework/Utilities/CustomExtensions.h"
+#include "framework/Utilities/Text/NumberText.h"
 #include "framework/Utilities/ValueRangeDistribution.h"
 #include "support/test_support.h"
 
@@ -166,6 +167,18 @@ TEST(CustomExtensions, ShuffleKeepsTheItemsAndReachesEveryOrderEvenly) {
   CustomExtensions::Shuffle(none);
   CustomExtensions::Shuffle(one);
   EXPECT_EQ(one, std::vector<int>{9});
+}
+
+TEST(NumberText, AHugeNumberKeepsEveryDigit) {
+  // 10^70 and its sign: 71 digits in fixed notation, more than a short buffer holds.
+  for (double v : {1e70, -1e70}) {
+    const std::string whole = NumberText::Whole(v), one = NumberText::OneDecimal(v);
+    const size_t sign = v < 0 ? 1 : 0;
+    EXPECT_EQ(whole.size(), 71 + sign) << whole;
+    EXPECT_EQ(whole.substr(sign, 2), "10") << whole;
+    EXPECT_EQ(one.size(), 73 + sign) << one;
+    EXPECT_EQ(one.substr(one.size() - 2), ".0") << one;
+  }
 }
 
 TEST(ValueRangeDistribution, MapsTheCurveIntoTheRangeWithClampedNoise) {

@@ -65,7 +65,10 @@ void StatsManager::AddPlayTime(double seconds) {
 }
 
 std::string StatsManager::TimeText(double seconds) {
-  const long long s = std::isfinite(seconds) && seconds > 0 ? static_cast<long long>(seconds) : 0;
+  // Only a damaged store holds more than the ceiling, which it then shows: past 2^63 seconds the
+  // conversion to a whole number is undefined.
+  constexpr double kLongest = 1e15;  // about 32 million years
+  const long long s = std::isfinite(seconds) && seconds > 0 ? static_cast<long long>(std::min(seconds, kLongest)) : 0;
   char buf[48];
   if (s < 60) std::snprintf(buf, sizeof buf, "%lld s", s);
   else if (s < 3600) std::snprintf(buf, sizeof buf, "%lld min %02lld s", s / 60, s % 60);

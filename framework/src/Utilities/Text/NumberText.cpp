@@ -13,10 +13,14 @@ double RoundAway(double v, int decimals) {
   double p = std::pow(10.0, decimals);
   return std::round(v * p) / p;
 }
+// The whole text: a large double has hundreds of digits in fixed notation.
 std::string Format(const char* fmt, double v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, fmt, v);
-  std::string s = buf;
+  const int n = std::snprintf(buf, sizeof buf, fmt, v);
+  if (n < 0) return "";
+  std::string s(static_cast<size_t>(n), '\0');
+  if (static_cast<size_t>(n) < sizeof buf) s.assign(buf, static_cast<size_t>(n));
+  else std::snprintf(s.data(), s.size() + 1, fmt, v);
   if (s == "-0" || s == "-0.0") s.erase(0, 1);
   return s;
 }

@@ -36,7 +36,7 @@ class StatsManager {
   static void Merged(int value);          // one merge whose piece now holds value exponent value
   static void AddPlayTime(double seconds);
 
-  // "42 s", "3 min 07 s", "2 h 05 min".
+  // "42 s", "3 min 07 s", "2 h 05 min"; at most 10^15 seconds are shown.
   static std::string TimeText(double seconds);
 };
 
