@@ -23,17 +23,38 @@ size_t Samples(double seconds) { return static_cast<size_t>(std::lround(seconds 
 // Adds one note to out at start seconds: a sine with some of its octave (harmonic > 0) or a
 // triangle (harmonic < 0), gliding from hz to endHz, a short attack, an exponential decay of
 // time constant decay seconds and a 5 ms release at its end, so nothing clicks.
+// The decay is a running product and, at a steady pitch, the sine's phase a turning unit vector:
+// no exp or sin per sample (the music alone is 700,000 samples, made while its first frame runs).
 void Note(std::vector<float>& out, double start, double seconds, double hz, double endHz, double amplitude,
           double decay, double harmonic = 0.25, double attack = 0.006) {
   const size_t first = Samples(start), n = Samples(seconds);
   if (out.size() < first + n) out.resize(first + n, 0.f);
   const double release = 0.005;
+  const double fall = std::exp(-1.0 / (decay * kRate));
+  double decayed = 1;
+  auto envelope = [&](double t) {
+    double env = decayed;
+    if (t < attack) env *= t / attack;
+    if (seconds - t < release) env *= (seconds - t) / release;
+    decayed *= fall;
+    return env;
+  };
+  if (hz == endHz && harmonic >= 0) {
+    const double turn = kTwoPi * hz / kRate, cosTurn = std::cos(turn), sinTurn = std::sin(turn);
+    double c = 1, s = 0;  // cos and sin of the phase
+    for (size_t i = 0; i < n; ++i) {
+      const double env = envelope(static_cast<double>(i) / kRate);
+      out[first + i] += static_cast<float>(amplitude * env * (s + harmonic * 2 * s * c));
+      const double nc = c * cosTurn - s * sinTurn;
+      s = s * cosTurn + c * sinTurn;
+      c = nc;
+    }
+    return;
+  }
   double phase = 0;
   for (size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / kRate;
-    double env = std::exp(-t / decay);
-    if (t < attack) env *= t / attack;
-    if (seconds - t < release) env *= (seconds - t) / release;
+    const double env = envelope(t);
     const double p = phase - std::floor(phase);
     const double wave = harmonic >= 0 ? std::sin(kTwoPi * p) + harmonic * std::sin(2 * kTwoPi * p)
                                       : (p < 0.5 ? 4 * p - 1 : 3 - 4 * p);
