@@ -87,14 +87,23 @@ def whole(cmd):  # seconds from start to exit
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return time.perf_counter() - t
 
-def first_line(cmd):  # seconds from start to the first line on stdout
+lines = []  # seconds to the first line, of the runs first_frame measured
+
+def first_frame(cmd):  # seconds from start to the first frame on screen
+    # A program that prints at its first frame is timed to that line; the window prints after
+    # a timed frame more, with how long ago its first frame was shown (since_first_frame_ms).
     t = time.perf_counter()
     p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    p.stdout.readline()
+    line = p.stdout.readline()
     d = time.perf_counter() - t
     p.stdout.read()
     p.wait()
-    return d
+    lines.append(d)
+    try:
+        since = json.loads(line).get("since_first_frame_ms", -1)
+    except ValueError:
+        since = -1
+    return d - since / 1e3 if since >= 0 else d
 
 def pairs(a, b, how):
     how(a), how(b)  # warm-up
@@ -117,9 +126,13 @@ h, t, _ = pairs([f"{build}/ringmerge", "--headless", "--frames", "1", "--data-di
 rows.append(("headless start to exit, --frames 1", f"{h * 1e3:.1f} ms (true: {t * 1e3:.1f} ms; SDL mapped: {os.environ['sdl']})", "<= 10 ms", h * 1e3 / 10))
 if os.environ["window"] == "1":
     game = [f"{build}/ringmerge", "--data-dir", f"{work}/window", "--script", f"{work}/empty.txt", "--bench-frames", "1"]
-    # The window prints its line after its first frame and one more; the bare program right after its present.
-    g, b, r = pairs(game, [f"{build}/bench/bench_bare_window"], first_line)
-    rows.append(("window start to the first menu frame", f"{g * 1e3:.0f} ms (bare SDL2: {b * 1e3:.0f} ms, x{r:.2f})", "<= 1.1x bare", r / 1.1))
+    # Both from the start to the first present: the bare program prints right after it.
+    lines.clear()
+    g, b, r = pairs(game, [f"{build}/bench/bench_bare_window"], first_frame)
+    to_line = statistics.median(lines[2::2])  # the window's runs, warm-up left out
+    rows.append(("window start to the first menu frame",
+                 f"{g * 1e3:.0f} ms (bare SDL2: {b * 1e3:.0f} ms, x{r:.2f}; to the window's line, a frame later: {to_line * 1e3:.0f} ms)",
+                 "<= 1.1x bare", r / 1.1))
 else:
     rows.append(("window start to the first menu frame", "not measured (xvfb-run or the window missing)", "<= 1.1x bare", float("nan")))
 

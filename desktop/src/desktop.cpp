@@ -111,6 +111,7 @@ class Session {
   bool fingerDown_ = false;
   bool screenshotAsked_ = false;
   bool drawn_ = false;
+  Clock::time_point firstFrame_;  // when the first frame was shown
   double firstFrameMs_ = -1;
   bool replayPaused_ = false, replayStep_ = false;
 };
@@ -156,6 +157,7 @@ bool Session::OpenWindow() {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) eng::Log::Info(std::string("Drawing with the ") + info.name + " renderer");
   frame_ = std::make_unique<FrameRenderer>(renderer_);
+  frame_->KeepFrames(!options_.screenshot.empty());  // the last frame is read once the session is over
   if (!frame_->hasText()) eng::Log::Warning("No font: the window draws no text (install fonts-dejavu-core)");
   SDL_GetRendererOutputSize(renderer_, &drawW_, &drawH_);
   return true;
@@ -330,24 +332,25 @@ float Session::Fps() { return mode_ == Mode::Play ? game_->FramesPerSecond() : -
 void Session::DrawOnly() {
   UpdateScreenSize();
   if (!frame_->Draw(game_->engine(), game_->overlays(), drawW_, drawH_, Fps())) return;
-  frame_->Present();
-  if (!drawn_) {
-    drawn_ = true;
-    firstFrameMs_ = Millis(Clock::now() - start_);
-  }
-  if (screenshotAsked_) {
+  if (screenshotAsked_) {  // read before it is shown: a frame drawn into the window goes with the swap
     screenshotAsked_ = false;
     std::time_t now = std::time(nullptr);
     char name[64];
     std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", std::localtime(&now));
     TakeScreenshot((std::filesystem::path(eng::KvStore::DataDir()) / name).string());
   }
+  frame_->Present();
+  if (!drawn_) {
+    drawn_ = true;
+    firstFrame_ = Clock::now();
+    firstFrameMs_ = Millis(firstFrame_ - start_);
+  }
 }
 
 void Session::ShowRefusal(const std::string& title, const std::string& detail) {
   if (!frame_->DrawMessage(drawW_, drawH_, title, detail)) return;
-  frame_->Present();
   if (!options_.screenshot.empty()) TakeScreenshot(options_.screenshot);
+  frame_->Present();
   if (mode_ != Mode::Play) return;
   // Up until the player closes the window or presses a key, at most a few seconds.
   const auto until = Clock::now() + std::chrono::seconds(4);
@@ -430,6 +433,9 @@ int Session::BenchLoop() {
   nlohmann::json j;
   j["frames"] = ms.size();
   j["first_frame_ms"] = firstFrameMs_;
+  // How long ago the first frame was shown: the start to the first frame, seen from outside, is
+  // the time to this line less this.
+  j["since_first_frame_ms"] = drawn_ ? Millis(Clock::now() - firstFrame_) : -1.0;
   j["median_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
   j["p95_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() * 95 / 100];
   j["worst_ms"] = sorted.empty() ? 0.0 : sorted.back();

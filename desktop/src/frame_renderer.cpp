@@ -13,9 +13,20 @@ FrameRenderer::~FrameRenderer() {
   if (target_) SDL_DestroyTexture(target_);
 }
 
-bool FrameRenderer::DrawMessage(int width, int height, const std::string& title, const std::string& detail) {
+bool FrameRenderer::Aim(int width, int height, bool toTarget) {
+  int outW = 0, outH = 0;
+  direct_ = !toTarget && !keep_ && SDL_GetRendererOutputSize(renderer_, &outW, &outH) == 0 && outW == width && outH == height &&
+            SDL_SetRenderTarget(renderer_, nullptr) == 0;
+  frameW_ = width;
+  frameH_ = height;
+  if (direct_) return true;
   if (!MakeTarget(width, height)) return false;
   SDL_SetRenderTarget(renderer_, target_);
+  return true;
+}
+
+bool FrameRenderer::DrawMessage(int width, int height, const std::string& title, const std::string& detail) {
+  if (!Aim(width, height, true)) return false;
   painter_.Begin(width, height);
   Overlay::DrawMessage(painter_, text_->ok() ? text_.get() : nullptr, title, detail);
   painter_.Flush();
@@ -39,8 +50,7 @@ bool FrameRenderer::MakeTarget(int width, int height) {
 }
 
 bool FrameRenderer::Draw(eng::Engine& engine, app::Overlays& overlays, int width, int height, float fps) {
-  if (!MakeTarget(width, height)) return false;
-  SDL_SetRenderTarget(renderer_, target_);
+  if (!Aim(width, height, false)) return false;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   painter_.Begin(width, height);
@@ -57,18 +67,20 @@ bool FrameRenderer::Draw(eng::Engine& engine, app::Overlays& overlays, int width
 }
 
 void FrameRenderer::Present() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (target_) SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+  if (!direct_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (target_) SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+  }
   SDL_RenderPresent(renderer_);
 }
 
 bool FrameRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
-  if (!target_) return false;
-  width = targetW_;
-  height = targetH_;
+  if (!direct_ && !target_) return false;
+  width = direct_ ? frameW_ : targetW_;
+  height = direct_ ? frameH_ : targetH_;
   rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-  SDL_SetRenderTarget(renderer_, target_);
+  SDL_SetRenderTarget(renderer_, direct_ ? nullptr : target_);
   const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
   SDL_SetRenderTarget(renderer_, nullptr);
   if (rc != 0) eng::Log::Error(std::string("Cannot read the frame: ") + SDL_GetError());

@@ -51,6 +51,30 @@ Frame Frame::Inset(float left, float bottom, float right, float top) const {
   return f;
 }
 
+Painter::~Painter() {
+  if (white_) SDL_DestroyTexture(white_);
+}
+
+SDL_Texture* Painter::White() {
+  if (whiteTried_) return white_;
+  whiteTried_ = true;
+  // The format, blending and filtering of the text textures (TextCache); 3 x 3 texels, not a
+  // power of two, like almost every text.
+  constexpr int kSide = 3;
+  white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+  if (!white_) return nullptr;
+  const Uint32 texels[kSide * kSide] = {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff,
+                                        0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff};
+  if (SDL_UpdateTexture(white_, nullptr, texels, kSide * static_cast<int>(sizeof(Uint32))) != 0) {
+    SDL_DestroyTexture(white_);
+    white_ = nullptr;
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(white_, SDL_ScaleModeLinear);
+  return white_;
+}
+
 void Painter::Begin(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
@@ -63,7 +87,7 @@ void Painter::Begin(int width, int height) {
 
 void Painter::Flush() {
   if (batch_.empty()) return;
-  SDL_RenderGeometry(renderer_, nullptr, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
+  SDL_RenderGeometry(renderer_, White(), batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
   trianglesDrawn_ += batch_.size() / 3;
   batch_.clear();
 }
@@ -102,7 +126,7 @@ SDL_Vertex Painter::ToSdl(const ColoredPoint& p) const {
   SDL_Vertex v;
   v.position = {p.p.x, static_cast<float>(height_) - p.p.y};
   v.color = {Channel(p.c.r), Channel(p.c.g), Channel(p.c.b), Channel(p.c.a)};
-  v.tex_coord = {0, 0};
+  v.tex_coord = {0.5f, 0.5f};  // the middle of the white texture
   return v;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <limits>
 
 #include "engine/log.h"
 
@@ -16,12 +16,20 @@ TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontPath) : rend
     eng::Log::Error(std::string("Text is not available: ") + TTF_GetError());
     return;
   }
-  std::ifstream in(fontPath, std::ios::binary);
-  if (!in) {
+  // Read in one piece: a byte at a time the file takes a millisecond or two, before the first frame.
+  std::ifstream in(fontPath, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  const bool fits = size > 0 && size <= std::numeric_limits<int>::max();  // SDL's memory reader takes an int
+  if (fits) {
+    fontData_.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(fontData_.data()), static_cast<std::streamsize>(size));
+  }
+  if (!fits || !in) {
     eng::Log::Error("Text is not available: cannot read the font " + (fontPath.empty() ? "(none found)" : fontPath));
+    fontData_.clear();
     return;
   }
-  fontData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   SDL_RWops* rw = SDL_RWFromConstMem(fontData_.data(), static_cast<int>(fontData_.size()));
   fontSize_ = 32;
   font_ = rw ? TTF_OpenFontRW(rw, 1, fontSize_) : nullptr;

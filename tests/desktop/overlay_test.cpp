@@ -1,9 +1,10 @@
 // The window's own drawing on a software renderer, without a display: what the overlays put on
-// the player's screen, and where the painter's clip rectangle ends.
+// the player's screen, where the painter's clip rectangle ends, and the colours of its fills.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <cmath>
 #include <string>
 
 #include "desktop/overlay.h"
@@ -45,6 +46,9 @@ class Canvas {
     return n;
   }
   bool LitAt(int x, int y) const { return Lit(x, y, x + 1, y + 1) == 1; }
+  int Channel(int x, int y, int k) const {
+    return static_cast<const Uint8*>(surface_->pixels)[y * surface_->pitch + x * 4 + k];
+  }
 
  private:
   SDL_Surface* surface_ = nullptr;
@@ -105,6 +109,26 @@ TEST(Painter, AClipEdgeKeepsOnlyPixelsWhoseCentreIsInside) {
     painter.Flush();
     for (int x = 0; x < 12; ++x)
       EXPECT_EQ(canvas.LitAt(x, 1), x >= c.first && x <= c.last) << "clip from " << c.x << ", column " << x;
+  }
+}
+
+TEST(Painter, FillsKeepTheirColourOpaqueOrSeeThrough) {
+  // Fills go through a white texture: the pixels must be those of a plain fill of that colour.
+  const eng::Color cases[] = {
+      {1, 1, 1, 1}, {0.98f, 0.45f, 0.36f, 1}, {0.07f, 0.08f, 0.12f, 0.93f}, {0.33f, 0.62f, 0.98f, 0.35f}, {0, 0, 0, 0.6f}};
+  for (const eng::Color& c : cases) {
+    Canvas painted(8, 8), plain(8, 8);
+    Painter painter(painted.renderer());
+    painter.Begin(8, 8);
+    painter.Rect({0, 0, 8, 8}, c);
+    painter.Flush();
+    auto channel = [](float v) { return static_cast<Uint8>(std::lround(v * 255.f)); };
+    SDL_SetRenderDrawBlendMode(plain.renderer(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(plain.renderer(), channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+    SDL_RenderFillRect(plain.renderer(), nullptr);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(painted.Channel(4, 4, k), plain.Channel(4, 4, k), 1)
+          << "colour " << c.r << " " << c.g << " " << c.b << " " << c.a << ", channel " << k;
   }
 }
 

@@ -1,5 +1,8 @@
-// One drawn frame of the game: the world, the interface, the canvas particles and the overlays,
-// painted into an offscreen target that is then shown in the window (and read for screenshots).
+// One drawn frame of the game: the world, the interface, the canvas particles and the overlays.
+// A frame the size of the window is painted straight into it; another size (a replay's recorded
+// canvas) into an offscreen target that is then scaled into the window. The first frame thus
+// costs what any window's first frame costs: no target to make, no extra copy with a drawing
+// state of its own to compile.
 #pragma once
 #include <SDL.h>
 
@@ -25,15 +28,21 @@ class FrameRenderer {
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;
 
-  // Draws the engine's current state at width x height pixels into the target, then shows it.
-  // fps < 0 hides the frame-rate counter. False when the target cannot be made.
+  // Draws the engine's current state at width x height pixels; Present shows it. fps < 0 hides
+  // the frame-rate counter. False when the target cannot be made.
   bool Draw(eng::Engine& engine, app::Overlays& overlays, int width, int height, float fps);
-  void Present();  // the target onto the window, then the window's buffer swap
-  // Draws only a message (Overlay::DrawMessage), for a game that could not start.
+  // Shows the frame drawn last (a target's frame is first scaled into the window), then swaps
+  // the window's buffers. A target's frame can be shown again; a frame drawn into the window once.
+  void Present();
+  // Draws only a message (Overlay::DrawMessage), for a game that could not start; always into
+  // the target, so that it can be shown again while it waits.
   bool DrawMessage(int width, int height, const std::string& title, const std::string& detail);
 
-  // The last drawn frame as RGBA rows, top first.
+  // The frame drawn last as RGBA rows, top first. Read it before Present: a frame drawn into the
+  // window is gone once shown.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+  // Every frame into the target, which keeps it once shown (a session that saves its last frame).
+  void KeepFrames(bool keep) { keep_ = keep; }
 
   Overlay& overlay() { return overlay_; }
   const SceneRenderer& scene() const { return scene_; }
@@ -41,9 +50,15 @@ class FrameRenderer {
 
  private:
   bool MakeTarget(int width, int height);  // the drawing target at that size
+  // Points the renderer at where a frame of width x height goes: the window when it has that
+  // size (and the target is not asked for), else the target.
+  bool Aim(int width, int height, bool toTarget);
   SDL_Renderer* renderer_;
   SDL_Texture* target_ = nullptr;
   int targetW_ = 0, targetH_ = 0;
+  bool keep_ = false;
+  bool direct_ = false;          // the frame drawn last went straight into the window
+  int frameW_ = 0, frameH_ = 0;  // its size
   Painter painter_;
   std::unique_ptr<TextCache> text_;
   SceneRenderer scene_;

@@ -1,5 +1,9 @@
 // Filled shapes, lines and textures on an SDL renderer, batched into SDL_RenderGeometry calls.
 //
+// Filled shapes are drawn through a small white texture, with the same blending and filtering
+// as text: one drawing state for everything a frame draws. A software GL driver compiles its
+// pipeline once for each state it meets, and the first frame pays for every one of them.
+//
 // Every coordinate is in the engine's screen space: pixels, origin at the bottom-left, y up. The
 // painter flips to SDL's top-left origin itself.
 #pragma once
@@ -35,6 +39,9 @@ struct Frame {
 class Painter {
  public:
   explicit Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
 
   // Starts a frame on a target of that many pixels (the height flips y).
   void Begin(int width, int height);
@@ -78,7 +85,11 @@ class Painter {
   void Emit(const ColoredPoint* points, int count);  // a convex polygon, clipped by the polygon
   SDL_Vertex ToSdl(const ColoredPoint& p) const;
 
+  SDL_Texture* White();  // the fills' texture, made at the first fill (null: fills untextured)
+
   SDL_Renderer* renderer_;
+  SDL_Texture* white_ = nullptr;
+  bool whiteTried_ = false;
   int width_ = 1, height_ = 1;
   std::vector<SDL_Vertex> batch_;
   std::vector<eng::Vec2> clipPolygon_;
