@@ -236,8 +236,9 @@ void Engine::FlushDestroyed() {
     for (auto* list : {&fixedUpdates_, &updates_, &lateUpdates_, &toStart_}) DropFreed(*list, freedComps);
     for (Component* c : comps) {
       if (freedObjs.count(c->object_)) continue;
-      auto& list = c->object_->components_;
-      std::erase_if(list, [&](const std::unique_ptr<Component>& u) { return u.get() == c; });
+      Object* owner = c->object_;
+      std::erase_if(owner->components_, [&](const std::unique_ptr<Component>& u) { return u.get() == c; });
+      owner->ComponentsChanged();
     }
     std::erase_if(objects_, [&](const std::unique_ptr<Object>& u) { return freedObjs.count(u.get()) > 0; });
   }

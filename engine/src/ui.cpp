@@ -317,20 +317,23 @@ std::vector<UiSystem::Entry> UiSystem::Walk() {
   auto visit = [&out](auto& self, Object& o, State st, int order) -> void {
     if (!o.IsAlive() || !o.activeInHierarchy()) return;
     // Groups and masks count for every graphic of the object, whatever the component order.
-    for (auto& c : o.components()) {
-      if (!c->IsAlive() || !c->enabled()) continue;
-      if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
+    o.ForEachComponent<CanvasGroup>([&st](CanvasGroup* g) {
+      if (g->enabled()) {
         st.alpha *= g->alpha;
         st.blocks = st.blocks && g->blocksRaycasts;
-      } else if (auto* m = dynamic_cast<SoftMask*>(c.get())) {
-        if (RectTransform* src = m->SourceRect()) st.clips.push_back({m->shape, src->GetWorldRect(), m->invert});
       }
-    }
-    for (auto& c : o.components()) {
-      if (!c->IsAlive() || !c->enabled()) continue;
-      if (auto* g = dynamic_cast<Graphic*>(c.get()))
+      return false;
+    });
+    o.ForEachComponent<SoftMask>([&st](SoftMask* m) {
+      if (m->enabled())
+        if (RectTransform* src = m->SourceRect()) st.clips.push_back({m->shape, src->GetWorldRect(), m->invert});
+      return false;
+    });
+    o.ForEachComponent<Graphic>([&](Graphic* g) {
+      if (g->enabled())
         if (RectTransform* rt = g->rectTransform()) out.push_back({g, rt, order, st.alpha, st.blocks, st.clips});
-    }
+      return false;
+    });
     for (Object* ch : o.children()) self(self, *ch, st, order);
   };
   for (Canvas* c : RootCanvases())

@@ -154,15 +154,6 @@ class Engine {
     std::uint64_t madeAt = 0;
     std::vector<TypeEntry> components;
   };
-  static std::size_t NextTypeSlot() {
-    static std::size_t next = 0;
-    return next++;
-  }
-  template <class T>
-  static std::size_t TypeSlot() {
-    static const std::size_t slot = NextTypeSlot();
-    return slot;
-  }
   template <class T>
   const std::vector<TypeEntry>& ComponentsOfType() const;
   mutable std::vector<TypeList> typeLists_;
@@ -196,7 +187,7 @@ class Engine {
 
 template <class T>
 const std::vector<Engine::TypeEntry>& Engine::ComponentsOfType() const {
-  const std::size_t slot = TypeSlot<T>();
+  const std::size_t slot = detail::TypeId<T>();
   if (typeLists_.size() <= slot) typeLists_.resize(slot + 1);
   TypeList& list = typeLists_[slot];
   if (list.madeAt != componentsVersion_) {
