@@ -61,6 +61,7 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
   Absorb();
   anchorMin_ = min;
   anchorMax_ = max;
+  NoteShapeChange();
   Write();
   CommitDescendants();
 }
@@ -68,6 +69,7 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
 void RectTransform::SetPivot(Vec2 p) {
   Absorb();
   pivot_ = p;
+  NoteShapeChange();
   Write();
   CommitDescendants();
 }
@@ -91,6 +93,7 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
 void RectTransform::SetSizeDelta(Vec2 s) {
   Absorb();
   sizeDelta_ = s;
+  NoteShapeChange();
   Write();
   CommitDescendants();
 }
@@ -107,11 +110,15 @@ void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size) {
 }
 
 Rect RectTransform::rect() const {
-  RectTransform* p = parentRect();
+  RectTransform* p = parentRect();  // brings foundAt_ up to date
+  if (rectShapeAt_ == shapeChanges_ && rectFoundAt_ == foundAt_) return rect_;
   Vec2 parentSize = p ? p->size() : Vec2{};
   float w = (anchorMax_.x - anchorMin_.x) * parentSize.x + sizeDelta_.x;
   float h = (anchorMax_.y - anchorMin_.y) * parentSize.y + sizeDelta_.y;
-  return {-pivot_.x * w, -pivot_.y * h, w, h};
+  rect_ = {-pivot_.x * w, -pivot_.y * h, w, h};
+  rectShapeAt_ = shapeChanges_;
+  rectFoundAt_ = foundAt_;
+  return rect_;
 }
 
 std::array<Vec2, 4> RectTransform::GetWorldCorners() const {
@@ -128,8 +135,16 @@ std::array<Vec2, 4> RectTransform::GetWorldCorners() const {
 Rect RectTransform::GetWorldRect() const { return BoundsOf(GetWorldCorners()); }
 
 RectTransform* RectTransform::parentRect() const {
+  if (foundAt_ != Object::StructureChanges()) Refind();
+  return parentRect_;
+}
+
+void RectTransform::Refind() const {
   Object* p = gameObject().parent();
-  return p ? p->GetComponent<RectTransform>() : nullptr;
+  parentRect_ = p ? p->GetComponent<RectTransform>() : nullptr;
+  Canvas* canvas = GetComponent<Canvas>();
+  rootCanvas_ = canvas && canvas->isRootCanvas() ? canvas : nullptr;
+  foundAt_ = Object::StructureChanges();
 }
 
 void RectTransform::ForceUpdate(bool withChildren) {
@@ -151,13 +166,18 @@ void RectTransform::Absorb() { anchoredPosition_ = anchoredPosition(); }
 void RectTransform::Write() {
   Transform& t = transform();
   Object* parent = gameObject().parent();
-  Canvas* canvas = GetComponent<Canvas>();
-  if (canvas && canvas->isRootCanvas()) {
+  if (foundAt_ != Object::StructureChanges()) Refind();
+  if (Canvas* canvas = rootCanvas_) {
     // A root canvas covers the screen: centred, unrotated, s pixels per canvas unit.
     Vec2 screen = engine().Service<UiSystem>().screenSize();
     float s = canvas->ScaleFactor();
-    anchorMin_ = anchorMax_ = pivot_ = {0.5f, 0.5f};
-    sizeDelta_ = screen / s;
+    const Vec2 centre{0.5f, 0.5f};
+    const Vec2 size = screen / s;
+    if (anchorMin_ != centre || anchorMax_ != centre || pivot_ != centre || sizeDelta_ != size) {
+      anchorMin_ = anchorMax_ = pivot_ = centre;
+      sizeDelta_ = size;
+      NoteShapeChange();
+    }
     anchoredPosition_ = {};
     t.SetRotation(Quat::Identity());
     t.SetPosition({screen.x / 2, screen.y / 2, 0});
