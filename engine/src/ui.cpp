@@ -238,7 +238,24 @@ bool Canvas::isRootCanvas() const {
 }
 
 void Canvas::Refresh() {
-  if (auto* rt = rectTransform()) rt->ForceUpdate(true);
+  // ForceUpdate(true) over the list kept of the tree.
+  RectTransform* rt = rectTransform();
+  if (!rt) return;
+  rt->ForceUpdate(false);
+  for (RectTransform* d : Descendants()) d->ForceUpdate(false);
+}
+
+const std::vector<RectTransform*>& Canvas::Descendants() const {
+  if (descendantsAt_ == Object::StructureChanges()) return descendants_;
+  descendants_.clear();
+  auto collect = [this](auto& self, const Object& o) -> void {
+    if (!o.IsAlive()) return;
+    if (auto* rt = o.GetComponent<RectTransform>()) descendants_.push_back(rt);
+    for (const Object* ch : o.children()) self(self, *ch);
+  };
+  for (const Object* ch : gameObject().children()) collect(collect, *ch);
+  descendantsAt_ = Object::StructureChanges();
+  return descendants_;
 }
 
 void Canvas::Awake() {

@@ -170,6 +170,12 @@ class Canvas : public Component {
   void Awake() override;  // adds a RectTransform when missing, registers, lays the tree out
 
  private:
+  // Every RectTransform below this canvas's object, depth first, parents before children,
+  // siblings in order, without destroyed objects and what is under them: made again once
+  // Object::StructureChanges() moved, so every entry is alive while it reads the same.
+  const std::vector<RectTransform*>& Descendants() const;
+  mutable std::vector<RectTransform*> descendants_;
+  mutable std::uint64_t descendantsAt_ = 0;
   CanvasScaleMode scaleMode_ = CanvasScaleMode::ScaleWithScreenSize;
   Vec2 referenceResolution_{1080, 1920};
   float match_ = 0.5f;
