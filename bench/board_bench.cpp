@@ -7,6 +7,7 @@
 #include "app/game_app.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
+#include "engine/ui.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
 #include "game/Game/BoardGeometry.h"
 #include "game/Game/SlicesSpawner.h"
@@ -56,6 +57,16 @@ void BM_FullBoardFrame(benchmark::State& state) {
   for (auto _ : state) b.app.Frame(1.f / 60.f);
 }
 BENCHMARK(BM_FullBoardFrame)->Unit(benchmark::kMicrosecond);
+
+// One pointer test on the game screen over a full board: every canvas laid out, then the hit
+// walk (what a tap and the autoplay driver's button search cost).
+void BM_PointerTestGameScreen(benchmark::State& state) {
+  FullBoard b;
+  auto& ui = b.app.engine().Service<eng::UiSystem>();
+  const eng::Vec2 centre = ui.screenSize() / 2;
+  for (auto _ : state) benchmark::DoNotOptimize(ui.RaycastAll(centre));
+}
+BENCHMARK(BM_PointerTestGameScreen)->Unit(benchmark::kMicrosecond);
 
 // One merge pass over the full board: 88 probes and the neighbour walk finding nothing, then the
 // request for the next slice.

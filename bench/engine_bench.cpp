@@ -32,4 +32,27 @@ void BM_EngineFrame_1000Objects3Components(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrame_1000Objects3Components)->Unit(benchmark::kMicrosecond);
 
+struct Part : eng::Component {};
+struct Wheel : Part {};
+struct Missing : eng::Component {};
+
+// Type lookups on an object with six components: the last one (through its base type), one it
+// does not have, and all of a base type.
+void BM_GetComponentSixComponents(benchmark::State& state) {
+  eng::Log::SetEchoToStderr(false);
+  eng::Engine engine;
+  eng::Object* o = engine.CreateObject("o");
+  o->AddComponent<Spinner>();
+  o->AddComponent<Counter>();
+  for (int i = 0; i < 3; ++i) o->AddComponent<Idle>();
+  o->AddComponent<Wheel>();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(o->GetComponent<Part>());
+    benchmark::DoNotOptimize(o->GetComponent<Missing>());
+    benchmark::DoNotOptimize(o->GetComponents<Idle>());
+  }
+  state.SetItemsProcessed(state.iterations() * 3);
+}
+BENCHMARK(BM_GetComponentSixComponents);
+
 }  // namespace

@@ -91,7 +91,6 @@ void Engine::EndConstruct(Object* root) {
 void Engine::Register(Component* c) {
   c->order_ = nextOrder_++;
   components_.push_back(c);
-  ++componentsVersion_;
   toStart_.push_back(c);
   if (c->phases_ & Component::kFixedUpdate) fixedUpdates_.push_back(c);
   if (c->phases_ & Component::kUpdate) updates_.push_back(c);
@@ -232,12 +231,14 @@ void Engine::FlushDestroyed() {
     }
     if (freedComps.empty() && freedObjs.empty()) continue;
     std::erase_if(components_, [&](Component* c) { return freedComps.count(c) > 0; });
-    ++componentsVersion_;
+    for (TypeList& list : typeLists_)
+      std::erase_if(list.components, [&](const TypeEntry& e) { return freedComps.count(e.first) > 0; });
     for (auto* list : {&fixedUpdates_, &updates_, &lateUpdates_, &toStart_}) DropFreed(*list, freedComps);
     for (Component* c : comps) {
       if (freedObjs.count(c->object_)) continue;
-      auto& list = c->object_->components_;
-      std::erase_if(list, [&](const std::unique_ptr<Component>& u) { return u.get() == c; });
+      Object* owner = c->object_;
+      std::erase_if(owner->components_, [&](const std::unique_ptr<Component>& u) { return u.get() == c; });
+      owner->ComponentsChanged();
     }
     std::erase_if(objects_, [&](const std::unique_ptr<Object>& u) { return freedObjs.count(u.get()) > 0; });
   }

@@ -196,6 +196,7 @@ void Object::Attach(std::unique_ptr<Component> c) {
   raw->object_ = this;
   NoteStructureChange();
   components_.push_back(std::move(c));
+  ComponentsChanged();
   engine_.Register(raw);
   if (!IsAlive()) {
     raw->MarkDead();

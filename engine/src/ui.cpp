@@ -61,6 +61,7 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
   Absorb();
   anchorMin_ = min;
   anchorMax_ = max;
+  NoteShapeChange();
   Write();
   CommitDescendants();
 }
@@ -68,6 +69,7 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
 void RectTransform::SetPivot(Vec2 p) {
   Absorb();
   pivot_ = p;
+  NoteShapeChange();
   Write();
   CommitDescendants();
 }
@@ -91,6 +93,7 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
 void RectTransform::SetSizeDelta(Vec2 s) {
   Absorb();
   sizeDelta_ = s;
+  NoteShapeChange();
   Write();
   CommitDescendants();
 }
@@ -107,11 +110,15 @@ void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size) {
 }
 
 Rect RectTransform::rect() const {
-  RectTransform* p = parentRect();
+  RectTransform* p = parentRect();  // brings foundAt_ up to date
+  if (rectShapeAt_ == shapeChanges_ && rectFoundAt_ == foundAt_) return rect_;
   Vec2 parentSize = p ? p->size() : Vec2{};
   float w = (anchorMax_.x - anchorMin_.x) * parentSize.x + sizeDelta_.x;
   float h = (anchorMax_.y - anchorMin_.y) * parentSize.y + sizeDelta_.y;
-  return {-pivot_.x * w, -pivot_.y * h, w, h};
+  rect_ = {-pivot_.x * w, -pivot_.y * h, w, h};
+  rectShapeAt_ = shapeChanges_;
+  rectFoundAt_ = foundAt_;
+  return rect_;
 }
 
 std::array<Vec2, 4> RectTransform::GetWorldCorners() const {
@@ -128,8 +135,16 @@ std::array<Vec2, 4> RectTransform::GetWorldCorners() const {
 Rect RectTransform::GetWorldRect() const { return BoundsOf(GetWorldCorners()); }
 
 RectTransform* RectTransform::parentRect() const {
+  if (foundAt_ != Object::StructureChanges()) Refind();
+  return parentRect_;
+}
+
+void RectTransform::Refind() const {
   Object* p = gameObject().parent();
-  return p ? p->GetComponent<RectTransform>() : nullptr;
+  parentRect_ = p ? p->GetComponent<RectTransform>() : nullptr;
+  Canvas* canvas = GetComponent<Canvas>();
+  rootCanvas_ = canvas && canvas->isRootCanvas() ? canvas : nullptr;
+  foundAt_ = Object::StructureChanges();
 }
 
 void RectTransform::ForceUpdate(bool withChildren) {
@@ -151,13 +166,18 @@ void RectTransform::Absorb() { anchoredPosition_ = anchoredPosition(); }
 void RectTransform::Write() {
   Transform& t = transform();
   Object* parent = gameObject().parent();
-  Canvas* canvas = GetComponent<Canvas>();
-  if (canvas && canvas->isRootCanvas()) {
+  if (foundAt_ != Object::StructureChanges()) Refind();
+  if (Canvas* canvas = rootCanvas_) {
     // A root canvas covers the screen: centred, unrotated, s pixels per canvas unit.
     Vec2 screen = engine().Service<UiSystem>().screenSize();
     float s = canvas->ScaleFactor();
-    anchorMin_ = anchorMax_ = pivot_ = {0.5f, 0.5f};
-    sizeDelta_ = screen / s;
+    const Vec2 centre{0.5f, 0.5f};
+    const Vec2 size = screen / s;
+    if (anchorMin_ != centre || anchorMax_ != centre || pivot_ != centre || sizeDelta_ != size) {
+      anchorMin_ = anchorMax_ = pivot_ = centre;
+      sizeDelta_ = size;
+      NoteShapeChange();
+    }
     anchoredPosition_ = {};
     t.SetRotation(Quat::Identity());
     t.SetPosition({screen.x / 2, screen.y / 2, 0});
@@ -218,7 +238,24 @@ bool Canvas::isRootCanvas() const {
 }
 
 void Canvas::Refresh() {
-  if (auto* rt = rectTransform()) rt->ForceUpdate(true);
+  // ForceUpdate(true) over the list kept of the tree.
+  RectTransform* rt = rectTransform();
+  if (!rt) return;
+  rt->ForceUpdate(false);
+  for (RectTransform* d : Descendants()) d->ForceUpdate(false);
+}
+
+const std::vector<RectTransform*>& Canvas::Descendants() const {
+  if (descendantsAt_ == Object::StructureChanges()) return descendants_;
+  descendants_.clear();
+  auto collect = [this](auto& self, const Object& o) -> void {
+    if (!o.IsAlive()) return;
+    if (auto* rt = o.GetComponent<RectTransform>()) descendants_.push_back(rt);
+    for (const Object* ch : o.children()) self(self, *ch);
+  };
+  for (const Object* ch : gameObject().children()) collect(collect, *ch);
+  descendantsAt_ = Object::StructureChanges();
+  return descendants_;
 }
 
 void Canvas::Awake() {
@@ -317,20 +354,23 @@ std::vector<UiSystem::Entry> UiSystem::Walk() {
   auto visit = [&out](auto& self, Object& o, State st, int order) -> void {
     if (!o.IsAlive() || !o.activeInHierarchy()) return;
     // Groups and masks count for every graphic of the object, whatever the component order.
-    for (auto& c : o.components()) {
-      if (!c->IsAlive() || !c->enabled()) continue;
-      if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
+    o.ForEachComponent<CanvasGroup>([&st](CanvasGroup* g) {
+      if (g->enabled()) {
         st.alpha *= g->alpha;
         st.blocks = st.blocks && g->blocksRaycasts;
-      } else if (auto* m = dynamic_cast<SoftMask*>(c.get())) {
-        if (RectTransform* src = m->SourceRect()) st.clips.push_back({m->shape, src->GetWorldRect(), m->invert});
       }
-    }
-    for (auto& c : o.components()) {
-      if (!c->IsAlive() || !c->enabled()) continue;
-      if (auto* g = dynamic_cast<Graphic*>(c.get()))
+      return false;
+    });
+    o.ForEachComponent<SoftMask>([&st](SoftMask* m) {
+      if (m->enabled())
+        if (RectTransform* src = m->SourceRect()) st.clips.push_back({m->shape, src->GetWorldRect(), m->invert});
+      return false;
+    });
+    o.ForEachComponent<Graphic>([&](Graphic* g) {
+      if (g->enabled())
         if (RectTransform* rt = g->rectTransform()) out.push_back({g, rt, order, st.alpha, st.blocks, st.clips});
-    }
+      return false;
+    });
     for (Object* ch : o.children()) self(self, *ch, st, order);
   };
   for (Canvas* c : RootCanvases())

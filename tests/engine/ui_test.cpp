@@ -151,6 +151,44 @@ TEST_F(UiTest, DescendantsFollowWhenAParentIsResizedOrRepivoted) {
   EXPECT_EQ(corner->anchoredPosition(), Vec2(0, 0));
 }
 
+// A rectangle keeps its parent rectangle, its canvas and its size between calls: each must follow
+// the scene as it is now.
+TEST_F(UiTest, RectsFollowParentsThatGainLoseOrChangeRectsAndCanvasesThatStopBeingNested) {
+  Canvas* canvas = NewCanvas("Canvas");
+  RectTransform* panelA = NewRect(canvas->gameObject(), {.size = {600, 400}}, "A");
+  RectTransform* panelB = NewRect(canvas->gameObject(), {.size = {200, 100}}, "B");
+  RectTransform* stretched = NewRect(panelA->gameObject(), kFull, "stretched");
+  EXPECT_EQ(stretched->size(), Vec2(600, 400));
+  stretched->gameObject().SetParent(&panelB->gameObject(), false);
+  EXPECT_EQ(stretched->size(), Vec2(200, 100)) << "moved to another parent";
+  EXPECT_EQ(stretched->parentRect(), panelB);
+
+  Object* holder = engine().CreateObject("holder", &canvas->gameObject());
+  RectTransform* inHolder = NewRect(*holder, kFull, "inHolder");
+  EXPECT_EQ(inHolder->size(), Vec2(0, 0)) << "a parent without a rectangle is an empty one";
+  auto* holderRect = holder->AddComponent<RectTransform>();
+  EXPECT_EQ(inHolder->size(), Vec2(100, 100)) << "the parent gained a rectangle";
+  engine().Destroy(holderRect);
+  EXPECT_EQ(inHolder->parentRect(), nullptr) << "a destroyed rectangle is gone at once";
+  EXPECT_EQ(inHolder->size(), Vec2(0, 0));
+  Frames(1);
+  EXPECT_EQ(inHolder->size(), Vec2(0, 0));
+
+  // A canvas inside another lays out as a plain rectangle; once the outer one is gone it is a
+  // root canvas and covers the screen.
+  RectTransform* innerRect = NewRect(panelA->gameObject(), {.size = {300, 300}}, "inner");
+  auto* inner = innerRect->gameObject().AddComponent<Canvas>();
+  RectTransform* innerFill = NewRect(innerRect->gameObject(), kFull, "innerFill");
+  ui().Layout();
+  ExpectRect(innerFill->GetWorldRect(), {390, 810, 300, 300}, "nested canvas");
+  engine().Destroy(canvas);
+  EXPECT_TRUE(inner->isRootCanvas());
+  ui().Layout();
+  ExpectRect(innerFill->GetWorldRect(), {0, 0, 1080, 1920}, "the outer canvas destroyed");
+  ui().SetScreenSize(540, 960);
+  ExpectRect(innerFill->GetWorldRect(), {0, 0, 540, 960}, "a smaller screen");
+}
+
 struct ScreenCase {
   int width, height;
   float scale;   // expected pixels per canvas unit for a 1080 x 1920 reference, match 0.5

@@ -4,6 +4,7 @@
 // Update) -> FixedUpdate / Update / LateUpdate every frame -> OnDisable -> OnDestroy. The
 // frame's phase order is in docs/ARCHITECTURE.md.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -121,19 +122,61 @@ T* Object::AddComponent(A&&... args) {
   Attach(std::move(c));
   return raw;
 }
+namespace detail {
+// A Component known to be a T: a plain cast when T derives from Component once and not
+// virtually, a dynamic one otherwise (interfaces, virtual bases).
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (requires { static_cast<T*>(c); })
+    return static_cast<T*>(c);
+  else
+    return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
+template <class T>
+std::uint64_t Object::TypeMask() const {
+  const std::size_t type = detail::TypeId<T>();
+  for (const TypeMatch& m : typeMatches_)
+    if (m.type == type) return m.components;
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < components_.size(); ++i)
+    if (dynamic_cast<T*>(components_[i].get())) bits |= std::uint64_t{1} << i;
+  typeMatches_.push_back({type, bits});
+  return bits;
+}
+template <class T, class F>
+bool Object::ForEachComponent(F&& f) const {
+  if (components_.size() > kMatchedComponents) {  // past what a mask holds: the plain walk
+    for (std::size_t i = 0; i < components_.size(); ++i)
+      if (components_[i]->IsAlive())
+        if (auto* t = dynamic_cast<T*>(components_[i].get()))
+          if (f(t)) return true;
+    return false;
+  }
+  // Components added by f go after the ones in the mask, so its indices stay good.
+  for (std::uint64_t bits = TypeMask<T>(); bits; bits &= bits - 1) {
+    Component* c = components_[static_cast<std::size_t>(std::countr_zero(bits))].get();
+    if (c->IsAlive() && f(detail::ComponentAs<T>(c))) return true;
+  }
+  return false;
+}
 template <class T>
 T* Object::GetComponent() const {
-  for (auto& c : components_)
-    if (c->IsAlive())
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-  return nullptr;
+  T* found = nullptr;
+  ForEachComponent<T>([&found](T* t) {
+    found = t;
+    return true;
+  });
+  return found;
 }
 template <class T>
 std::vector<T*> Object::GetComponents() const {
   std::vector<T*> out;
-  for (auto& c : components_)
-    if (c->IsAlive())
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  ForEachComponent<T>([&out](T* t) {
+    out.push_back(t);
+    return false;
+  });
   return out;
 }
 template <class T>
@@ -157,9 +200,10 @@ template <class T>
 void Object::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy_) return;
   if (!IsAlive()) return;
-  for (auto& c : components_)
-    if (c->IsAlive())
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  ForEachComponent<T>([&out](T* t) {
+    out.push_back(t);
+    return false;
+  });
   for (auto* ch : children_) ch->CollectInChildren<T>(out, includeInactive);
 }
 

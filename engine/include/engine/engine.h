@@ -4,6 +4,7 @@
 // One Engine is current at a time (Engine::Current()); the static facades (Time, Scene,
 // Application) reach it. Tests make their own engine; the game makes one per process.
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -147,26 +148,17 @@ class Engine {
   void DropFreed(std::vector<Component*>& list, const std::unordered_set<Component*>& freed);
   void DoSceneLoad();
 
-  // Every component that is a T, with its T* (as void*), in creation order: found with
-  // dynamic_cast only after a component was added or freed since the list was made.
+  // Every component that is a T, with its T* (as void*), in creation order. A list looks with
+  // dynamic_cast only at the components created since it was last read (components_ is in
+  // creation order); freed components leave every list as they are freed.
   using TypeEntry = std::pair<Component*, void*>;
   struct TypeList {
-    std::uint64_t madeAt = 0;
+    unsigned long long checkedBelow = 0;  // every component with a lower order_ was looked at
     std::vector<TypeEntry> components;
   };
-  static std::size_t NextTypeSlot() {
-    static std::size_t next = 0;
-    return next++;
-  }
-  template <class T>
-  static std::size_t TypeSlot() {
-    static const std::size_t slot = NextTypeSlot();
-    return slot;
-  }
   template <class T>
   const std::vector<TypeEntry>& ComponentsOfType() const;
   mutable std::vector<TypeList> typeLists_;
-  std::uint64_t componentsVersion_ = 1;  // grows when a component is added or freed
 
   TimeState time_;
   InputState input_;
@@ -196,14 +188,15 @@ class Engine {
 
 template <class T>
 const std::vector<Engine::TypeEntry>& Engine::ComponentsOfType() const {
-  const std::size_t slot = TypeSlot<T>();
+  const std::size_t slot = detail::TypeId<T>();
   if (typeLists_.size() <= slot) typeLists_.resize(slot + 1);
   TypeList& list = typeLists_[slot];
-  if (list.madeAt != componentsVersion_) {
-    list.components.clear();
-    for (auto* c : components_)
-      if (auto* t = dynamic_cast<T*>(c)) list.components.emplace_back(c, static_cast<void*>(t));
-    list.madeAt = componentsVersion_;
+  if (list.checkedBelow != nextOrder_) {
+    auto from = std::partition_point(components_.begin(), components_.end(),
+                                     [&list](const Component* c) { return c->order_ < list.checkedBelow; });
+    for (auto it = from; it != components_.end(); ++it)
+      if (auto* t = dynamic_cast<T*>(*it)) list.components.emplace_back(*it, static_cast<void*>(t));
+    list.checkedBelow = nextOrder_;
   }
   return list.components;
 }

@@ -5,6 +5,8 @@
 // plain pointers (valid until the end of the frame in which the target is destroyed) or Ref<T>
 // (null from the moment the target is destroyed).
 #pragma once
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +20,20 @@ namespace eng {
 class Object;
 class Component;
 class Engine;
+
+namespace detail {
+// A small number per type, made at the first use of TypeId<T>(): the key of the engine's
+// per-type caches.
+inline std::size_t NextTypeId() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
+template <class T>
+std::size_t TypeId() {
+  static const std::size_t id = NextTypeId();
+  return id;
+}
+}  // namespace detail
 
 // Position, rotation and scale of an object relative to its parent.
 class Transform {
@@ -130,6 +146,10 @@ class Object : public Lifetime {
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Calls f(T*) for every live component of type T on this object, in order, until f returns
+  // true; returns whether it did. Adding a component from f is allowed (it is not visited).
+  template <class T, class F>
+  bool ForEachComponent(F&& f) const;
 
   // Grows whenever, in any engine, a parent changes, a component is added, destroyed, enabled or
   // disabled, or an object is switched on or off or destroyed: a cache of what sits on an object and its ancestors
@@ -147,6 +167,17 @@ class Object : public Lifetime {
   void RefreshActiveInHierarchy(bool parentActive);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
+  // Which entries of components_ are a T (bit i for components_[i]), per type asked for: found
+  // with dynamic_cast once per type, forgotten whenever a component is added to the list or
+  // taken out of it. Life is not part of it: the callers test it at every call.
+  static constexpr std::size_t kMatchedComponents = 64;
+  template <class T>
+  std::uint64_t TypeMask() const;
+  void ComponentsChanged() { typeMatches_.clear(); }
+  struct TypeMatch {
+    std::size_t type;
+    std::uint64_t components;
+  };
 
   Engine& engine_;
   std::string name_;
@@ -157,6 +188,7 @@ class Object : public Lifetime {
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::vector<TypeMatch> typeMatches_;
 };
 
 inline std::weak_ptr<LifeToken> Transform::Token() const { return owner_.Token(); }

@@ -108,6 +108,8 @@ class RectTransform : public Component {
   void Commit() { Absorb(); Write(); }
   void CommitDescendants();
   Vec2 AnchorReference() const;  // anchor reference point in the parent's local units
+  void Refind() const;           // fills the lookups below from the scene as it is now
+  static void NoteShapeChange() { ++shapeChanges_; }
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};
@@ -119,6 +121,17 @@ class RectTransform : public Component {
   Vec2 writtenLocal_{};
   Vec2 writtenReference_{};
   const Object* writtenParent_ = nullptr;  // identity only, never dereferenced
+  // Looked up once per value of Object::StructureChanges() (a parent changed, a component was
+  // added or destroyed): the parent object's RectTransform, and this object's Canvas when it
+  // is a root canvas. Both are alive while the value reads the same.
+  mutable std::uint64_t foundAt_ = 0;
+  mutable RectTransform* parentRect_ = nullptr;
+  mutable Canvas* rootCanvas_ = nullptr;
+  // rect() as last computed, good while no rectangle's anchors, pivot or size changed
+  // (shapeChanges_) and the structure stands.
+  static inline std::uint64_t shapeChanges_ = 1;
+  mutable std::uint64_t rectShapeAt_ = 0, rectFoundAt_ = 0;
+  mutable Rect rect_;
 };
 
 // How a canvas maps canvas units to screen pixels.
@@ -157,6 +170,12 @@ class Canvas : public Component {
   void Awake() override;  // adds a RectTransform when missing, registers, lays the tree out
 
  private:
+  // Every RectTransform below this canvas's object, depth first, parents before children,
+  // siblings in order, without destroyed objects and what is under them: made again once
+  // Object::StructureChanges() moved, so every entry is alive while it reads the same.
+  const std::vector<RectTransform*>& Descendants() const;
+  mutable std::vector<RectTransform*> descendants_;
+  mutable std::uint64_t descendantsAt_ = 0;
   CanvasScaleMode scaleMode_ = CanvasScaleMode::ScaleWithScreenSize;
   Vec2 referenceResolution_{1080, 1920};
   float match_ = 0.5f;

@@ -57,11 +57,13 @@ inline b2Transform BoardPose(Vec3 p, Quat q) {
   return b2Transform(b2Vec2(p.x, p.z), b2Rot(angle));
 }
 inline Rigidbody* FindAttachedBody(const Object& obj) {
-  for (const Object* o = &obj; o; o = o->parent())
-    for (auto& c : o->components())
-      if (c->IsAlive() && c->enabled())
-        if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) return rb;
-  return nullptr;
+  Rigidbody* found = nullptr;
+  for (const Object* o = &obj; o && !found; o = o->parent())
+    o->ForEachComponent<Rigidbody>([&found](Rigidbody* rb) {
+      if (rb->enabled()) found = rb;
+      return found != nullptr;
+    });
+  return found;
 }
 
 // Bounds of a box in a collider's space, placed by xf.
