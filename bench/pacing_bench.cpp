@@ -46,6 +46,12 @@ void BM_FramePacer_60Fps(benchmark::State& state) {
   state.counters["p99_ms"] = intervals[intervals.size() * 99 / 100];
   state.counters["worst_off_ms"] = worst;
 }
-BENCHMARK(BM_FramePacer_60Fps)->Arg(0)->Arg(5000)->Arg(12000)->Iterations(240)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePacer_60Fps)
+    ->Arg(0)
+    ->Arg(5000)
+    ->Arg(12000)
+    ->Iterations(240)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

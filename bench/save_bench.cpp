@@ -129,7 +129,8 @@ void BM_Save_EightKeysOneTransaction_RawSqlite(benchmark::State& state) {
   RawStore raw(dir.File());
   if (!raw.ok()) return state.SkipWithError("could not prepare");
   std::vector<int> slots = Slots();
-  static const char* const kInts[] = {"Score", "BestScore", "CylinderValue", "Level", "Currency", "NewGame", "Launches"};
+  static const char* const kInts[] = {"Score",    "BestScore", "CylinderValue", "Level",
+                                      "Currency", "NewGame",   "Launches"};
   int i = 0;
   for (auto _ : state) {
     sqlite3_exec(raw.db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -144,7 +145,8 @@ void BM_Save_EightKeysOneTransaction_RawSqlite(benchmark::State& state) {
       sqlite3_bind_int(raw.upsert(), 3, ++i);
       ok = raw.Step() && ok;
     }
-    if (sqlite3_exec(raw.db(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK || !ok) state.SkipWithError("write failed");
+    if (sqlite3_exec(raw.db(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK || !ok)
+      state.SkipWithError("write failed");
   }
 }
 BENCHMARK(BM_Save_EightKeysOneTransaction_RawSqlite)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -24,7 +24,8 @@ inline void QuietLog() {
 inline const std::filesystem::path& Folder() {
   static const std::filesystem::path dir = [] {
     std::error_code ec;
-    const auto base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    const auto base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                    : std::filesystem::temp_directory_path();
     // libFuzzer leaves by _Exit, so nothing runs at exit: folders of processes gone are removed
     // by the next harness that starts (fork mode starts many).
     const std::string prefix = "ringmerge-fuzz-";
@@ -32,7 +33,8 @@ inline const std::filesystem::path& Folder() {
       const std::string name = e.path().filename().string();
       if (name.rfind(prefix, 0) != 0) continue;
       const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-      if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(e.path(), ec);
+      if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        std::filesystem::remove_all(e.path(), ec);
     }
     auto d = base / (prefix + std::to_string(::getpid()));
     std::filesystem::create_directories(d);

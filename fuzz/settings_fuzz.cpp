@@ -53,7 +53,8 @@ void CheckColors(const nlohmann::json& j) {
   for (auto& p : list.ColorArray()) {
     if (p.price < 0 || p.colors.size() < 14) __builtin_trap();
     for (auto& c : p.colors)
-      if (!(c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1 && c.a >= 0 && c.a <= 1)) __builtin_trap();
+      if (!(c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1 && c.a >= 0 && c.a <= 1))
+        __builtin_trap();
   }
 }
 

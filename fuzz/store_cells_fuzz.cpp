@@ -33,7 +33,8 @@ struct Reader {
 };
 
 const char* const kTypes[] = {"bool", "int", "float", "double", "int[]", "", "text", "INT"};
-const char* const kKeys[] = {"OV_CA", "Score", "BestScore", "Level", "CylinderValue", "Slice", "OV_LTO", "GamePlayTime"};
+const char* const kKeys[] = {"OV_CA",         "Score", "BestScore", "Level",
+                             "CylinderValue", "Slice", "OV_LTO",    "GamePlayTime"};
 
 sqlite3* Writer() {
   static sqlite3* db = [] {

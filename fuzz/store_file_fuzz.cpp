@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir, ec);
   const std::string path = (dir / "save.db").string();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(fileSize));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(fileSize));
   if (size > fileSize)
     std::ofstream(path + "-wal", std::ios::binary)
         .write(reinterpret_cast<const char*>(data + fileSize), static_cast<std::streamsize>(size - fileSize));

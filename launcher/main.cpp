@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   return ringmerge::app::Run(args, [argv](const ringmerge::app::WindowRequest&) {
     const std::string program = WindowProgram();
     if (program.empty()) {
-      std::cerr << "ringmerge: this build has no desktop window (ringmerge-window is missing); run it with --headless\n";
+      std::cerr
+          << "ringmerge: this build has no desktop window (ringmerge-window is missing); run it with --headless\n";
       return 1;
     }
     std::vector<char*> childArgs(argv, argv + 1);

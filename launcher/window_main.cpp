@@ -7,5 +7,6 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return ringmerge::app::Run(args, [](const ringmerge::app::WindowRequest& r) { return ringmerge::desktop::RunDesktop(r); });
+  return ringmerge::app::Run(args,
+                             [](const ringmerge::app::WindowRequest& r) { return ringmerge::desktop::RunDesktop(r); });
 }

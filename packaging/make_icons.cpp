@@ -66,7 +66,8 @@ void Slice(Painter& p, Vec2 c, float inner, float outer, float from, float to, C
 
 void DrawIcon(Painter& p, float s, const Palette& palette, bool small) {
   const Vec2 c{s / 2, s / 2};
-  const ringmerge::desktop::Frame square = ringmerge::desktop::Frame::FromRect({s * 0.02f, s * 0.02f, s * 0.96f, s * 0.96f});
+  const ringmerge::desktop::Frame square =
+      ringmerge::desktop::Frame::FromRect({s * 0.02f, s * 0.02f, s * 0.96f, s * 0.96f});
   p.SetClipPolygon(Painter::RoundedRectPoints(square, s * 0.2f));
   p.VerticalGradient({0, 0, s, s}, palette.backTop, palette.backBottom);
   p.SetClipPolygon({});

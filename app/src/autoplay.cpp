@@ -193,7 +193,8 @@ AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames,
       run.score = scoreAtFail;
       run.highestValue = run.highestValue > 0 ? UpgradableObject::Pow2(run.highestValue) : 0;
       run.launches = now.launches - runStart.launches, run.merges = now.merges - runStart.merges;
-      run.frames = now.frames - runStart.frames, run.simulatedSeconds = now.simulatedSeconds - runStart.simulatedSeconds;
+      run.frames = now.frames - runStart.frames,
+      run.simulatedSeconds = now.simulatedSeconds - runStart.simulatedSeconds;
       run.currency = std::max(0.0, now.currency - runStart.currency);
       r.runs.push_back(run);
       run = {};

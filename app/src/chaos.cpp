@@ -164,8 +164,7 @@ class Child {
   }
   int Wait() {
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     pid_ = -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -238,7 +237,9 @@ class Chaos {
 
  private:
   // --- randomness ---
-  long long Below(long long n) { return n <= 1 ? 0 : static_cast<long long>(rng_() % static_cast<unsigned long long>(n)); }
+  long long Below(long long n) {
+    return n <= 1 ? 0 : static_cast<long long>(rng_() % static_cast<unsigned long long>(n));
+  }
   bool Chance(int percent) { return Below(100) < percent; }
   long long FramesAfter() {
     const long long r = Below(100);
@@ -249,8 +250,11 @@ class Chaos {
 
   // --- the child ---
   bool Launch() {
-    std::vector<std::string> args{binary_, "--headless", "--script", "-", "--data-dir", dataDir_, "--seed",
-                                  std::to_string(opt_.seed * 1'000'003ULL + static_cast<unsigned long long>(launches_))};
+    std::vector<std::string> args{
+        binary_,      "--headless",
+        "--script",   "-",
+        "--data-dir", dataDir_,
+        "--seed",     std::to_string(opt_.seed * 1'000'003ULL + static_cast<unsigned long long>(launches_))};
     if (!opt_.resourcesDir.empty()) args.insert(args.end(), {"--resources", opt_.resourcesDir});
     std::string error;
     if (!child_.Start(args, logPath_, error)) {
@@ -356,7 +360,9 @@ class Chaos {
   // --- reading a dump ---
   static std::string State(const json& d) { return d.value("state", ""); }
   static float Balance(const json& d) { return d.value("currency", 0.f); }
-  static int Int(const json& d, const char* key, int def = 0) { return d.contains(key) && d[key].is_number_integer() ? d[key].get<int>() : def; }
+  static int Int(const json& d, const char* key, int def = 0) {
+    return d.contains(key) && d[key].is_number_integer() ? d[key].get<int>() : def;
+  }
   static bool InRun(const std::string& state) { return state == "Game" || state == "NewMatch"; }
   json EmptySlots() const { return json(std::vector<int>(slotCount_, -1)); }
 
@@ -398,21 +404,23 @@ class Chaos {
   void Relaunched(const RunRecord& expected, const std::string& how) {
     const json& d = last_;
     const std::string after = "after " + how + ", the relaunch ";
-    Check(d["slots"] == expected.slots, after + "finds the board " + d["slots"].dump() + " instead of " + expected.slots.dump());
-    Check(Int(d, "cylinder") == expected.cylinder, after + "finds the cylinder at " + std::to_string(Int(d, "cylinder")) + " instead of " +
-                                                     std::to_string(expected.cylinder));
-    Check(Int(d, "score") == expected.score,
-          after + "finds the score " + std::to_string(Int(d, "score")) + " instead of " + std::to_string(expected.score));
-    Check(Int(d, "level") == level_, after + "finds level " + std::to_string(Int(d, "level")) + " instead of " + std::to_string(level_));
+    Check(d["slots"] == expected.slots,
+          after + "finds the board " + d["slots"].dump() + " instead of " + expected.slots.dump());
+    Check(Int(d, "cylinder") == expected.cylinder, after + "finds the cylinder at " +
+                                                       std::to_string(Int(d, "cylinder")) + " instead of " +
+                                                       std::to_string(expected.cylinder));
+    Check(Int(d, "score") == expected.score, after + "finds the score " + std::to_string(Int(d, "score")) +
+                                                 " instead of " + std::to_string(expected.score));
+    Check(Int(d, "level") == level_,
+          after + "finds level " + std::to_string(Int(d, "level")) + " instead of " + std::to_string(level_));
     const double ledger = Ledger();
     Check(std::fabs(Balance(d) - ledger) <= kMoneyTolerance,
-          after + "finds the balance " + Num(Balance(d)) + " instead of " + Num(ledger) + " (start " + Num(startBalance_) + " + payouts " +
-              Num(payouts_) + " - prices " + Num(prices_) + ")");
+          after + "finds the balance " + Num(Balance(d)) + " instead of " + Num(ledger) + " (start " +
+              Num(startBalance_) + " + payouts " + Num(payouts_) + " - prices " + Num(prices_) + ")");
     const std::set<int> owned = Owned();
     for (int i : owned)
       Check(owned_.count(i) > 0, after + "finds pack " + std::to_string(i) + " owned, never paid for");
-    for (int i : owned_)
-      Check(owned.count(i) > 0, after + "finds pack " + std::to_string(i) + " no longer owned");
+    for (int i : owned_) Check(owned.count(i) > 0, after + "finds pack " + std::to_string(i) + " no longer owned");
     if (!report_.failure.empty()) return;
     runOpen_ = !Store().LoadBool(SaveKeys::NewGame, true);
     saved_ = RecordOf(d, runOpen_);
@@ -436,24 +444,26 @@ class Chaos {
     CheckMoney(d, state);
     if (prev_.is_object() && State(prev_) == "LevelFailed" && state == "Menu")
       Check(d["slots"] == EmptySlots() && Int(d, "cylinder") == 1 && Int(d, "score") == 0,
-            "the failed run comes back after retry: board " + d["slots"].dump() + ", cylinder " + std::to_string(Int(d, "cylinder")) +
-                ", score " + std::to_string(Int(d, "score")));
+            "the failed run comes back after retry: board " + d["slots"].dump() + ", cylinder " +
+                std::to_string(Int(d, "cylinder")) + ", score " + std::to_string(Int(d, "score")));
     CheckLabels(d);
     prev_ = d;
   }
 
   void CheckBoard(const json& d) {
     const json& slots = d["slots"];
-    if (!Check(slots.is_array() && slots.size() == slotCount_, "the board has " + std::to_string(slots.size()) + " slots, not " +
-                                                                 std::to_string(slotCount_)))
+    if (!Check(slots.is_array() && slots.size() == slotCount_,
+               "the board has " + std::to_string(slots.size()) + " slots, not " + std::to_string(slotCount_)))
       return;
     for (size_t i = 0; i < slots.size(); ++i) {
       const int v = slots[i].is_number_integer() ? slots[i].get<int>() : 0;
-      if (!Check(v == -1 || (v >= 1 && v <= kHighestValue), "slot " + std::to_string(i) + " holds the value " + slots[i].dump()))
+      if (!Check(v == -1 || (v >= 1 && v <= kHighestValue),
+                 "slot " + std::to_string(i) + " holds the value " + slots[i].dump()))
         return;
     }
     Check(Int(d, "cylinder", 0) >= 1, "the cylinder holds " + d["cylinder"].dump());
-    Check(d["slice"].is_null() || (Int(d, "slice", 0) >= 1 && Int(d, "slice", 0) <= kHighestValue), "the waiting slice holds " + d["slice"].dump());
+    Check(d["slice"].is_null() || (Int(d, "slice", 0) >= 1 && Int(d, "slice", 0) <= kHighestValue),
+          "the waiting slice holds " + d["slice"].dump());
   }
 
   void CheckRuns(const json& d, const std::string& state) {
@@ -462,19 +472,22 @@ class Chaos {
       if (name.rfind("level_", 0) == 0 || name == "skin_unlock") history_.push_back("#   event " + name + "\n");
       if (name == "level_start") {
         const int count = Param(e, "level_count");
-        Check(!runOpen_, "a second level_start (level " + std::to_string(count) + ") while the run of level " + std::to_string(level_) +
-                             " is still in play");
-        Check(count == level_ + 1, "level_start reports level " + std::to_string(count) + " after level " + std::to_string(level_));
+        Check(!runOpen_, "a second level_start (level " + std::to_string(count) + ") while the run of level " +
+                             std::to_string(level_) + " is still in play");
+        Check(count == level_ + 1,
+              "level_start reports level " + std::to_string(count) + " after level " + std::to_string(level_));
         level_ = count;
         runOpen_ = true;
         ++report_.runs;
       } else if (name == "level_finish") {
-        Check(runOpen_, "a level_finish (score " + std::to_string(Param(e, "score ")) + ") with no run in play: a run ended twice");
+        Check(runOpen_, "a level_finish (score " + std::to_string(Param(e, "score ")) +
+                            ") with no run in play: a run ended twice");
         runOpen_ = false;
         saved_.kept = false;  // a failed run is never resumed
       }
     }
-    Check(Int(d, "level") == level_, "the level is " + std::to_string(Int(d, "level")) + ", but the runs started make it " + std::to_string(level_));
+    Check(Int(d, "level") == level_, "the level is " + std::to_string(Int(d, "level")) +
+                                         ", but the runs started make it " + std::to_string(level_));
     if (InRun(state)) Check(runOpen_, "a run is in play (" + state + ") that no level_start began and no save resumed");
   }
 
@@ -501,13 +514,15 @@ class Chaos {
       }
     } else {
       Check(std::fabs(delta + cost) <= kMoneyTolerance,
-            "the balance changed by " + Num(delta) + (cost > 0 ? " while the packs bought cost " + Num(cost) : " with nothing bought and no payout"));
+            "the balance changed by " + Num(delta) +
+                (cost > 0 ? " while the packs bought cost " + Num(cost) : " with nothing bought and no payout"));
     }
     prices_ += cost;
     report_.purchases += bought;
     owned_ = owned;
     prevBalance_ = balance;
-    Check(std::fabs(balance - Ledger()) <= kMoneyTolerance, "the balance is " + Num(balance) + ", but start + payouts - prices is " + Num(Ledger()));
+    Check(std::fabs(balance - Ledger()) <= kMoneyTolerance,
+          "the balance is " + Num(balance) + ", but start + payouts - prices is " + Num(Ledger()));
   }
 
   void CheckLabels(const json& d) {
@@ -518,7 +533,9 @@ class Chaos {
       const std::string key = item.key();
       const json& value = item.value();
       const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-      auto ends = [&](const std::string& tail) { return key.size() >= tail.size() && key.compare(key.size() - tail.size(), tail.size(), tail) == 0; };
+      auto ends = [&](const std::string& tail) {
+        return key.size() >= tail.size() && key.compare(key.size() - tail.size(), tail.size(), tail) == 0;
+      };
       auto says = [&](const std::string& want, const std::string& what) {
         Check(text == want, "the label " + key + " reads \"" + text + "\" while " + what + " is \"" + want + "\"");
       };
@@ -546,14 +563,16 @@ class Chaos {
     };
     std::vector<W> table;
     if (state == "Game")
-      table = {{Action::Press, 20}, {Action::DoublePress, 8}, {Action::Tap, 100}, {Action::DoubleTap, 20}, {Action::Pause, 4},
-               {Action::Focus, 4},  {Action::Wait, 28},       {Action::Leave, 4}, {Action::Kill, 4}};
+      table = {{Action::Press, 20},     {Action::DoublePress, 8}, {Action::Tap, 100},
+               {Action::DoubleTap, 20}, {Action::Pause, 4},       {Action::Focus, 4},
+               {Action::Wait, 28},      {Action::Leave, 4},       {Action::Kill, 4}};
     else if (state == "NewMatch")
-      table = {{Action::Press, 25}, {Action::DoublePress, 10}, {Action::Tap, 20}, {Action::DoubleTap, 5}, {Action::Pause, 4},
-               {Action::Focus, 4},  {Action::Wait, 22},        {Action::Leave, 6}, {Action::Kill, 4}};
+      table = {{Action::Press, 25},    {Action::DoublePress, 10}, {Action::Tap, 20},
+               {Action::DoubleTap, 5}, {Action::Pause, 4},        {Action::Focus, 4},
+               {Action::Wait, 22},     {Action::Leave, 6},        {Action::Kill, 4}};
     else
-      table = {{Action::Press, 45}, {Action::DoublePress, 15}, {Action::Tap, 6}, {Action::Pause, 4}, {Action::Focus, 4},
-               {Action::Wait, 16},  {Action::Leave, 5},        {Action::Kill, 5}};
+      table = {{Action::Press, 45}, {Action::DoublePress, 15}, {Action::Tap, 6},   {Action::Pause, 4},
+               {Action::Focus, 4},  {Action::Wait, 16},        {Action::Leave, 5}, {Action::Kill, 5}};
     // A session's mood: a steady player keeps the game in front and plays on, a restless one
     // leaves and comes back all the time.
     for (auto& t : table) {
@@ -616,9 +635,7 @@ class Chaos {
     if (merged && InRun(state) && Chance(40)) a = Action::Tap;  // right after a merge
     std::string commands;
     switch (a) {
-      case Action::Press:
-        commands = Press(PickButton(buttons));
-        break;
+      case Action::Press: commands = Press(PickButton(buttons)); break;
       case Action::DoublePress: {
         const std::string name = PickButton(buttons);
         std::string first = Press(name) + (Chance(50) ? "frames 1\n" : "") + "dump\n";
@@ -644,8 +661,7 @@ class Chaos {
         SavedNow();
         commands = "focus-lost\nframes " + std::to_string(Below(31)) + "\nfocus-gained\n";
         break;
-      case Action::Wait:
-        break;
+      case Action::Wait: break;
       case Action::Leave: {
         // The run as it was left: the board in play; a failed run is over; elsewhere (the menu)
         // the run that was saved, if any.
@@ -734,14 +750,15 @@ ChaosReport RunChaos(const ChaosOptions& options) {
     Child setter;
     std::string why;
     bool given = start == 0;
-    if (!given && setter.Start({binary, "--store-set", "OV_CA", "float", std::to_string(start), "--data-dir", dir}, "/dev/null", why)) {
+    if (!given && setter.Start({binary, "--store-set", "OV_CA", "float", std::to_string(start), "--data-dir", dir},
+                               "/dev/null", why)) {
       bool timedOut = false;
-      while (setter.ReadLine(&timedOut)) {
-      }
+      while (setter.ReadLine(&timedOut)) {}
       given = !timedOut && setter.Finish() == 0;  // one that hangs is killed as setter goes
     }
     if (!given) {
-      report.failure = "seed " + std::to_string(options.seed) + ", step 0: cannot give the new data folder its starting balance";
+      report.failure =
+          "seed " + std::to_string(options.seed) + ", step 0: cannot give the new data folder its starting balance";
       return report;
     }
   }

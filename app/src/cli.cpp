@@ -10,10 +10,10 @@
 #include "app/autoplay.h"
 #include "app/chaos.h"
 #include "app/game_app.h"
-#include "app/script.h"
 #include "app/launch.h"
-#include "app/report.h"
 #include "app/replay_session.h"
+#include "app/report.h"
+#include "app/script.h"
 #include "app/store_tools.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
@@ -45,18 +45,18 @@ constexpr const char* kUsage =
     "  --bench-frames N       window: time N frames (after --script, if given) and print JSON\n"
     "  --autoplay             headless: an automatic player plays --games N runs\n"
     "  --games N              number of runs for --autoplay (default 1)\n"
-  "  --record FILE          write the session's replay to FILE (headless or in the window)\n"
-  "  --checkpoint-every N   frames between two checkpoints of a recorded replay (default 60)\n"
-  "  --replay FILE          play a replay and compare it (exit 0 identical, 1 differs, 2 refused);\n"
-  "                         starts from its recorded store in a fresh data folder (headless:\n"
-  "                         unless --data-dir is given); in the window at real speed: Space\n"
-  "                         pauses, Right steps a frame, Escape leaves\n"
-  "  --replay-dir DIR       with --autoplay: write the replays of the best run and of a run that\n"
-  "                         broke an invariant into DIR\n"
-  "  --report FILE          with --autoplay: the balance report, a page with charts (.html), the\n"
-  "                         charts alone (.svg) or the figures of every run (.json); repeatable\n"
-  "  --chaos                headless: a chaos player plays --steps N steps through relaunched games\n"
-  "  --steps N              number of steps for --chaos (default 1000)\n"
+    "  --record FILE          write the session's replay to FILE (headless or in the window)\n"
+    "  --checkpoint-every N   frames between two checkpoints of a recorded replay (default 60)\n"
+    "  --replay FILE          play a replay and compare it (exit 0 identical, 1 differs, 2 refused);\n"
+    "                         starts from its recorded store in a fresh data folder (headless:\n"
+    "                         unless --data-dir is given); in the window at real speed: Space\n"
+    "                         pauses, Right steps a frame, Escape leaves\n"
+    "  --replay-dir DIR       with --autoplay: write the replays of the best run and of a run that\n"
+    "                         broke an invariant into DIR\n"
+    "  --report FILE          with --autoplay: the balance report, a page with charts (.html), the\n"
+    "                         charts alone (.svg) or the figures of every run (.json); repeatable\n"
+    "  --chaos                headless: a chaos player plays --steps N steps through relaunched games\n"
+    "  --steps N              number of steps for --chaos (default 1000)\n"
     "\n"
     "Tools (they do not start the game):\n"
     "  --print-launch-order   print the order of the launch initializers\n"
@@ -127,9 +127,11 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
     else if (a == "--chaos") p.chaos = true;
     else if (a == "--sound") p.sound = true;
     else if (a == "--frames") {
-      if (!value(v) || !ParseNumber(v, p.app.frames) || p.app.frames < 0) return UsageError("--frames needs a whole number of frames, 0 or more");
+      if (!value(v) || !ParseNumber(v, p.app.frames) || p.app.frames < 0)
+        return UsageError("--frames needs a whole number of frames, 0 or more");
     } else if (a == "--fixed-dt") {
-      if (!value(v) || !ParseNumber(v, p.app.fixedDt) || !(p.app.fixedDt > 0) || p.app.fixedDt > 1) return UsageError("--fixed-dt needs seconds, more than 0 and at most 1");
+      if (!value(v) || !ParseNumber(v, p.app.fixedDt) || !(p.app.fixedDt > 0) || p.app.fixedDt > 1)
+        return UsageError("--fixed-dt needs seconds, more than 0 and at most 1");
     } else if (a == "--seed") {
       if (!value(v) || !ParseNumber(v, p.app.seed)) return UsageError("--seed needs a whole number, 0 or more");
       p.app.seedGiven = true;
@@ -142,8 +144,8 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
       int& w = window ? p.windowWidth : p.app.screenWidth;
       int& h = window ? p.windowHeight : p.app.screenHeight;
       auto x = v.npos;
-      if (!value(v) || (x = v.find('x')) == v.npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
-          w < 100 || h < 100 || w > 16384 || h > 16384)
+      if (!value(v) || (x = v.find('x')) == v.npos || !ParseNumber(v.substr(0, x), w) ||
+          !ParseNumber(v.substr(x + 1), h) || w < 100 || h < 100 || w > 16384 || h > 16384)
         return UsageError(a + " needs WIDTHxHEIGHT, for example " + (window ? "540x960" : "1080x1920"));
     } else if (a == "--console-action") {
       if (!value(v)) return UsageError("--console-action needs a label");
@@ -161,11 +163,14 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
     } else if (a == "--screenshot") {
       if (!value(p.screenshot) || p.screenshot.empty()) return UsageError("--screenshot needs a file name");
     } else if (a == "--bench-frames") {
-      if (!value(v) || !ParseNumber(v, p.benchFrames) || p.benchFrames < 1) return UsageError("--bench-frames needs a whole number, 1 or more");
+      if (!value(v) || !ParseNumber(v, p.benchFrames) || p.benchFrames < 1)
+        return UsageError("--bench-frames needs a whole number, 1 or more");
     } else if (a == "--steps") {
-      if (!value(v) || !ParseNumber(v, p.steps) || p.steps < 1) return UsageError("--steps needs a whole number, 1 or more");
+      if (!value(v) || !ParseNumber(v, p.steps) || p.steps < 1)
+        return UsageError("--steps needs a whole number, 1 or more");
     } else if (a == "--games") {
-      if (!value(v) || !ParseNumber(v, p.games) || p.games < 1) return UsageError("--games needs a whole number, 1 or more");
+      if (!value(v) || !ParseNumber(v, p.games) || p.games < 1)
+        return UsageError("--games needs a whole number, 1 or more");
     } else if (a == "--record") {
       if (!value(p.record) || p.record.empty()) return UsageError("--record needs a file name");
     } else if (a == "--replay") {
@@ -219,7 +224,8 @@ int Autoplay(const Parsed& p, GameApp& app, SessionRecorder* recorder) {
   if (!p.replayDir.empty() && recorder) {
     namespace fs = std::filesystem;
     if (best && !recorder->Write((fs::path(p.replayDir) / "best-run.replay").string(), *best, std::cerr)) code = 1;
-    if (!report.failure.empty() && !recorder->Write((fs::path(p.replayDir) / "invariant-broken.replay").string(), recorder->Here(), std::cerr))
+    if (!report.failure.empty() &&
+        !recorder->Write((fs::path(p.replayDir) / "invariant-broken.replay").string(), recorder->Here(), std::cerr))
       code = 1;
   }
   for (const std::string& file : p.reports)
@@ -242,7 +248,8 @@ int RunSession(const Parsed& p, GameApp& app, SessionRecorder* recorder) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   if (!app.ApplyConsoleCommands()) return 2;
-  for (long long f = 0; (p.app.frames < 0 || f < p.app.frames) && !g_stop && !app.QuitRequested(); ++f) app.Frame(p.app.fixedDt);
+  for (long long f = 0; (p.app.frames < 0 || f < p.app.frames) && !g_stop && !app.QuitRequested(); ++f)
+    app.Frame(p.app.fixedDt);
   if (app.QuitRequested()) return 0;  // the program's own quit leaves at once
   app.LeaveFromOutside();
   return 0;
@@ -262,7 +269,8 @@ int RunHeadless(const Parsed& p) {
   GameApp app(p.app);
   if (recorder) app.SetRecorder(&*recorder);
   int code = RunSession(p, app, recorder ? &*recorder : nullptr);
-  if (!p.record.empty() && recorder->started() && !recorder->Write(p.record, recorder->Here(), std::cerr) && code == 0) code = 1;
+  if (!p.record.empty() && recorder->started() && !recorder->Write(p.record, recorder->Here(), std::cerr) && code == 0)
+    code = 1;
   return code;
 }
 
@@ -289,7 +297,8 @@ int Run(const std::vector<std::string>& args, const OpenWindow& openWindow) {
   if (p.storeSet) return StoreSet((*p.storeSet)[0], (*p.storeSet)[1], (*p.storeSet)[2], std::cerr);
   if (p.headless) return RunHeadless(p);
   if (p.autoplay) return UsageError("--autoplay runs without a window: add --headless");
-  if (!p.reports.empty() || !p.replayDir.empty()) return UsageError("--report and --replay-dir go with --headless --autoplay");
+  if (!p.reports.empty() || !p.replayDir.empty())
+    return UsageError("--report and --replay-dir go with --headless --autoplay");
   if (p.chaos) return UsageError("--chaos runs without a window: add --headless");
   if (!openWindow) {
     std::cerr << "ringmerge: this build has no desktop window; run it with --headless\n";

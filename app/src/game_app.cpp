@@ -12,10 +12,10 @@
 #include "engine/resources.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
-#include "framework/Platform/PlatformServices.h"
-#include "framework/Platform/DeviceService.h"
 #include "framework/OrvaneContext.h"
 #include "framework/OrvaneCore.h"
+#include "framework/Platform/DeviceService.h"
+#include "framework/Platform/PlatformServices.h"
 #include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
 #include "game/Scene/GameTemplates.h"
@@ -93,7 +93,8 @@ bool GameApp::ApplyConsoleCommands() {
     }
   for (const auto& set : options_.consoleSets)
     if (!Known(variables, set.first)) {
-      std::cerr << "ringmerge: no console variable named \"" << set.first << "\" (there are: " << Listed(variables) << ")\n";
+      std::cerr << "ringmerge: no console variable named \"" << set.first << "\" (there are: " << Listed(variables)
+                << ")\n";
       return false;
     }
   for (auto [isAction, i] : options_.consoleOrder) {

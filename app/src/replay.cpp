@@ -13,21 +13,31 @@ namespace {
 using json = nlohmann::json;
 using Kind = ReplayRecord::Kind;
 
-constexpr double kMaxCoordinate = 1e6;        // pixels, either way
+constexpr double kMaxCoordinate = 1e6;  // pixels, either way
 constexpr long long kMaxFramesInAll = 1LL << 40;
-constexpr size_t kMaxName = 1000;             // paths, labels, reading names
-constexpr size_t kMaxArray = 1 << 20;         // entries of a stored int array
+constexpr size_t kMaxName = 1000;      // paths, labels, reading names
+constexpr size_t kMaxArray = 1 << 20;  // entries of a stored int array
 
 struct KindName {
   Kind kind;
   const char* name;
 };
 constexpr KindName kKinds[] = {
-    {Kind::Frames, "frames"},       {Kind::PointerDown, "down"},   {Kind::PointerUp, "up"},
-    {Kind::PointerMove, "move"},    {Kind::KeyDown, "key-down"},   {Kind::KeyUp, "key-up"},
-    {Kind::Pause, "pause"},         {Kind::Focus, "focus"},        {Kind::Click, "click"},
-    {Kind::ConsoleAction, "console-action"}, {Kind::ConsoleSet, "console-set"}, {Kind::Ad, "ad"},
-    {Kind::Screen, "screen"},       {Kind::Reading, "reading"},    {Kind::Check, "check"},
+    {Kind::Frames, "frames"},
+    {Kind::PointerDown, "down"},
+    {Kind::PointerUp, "up"},
+    {Kind::PointerMove, "move"},
+    {Kind::KeyDown, "key-down"},
+    {Kind::KeyUp, "key-up"},
+    {Kind::Pause, "pause"},
+    {Kind::Focus, "focus"},
+    {Kind::Click, "click"},
+    {Kind::ConsoleAction, "console-action"},
+    {Kind::ConsoleSet, "console-set"},
+    {Kind::Ad, "ad"},
+    {Kind::Screen, "screen"},
+    {Kind::Reading, "reading"},
+    {Kind::Check, "check"},
     {Kind::End, "end"},
 };
 const char* KindText(Kind k) {
@@ -37,10 +47,12 @@ const char* KindText(Kind k) {
 }
 
 constexpr std::pair<eng::KeyCode, const char*> kKeys[] = {
-    {eng::KeyCode::A, "A"},           {eng::KeyCode::D, "D"},           {eng::KeyCode::M, "M"},
-    {eng::KeyCode::Space, "Space"},   {eng::KeyCode::Escape, "Escape"}, {eng::KeyCode::Return, "Return"},
-    {eng::KeyCode::F1, "F1"},         {eng::KeyCode::F11, "F11"},       {eng::KeyCode::F12, "F12"},
-    {eng::KeyCode::BackQuote, "BackQuote"}, {eng::KeyCode::Left, "Left"}, {eng::KeyCode::Right, "Right"},
+    {eng::KeyCode::A, "A"},           {eng::KeyCode::D, "D"},
+    {eng::KeyCode::M, "M"},           {eng::KeyCode::Space, "Space"},
+    {eng::KeyCode::Escape, "Escape"}, {eng::KeyCode::Return, "Return"},
+    {eng::KeyCode::F1, "F1"},         {eng::KeyCode::F11, "F11"},
+    {eng::KeyCode::F12, "F12"},       {eng::KeyCode::BackQuote, "BackQuote"},
+    {eng::KeyCode::Left, "Left"},     {eng::KeyCode::Right, "Right"},
     {eng::KeyCode::Up, "Up"},         {eng::KeyCode::Down, "Down"},
 };
 
@@ -61,7 +73,8 @@ std::string Hex(uint64_t v) {
 bool IsHash(const json& j) {
   if (!j.is_string()) return false;
   const auto& s = j.get_ref<const std::string&>();
-  return s.size() == 16 && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return s.size() == 16 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -191,7 +204,8 @@ bool StoreFrom(const json& a, std::vector<eng::KvEntry>& out, std::string& why) 
 }
 
 bool HeaderFrom(const json& j, ReplayHeader& h, std::string& why) {
-  if (!j.is_object() || !j.contains("replay") || j["replay"] != "ringmerge") return why = "not a ringmerge replay (no header line)", false;
+  if (!j.is_object() || !j.contains("replay") || j["replay"] != "ringmerge")
+    return why = "not a ringmerge replay (no header line)", false;
   int format = 0;
   if (!j.contains("format") || !Int32From(j["format"], format)) return why = "the header has no format version", false;
   if (format != kReplayFormat)
@@ -203,13 +217,16 @@ bool HeaderFrom(const json& j, ReplayHeader& h, std::string& why) {
   double dt = 0;
   if (!j.contains("game") || !j["game"].is_string()) return why = "the header has no game version", false;
   h.game = j["game"].get<std::string>();
-  if (!j.contains("seed") || !j["seed"].is_number_integer() || (!j["seed"].is_number_unsigned() && j["seed"].get<long long>() < 0))
+  if (!j.contains("seed") || !j["seed"].is_number_integer() ||
+      (!j["seed"].is_number_unsigned() && j["seed"].get<long long>() < 0))
     return why = "the seed is not a whole number, 0 or more", false;
   h.seed = j["seed"].get<unsigned long long>();
-  if (!j.contains("screen") || !j["screen"].is_array() || j["screen"].size() != 2 || !WholeFrom(j["screen"][0], 100, 16384, n))
+  if (!j.contains("screen") || !j["screen"].is_array() || j["screen"].size() != 2 ||
+      !WholeFrom(j["screen"][0], 100, 16384, n))
     return why = "the screen is not [WIDTH, HEIGHT] of 100 to 16384 pixels", false;
   h.screenWidth = static_cast<int>(n);
-  if (!WholeFrom(j["screen"][1], 100, 16384, n)) return why = "the screen is not [WIDTH, HEIGHT] of 100 to 16384 pixels", false;
+  if (!WholeFrom(j["screen"][1], 100, 16384, n))
+    return why = "the screen is not [WIDTH, HEIGHT] of 100 to 16384 pixels", false;
   h.screenHeight = static_cast<int>(n);
   if (!j.contains("fixedDt") || !FiniteFrom(j["fixedDt"], dt) || !(dt > 0) || dt > 1)
     return why = "fixedDt is not a duration above 0 and at most 1 second", false;
@@ -243,14 +260,17 @@ bool RecordFrom(const json& j, ReplayRecord& r, std::string& why) {
   long long n = 0;
   switch (r.kind) {
     case Kind::Frames:
-      if (!j.contains("n") || !WholeFrom(j["n"], 1, kMaxFramesInAll, r.count)) return why = "frames needs n, 1 or more", false;
-      if (!j.contains("dt") || !FiniteFrom(j["dt"], d) || !(d > 0) || d > 1) return why = "frames needs dt above 0 and at most 1", false;
+      if (!j.contains("n") || !WholeFrom(j["n"], 1, kMaxFramesInAll, r.count))
+        return why = "frames needs n, 1 or more", false;
+      if (!j.contains("dt") || !FiniteFrom(j["dt"], d) || !(d > 0) || d > 1)
+        return why = "frames needs dt above 0 and at most 1", false;
       r.dt = static_cast<float>(d);
       return true;
     case Kind::PointerDown:
     case Kind::PointerUp:
     case Kind::PointerMove:
-      if (!PointFrom(j, r.position)) return why = std::string(found->name) + " needs finite x and y within a million pixels", false;
+      if (!PointFrom(j, r.position))
+        return why = std::string(found->name) + " needs finite x and y within a million pixels", false;
       return true;
     case Kind::KeyDown:
     case Kind::KeyUp:
@@ -259,7 +279,8 @@ bool RecordFrom(const json& j, ReplayRecord& r, std::string& why) {
       return true;
     case Kind::Pause:
     case Kind::Focus:
-      if (!j.contains("on") || !j["on"].is_boolean()) return why = std::string(found->name) + " needs on: true or false", false;
+      if (!j.contains("on") || !j["on"].is_boolean())
+        return why = std::string(found->name) + " needs on: true or false", false;
       r.on = j["on"].get<bool>();
       return true;
     case Kind::Click:
@@ -269,7 +290,8 @@ bool RecordFrom(const json& j, ReplayRecord& r, std::string& why) {
       if (!j.contains("label") || !NameFrom(j["label"], r.name)) return why = "console-action needs a label", false;
       return true;
     case Kind::ConsoleSet:
-      if (!j.contains("name") || !NameFrom(j["name"], r.name) || !j.contains("value") || !Int32From(j["value"], r.value))
+      if (!j.contains("name") || !NameFrom(j["name"], r.name) || !j.contains("value") ||
+          !Int32From(j["value"], r.value))
         return why = "console-set needs a name and a 32-bit whole value", false;
       return true;
     case Kind::Ad:
@@ -281,7 +303,8 @@ bool RecordFrom(const json& j, ReplayRecord& r, std::string& why) {
       r.on = j["on"].get<bool>();
       return true;
     case Kind::Screen:
-      if (!j.contains("w") || !j.contains("h") || !WholeFrom(j["w"], 1, 16384, n)) return why = "screen needs w and h of 1 to 16384 pixels", false;
+      if (!j.contains("w") || !j.contains("h") || !WholeFrom(j["w"], 1, 16384, n))
+        return why = "screen needs w and h of 1 to 16384 pixels", false;
       r.value = static_cast<int>(n);
       if (!WholeFrom(j["h"], 1, 16384, n)) return why = "screen needs w and h of 1 to 16384 pixels", false;
       r.value2 = static_cast<int>(n);
@@ -292,12 +315,16 @@ bool RecordFrom(const json& j, ReplayRecord& r, std::string& why) {
       return true;
     case Kind::Check:
     case Kind::End:
-      if (!j.contains("frame") || !WholeFrom(j["frame"], 0, kMaxFramesInAll, r.count)) return why = std::string(found->name) + " needs its frame number", false;
-      if (!j.contains("hash") || !IsHash(j["hash"])) return why = std::string(found->name) + " needs a hash of 16 hex digits", false;
+      if (!j.contains("frame") || !WholeFrom(j["frame"], 0, kMaxFramesInAll, r.count))
+        return why = std::string(found->name) + " needs its frame number", false;
+      if (!j.contains("hash") || !IsHash(j["hash"]))
+        return why = std::string(found->name) + " needs a hash of 16 hex digits", false;
       r.hash = j["hash"].get<std::string>();
-      if (!j.contains("dump") || !j["dump"].is_object()) return why = std::string(found->name) + " needs the state dump", false;
+      if (!j.contains("dump") || !j["dump"].is_object())
+        return why = std::string(found->name) + " needs the state dump", false;
       r.dump = j["dump"];
-      if (HashDump(r.dump) != r.hash) return why = std::string(found->name) + "'s hash is not the hash of its dump", false;
+      if (HashDump(r.dump) != r.hash)
+        return why = std::string(found->name) + "'s hash is not the hash of its dump", false;
       return true;
   }
   return false;

@@ -303,7 +303,9 @@ int PlayReplay(const std::string& path, const ReplayPlayOptions& options, std::o
 
 namespace {
 
-std::string DumpLine(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+std::string DumpLine(const nlohmann::json& j) {
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 bool RestoreStore(const std::vector<eng::KvEntry>& entries, std::ostream& err) {
   auto& store = eng::KvStore::Default();
@@ -381,7 +383,8 @@ bool ReplayPlayer::Prepare(const Replay& replay, const ReplayPlayOptions& option
   auto next = [this](const char* what, double live) {
     if (readings_.empty() || readings_.front()->name != what) {
       diverged_.Note(frame_, std::string("the game read ") + what + " where the recording has " +
-                                 (readings_.empty() ? std::string("no more readings") : "a reading of " + readings_.front()->name));
+                                 (readings_.empty() ? std::string("no more readings")
+                                                    : "a reading of " + readings_.front()->name));
       return live;
     }
     const double v = readings_.front()->reading;
@@ -416,14 +419,17 @@ bool ReplayPlayer::NextFrame() {
       case Kind::Click: {
         eng::Object* o = ObjectAtPath(e, r.name);
         eng::Button* b = o ? o->GetComponent<eng::Button>() : nullptr;
-        if (!b || !b->Click()) diverged_.Note(frame_, "the recorded click on '" + r.name + "' finds no button that takes it");
+        if (!b || !b->Click())
+          diverged_.Note(frame_, "the recorded click on '" + r.name + "' finds no button that takes it");
         break;
       }
       case Kind::ConsoleAction:
-        if (!Orvane::DebugConsole::RunAction(r.name)) diverged_.Note(frame_, "no console action labelled '" + r.name + "'");
+        if (!Orvane::DebugConsole::RunAction(r.name))
+          diverged_.Note(frame_, "no console action labelled '" + r.name + "'");
         break;
       case Kind::ConsoleSet:
-        if (!Orvane::DebugConsole::SetVariable(r.name, r.value)) diverged_.Note(frame_, "no console variable named '" + r.name + "'");
+        if (!Orvane::DebugConsole::SetVariable(r.name, r.value))
+          diverged_.Note(frame_, "no console variable named '" + r.name + "'");
         break;
       case Kind::Ad:
         if (auto* ads = Orvane::Platform::SimulatedAds()) {
@@ -437,7 +443,8 @@ bool ReplayPlayer::NextFrame() {
       case Kind::End: {
         nlohmann::json now = DumpGame(e);
         if (HashDump(now) != r.hash)
-          diverged_.Note(frame_, r.kind == Kind::End ? "the final state differs" : "the state differs at a checkpoint", r.dump, now);
+          diverged_.Note(frame_, r.kind == Kind::End ? "the final state differs" : "the state differs at a checkpoint",
+                         r.dump, now);
         else lastMatch_ = frame_;
         break;
       }
@@ -458,10 +465,12 @@ float ReplayPlayer::NextDt() const {
 
 int ReplayPlayer::Finish(std::ostream& out, std::ostream& err) {
   if (diverged_.found) {
-    err << "ringmerge: the replay differs at frame " << diverged_.frame << ": " << diverged_.what << " (frame " << lastMatch_
-        << " was the last that matched)\n";
+    err << "ringmerge: the replay differs at frame " << diverged_.frame << ": " << diverged_.what << " (frame "
+        << lastMatch_ << " was the last that matched)\n";
     if (diverged_.replayed.is_null() && app_) diverged_.replayed = DumpGame(app_->engine());
-    err << "recorded: " << (diverged_.recorded.is_null() ? std::string("(no dump recorded at this frame)") : DumpLine(diverged_.recorded))
+    err << "recorded: "
+        << (diverged_.recorded.is_null() ? std::string("(no dump recorded at this frame)")
+                                         : DumpLine(diverged_.recorded))
         << "\n";
     err << "replayed: " << DumpLine(diverged_.replayed) << "\n";
     return kReplayDiffers;
@@ -480,8 +489,7 @@ int PlayReplay(const Replay& replay, const ReplayPlayOptions& options, std::ostr
   GameApp app(player.appOptions());
   player.Attach(app);
   if (!app.Boot()) return kReplayRefused;
-  while (player.NextFrame()) {
-  }
+  while (player.NextFrame()) {}
   return player.Finish(out, err);
 }
 

@@ -65,8 +65,8 @@ double NiceStep(double x) {
 }
 
 struct Bar {
-  std::string label;  // under the bar (may be empty)
-  double value = 0;   // its height
+  std::string label;     // under the bar (may be empty)
+  double value = 0;      // its height
   bool missing = false;  // drawn as an outline: "not reached"
 };
 
@@ -75,8 +75,8 @@ struct Chart {
   std::vector<Bar> bars;
   std::optional<double> marker;  // a dashed line at this position on the x axis, in bars
   std::string markerText;
-  bool edgeLabels = false;  // labels mark the bars' left edges (bins) rather than their middles
-  bool valueLabels = false; // each bar's value written above it
+  bool edgeLabels = false;   // labels mark the bars' left edges (bins) rather than their middles
+  bool valueLabels = false;  // each bar's value written above it
 };
 
 // A label; a newline in it starts a second line.
@@ -85,7 +85,9 @@ std::string Label(double x, double y, const std::string& text, const char* extra
   const auto nl = text.find('\n');
   s << "<text x=\"" << x << "\" y=\"" << y << "\" text-anchor=\"middle\" font-size=\"11\"" << extra << ">";
   if (nl == std::string::npos) s << Xml(text);
-  else s << "<tspan>" << Xml(text.substr(0, nl)) << "</tspan><tspan x=\"" << x << "\" dy=\"13\">" << Xml(text.substr(nl + 1)) << "</tspan>";
+  else
+    s << "<tspan>" << Xml(text.substr(0, nl)) << "</tspan><tspan x=\"" << x << "\" dy=\"13\">"
+      << Xml(text.substr(nl + 1)) << "</tspan>";
   s << "</text>\n";
   return s.str();
 }
@@ -96,11 +98,11 @@ constexpr int kLeft = 58, kRight = 18, kTop = 40, kBottom = 62;
 std::string ChartSvg(const Chart& c, int x, int y) {
   std::ostringstream s;
   const int plotW = kChartW - kLeft - kRight, plotH = kChartH - kTop - kBottom;
-  s << "<svg x=\"" << x << "\" y=\"" << y << "\" width=\"" << kChartW << "\" height=\"" << kChartH << "\" viewBox=\"0 0 "
-    << kChartW << " " << kChartH << "\">\n";
+  s << "<svg x=\"" << x << "\" y=\"" << y << "\" width=\"" << kChartW << "\" height=\"" << kChartH
+    << "\" viewBox=\"0 0 " << kChartW << " " << kChartH << "\">\n";
   s << "<rect width=\"" << kChartW << "\" height=\"" << kChartH << "\" fill=\"#ffffff\" stroke=\"#d8dbe3\"/>\n";
-  s << "<text x=\"" << kChartW / 2 << "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\" font-weight=\"bold\">" << Xml(c.title)
-    << "</text>\n";
+  s << "<text x=\"" << kChartW / 2 << "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\" font-weight=\"bold\">"
+    << Xml(c.title) << "</text>\n";
   double top = 0;
   for (const Bar& b : c.bars) top = std::max(top, b.value);
   const double step = NiceStep(std::max(top, 1.0) / 5);
@@ -110,10 +112,11 @@ std::string ChartSvg(const Chart& c, int x, int y) {
     const double py = kTop + plotH - v / top * plotH;
     s << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + plotW << "\" y1=\"" << py << "\" y2=\"" << py
       << "\" stroke=\"#eceef3\"/>\n";
-    s << "<text x=\"" << kLeft - 6 << "\" y=\"" << py + 4 << "\" text-anchor=\"end\" font-size=\"11\">" << Num(v) << "</text>\n";
+    s << "<text x=\"" << kLeft - 6 << "\" y=\"" << py + 4 << "\" text-anchor=\"end\" font-size=\"11\">" << Num(v)
+      << "</text>\n";
   }
-  s << "<text transform=\"translate(14 " << kTop + plotH / 2 << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"12\">"
-    << Xml(c.yLabel) << "</text>\n";
+  s << "<text transform=\"translate(14 " << kTop + plotH / 2
+    << ") rotate(-90)\" text-anchor=\"middle\" font-size=\"12\">" << Xml(c.yLabel) << "</text>\n";
   const size_t n = std::max<size_t>(c.bars.size(), 1);
   const double slot = static_cast<double>(plotW) / static_cast<double>(n);
   const size_t labelEvery = std::max<size_t>(1, (n + 9) / 10);  // at most about ten labels
@@ -124,7 +127,8 @@ std::string ChartSvg(const Chart& c, int x, int y) {
     if (b.missing) {
       s << "<rect x=\"" << bx << "\" y=\"" << kTop << "\" width=\"" << bw << "\" height=\"" << plotH
         << "\" fill=\"none\" stroke=\"#c0392b\" stroke-dasharray=\"4 3\"/>\n";
-      s << "<text x=\"" << bx + bw / 2 << "\" y=\"" << kTop + 14 << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"#c0392b\">not reached</text>\n";
+      s << "<text x=\"" << bx + bw / 2 << "\" y=\"" << kTop + 14
+        << "\" text-anchor=\"middle\" font-size=\"10\" fill=\"#c0392b\">not reached</text>\n";
     } else {
       const double h = b.value / top * plotH;
       s << "<rect x=\"" << bx << "\" y=\"" << kTop + plotH - h << "\" width=\"" << bw << "\" height=\"" << h
@@ -137,16 +141,16 @@ std::string ChartSvg(const Chart& c, int x, int y) {
           << "\" stroke=\"#333\"/>\n";
       s << Label(lx, kTop + plotH + 16, b.label);
     }
-    if (c.valueLabels && !b.missing)
-      s << Label(bx + bw / 2, kTop + plotH - b.value / top * plotH - 4, Num(b.value));
+    if (c.valueLabels && !b.missing) s << Label(bx + bw / 2, kTop + plotH - b.value / top * plotH - 4, Num(b.value));
   }
   if (c.marker) {
     const double mx = kLeft + *c.marker * slot;
     s << "<line x1=\"" << mx << "\" x2=\"" << mx << "\" y1=\"" << kTop << "\" y2=\"" << kTop + plotH
       << "\" stroke=\"#e67e22\" stroke-width=\"2\" stroke-dasharray=\"6 4\"/>\n";
-    s << "<text x=\"" << std::min(mx + 4, static_cast<double>(kLeft + plotW - 4)) << "\" y=\"" << kTop + 12 << "\" text-anchor=\""
-      << (mx + 4 > kLeft + plotW - 90 ? "end" : "start")
-      << "\" font-size=\"11\" fill=\"#b35900\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\">" << Xml(c.markerText) << "</text>\n";
+    s << "<text x=\"" << std::min(mx + 4, static_cast<double>(kLeft + plotW - 4)) << "\" y=\"" << kTop + 12
+      << "\" text-anchor=\"" << (mx + 4 > kLeft + plotW - 90 ? "end" : "start")
+      << "\" font-size=\"11\" fill=\"#b35900\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\">"
+      << Xml(c.markerText) << "</text>\n";
   }
   s << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + plotW << "\" y1=\"" << kTop + plotH << "\" y2=\"" << kTop + plotH
     << "\" stroke=\"#333\"/>\n";
@@ -227,8 +231,8 @@ std::string FiguresSvg(const std::vector<Chart>& charts, int yOffset, std::strin
   const int rows = static_cast<int>((static_cast<int>(charts.size()) + columns - 1) / columns);
   const int w = columns * kChartW + (columns + 1) * 12, h = yOffset + rows * (kChartH + 12) + 12;
   std::ostringstream s;
-  s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << " " << h
-    << "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" fill=\"#222\">\n";
+  s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 " << w
+    << " " << h << "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" fill=\"#222\">\n";
   s << "<rect width=\"" << w << "\" height=\"" << h << "\" fill=\"#f4f5f8\"/>\n";
   if (!heading.empty()) s << heading;
   for (size_t i = 0; i < charts.size(); ++i) {
@@ -312,16 +316,18 @@ nlohmann::json ReportJson(const AutoplayReport& report, const std::vector<PackAf
 std::string ReportSvg(const AutoplayReport& report, const std::vector<PackAfford>& packs) {
   std::ostringstream heading;
   heading << "<text x=\"12\" y=\"30\" font-size=\"20\" font-weight=\"bold\">ringmerge balance report</text>\n"
-          << "<text x=\"12\" y=\"52\" font-size=\"13\">" << report.games << " runs, " << report.launches << " launches, "
-          << report.merges << " merges, mean score " << Num(report.meanScore) << ", best score " << report.bestScore
-          << ", highest value " << report.highestValue << ", " << Num(report.simulatedSeconds / 3600) << " simulated hours"
+          << "<text x=\"12\" y=\"52\" font-size=\"13\">" << report.games << " runs, " << report.launches
+          << " launches, " << report.merges << " merges, mean score " << Num(report.meanScore) << ", best score "
+          << report.bestScore << ", highest value " << report.highestValue << ", "
+          << Num(report.simulatedSeconds / 3600) << " simulated hours"
           << "</text>\n";
   return FiguresSvg(Charts(report, packs), 60, heading.str());
 }
 
 std::string ReportHtml(const AutoplayReport& report, const std::vector<PackAfford>& packs) {
   std::ostringstream s;
-  s << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>ringmerge balance report</title>\n"
+  s << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>ringmerge balance "
+       "report</title>\n"
     << "<style>\nbody{font-family:'DejaVu Sans',Verdana,sans-serif;background:#f4f5f8;color:#222;margin:24px}\n"
     << "table{border-collapse:collapse;background:#fff;margin:8px 0 20px}\n"
     << "th,td{border:1px solid #d8dbe3;padding:4px 10px;text-align:left}\ntd{text-align:right}\n"
@@ -332,8 +338,7 @@ std::string ReportHtml(const AutoplayReport& report, const std::vector<PackAffor
     s << "<tr><th>" << Xml(it.key()) << "</th><td data-figure=\"" << Xml(it.key()) << "\">"
       << Xml(it.value().is_string() ? it.value().get<std::string>() : it.value().dump()) << "</td></tr>\n";
   s << "</table>\n<h2>Runs</h2>\n";
-  for (const Chart& c : Charts(report, packs))
-    s << "<figure>" << FiguresSvg({c}, 0, "") << "</figure>\n";
+  for (const Chart& c : Charts(report, packs)) s << "<figure>" << FiguresSvg({c}, 0, "") << "</figure>\n";
   s << "<h2>Colour packs</h2>\n<table class=\"packs\">\n<tr><th>pack</th><th>price</th><th>median runs to afford</th>"
     << "<th>starting runs that afford it</th></tr>\n";
   for (const PackAfford& a : packs)

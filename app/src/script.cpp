@@ -137,7 +137,8 @@ int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& 
     } else if (c == "press") {
       eng::Button* b = FindPressable(e, l.argument);
       if (!b) {
-        err << scriptName << ":" << l.number << ": no button named '" << QuoteScriptText(l.argument) << "' can be pressed now\n";
+        err << scriptName << ":" << l.number << ": no button named '" << QuoteScriptText(l.argument)
+            << "' can be pressed now\n";
         return 2;
       }
       b->Click();
@@ -161,7 +162,8 @@ int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& 
   return 0;
 }
 
-int RunScriptStream(GameApp& app, std::istream& in, std::ostream& out, std::ostream& err, const std::string& scriptName) {
+int RunScriptStream(GameApp& app, std::istream& in, std::ostream& out, std::ostream& err,
+                    const std::string& scriptName) {
   ScriptStepper stepper;
   stepper.leaveAtEnd = false;
   std::string raw, error;

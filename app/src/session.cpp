@@ -45,7 +45,9 @@ class FrameworkOverlays : public Overlays {
   std::vector<std::string> ConsoleActions() override { return Orvane::DebugConsole::ActionLabels(); }
   std::vector<std::string> ConsoleVariables() override { return Orvane::DebugConsole::VariableNames(); }
   int ConsoleVariable(const std::string& name) override { return Orvane::DebugConsole::GetVariable(name); }
-  void SetConsoleVariable(const std::string& name, int value) override { Orvane::DebugConsole::SetVariable(name, value); }
+  void SetConsoleVariable(const std::string& name, int value) override {
+    Orvane::DebugConsole::SetVariable(name, value);
+  }
   void AddConsoleVariable(const std::string& name, int defaultValue) override {
     Orvane::DebugConsole::AddVariable(name, defaultValue);
   }

@@ -73,7 +73,8 @@ void Mixer::Render(float* out, int frames, int channels) {
       const float b = i + 1 < s.size() ? s[i + 1] : (v.loop ? s[0] : 0.f);
       const float gain = from + (to - from) * static_cast<float>(f + 1) / static_cast<float>(frames);
       const float sample = (a + (b - a) * frac) * gain;
-      for (int c = 0; c < channels; ++c) out[static_cast<size_t>(f) * static_cast<size_t>(channels) + static_cast<size_t>(c)] += sample;
+      for (int c = 0; c < channels; ++c)
+        out[static_cast<size_t>(f) * static_cast<size_t>(channels) + static_cast<size_t>(c)] += sample;
       v.position += step;
     }
     v.gain = to;

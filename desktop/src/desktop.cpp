@@ -32,8 +32,8 @@ using Clock = std::chrono::steady_clock;
 using eng::Vec2;
 
 constexpr int kWindowWidth = 540, kWindowHeight = 960;  // points; a phone's portrait shape
-constexpr float kLongestFrame = 0.1f;                    // seconds fed to the game at most
-constexpr int kUnpacedFrameRate = 240;                   // frames a second when the device names no target
+constexpr float kLongestFrame = 0.1f;                   // seconds fed to the game at most
+constexpr int kUnpacedFrameRate = 240;                  // frames a second when the device names no target
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -80,7 +80,7 @@ class Session {
   void HandleEvents();
   void HandleKey(const SDL_KeyboardEvent& e, bool down);
   void PointerPressed(Vec2 p);
-  Vec2 WindowToScreen(float x, float y) const;  // window points to screen pixels (y up)
+  Vec2 WindowToScreen(float x, float y) const;               // window points to screen pixels (y up)
   Vec2 FingerToScreen(const SDL_TouchFingerEvent& f) const;  // a finger's normalised place, likewise
   void StepAndDraw(float dt);
   void ShowRefusal(const std::string& title, const std::string& detail);  // the game cannot start
@@ -155,7 +155,8 @@ bool Session::OpenWindow() {
     return NoDisplay(SDL_GetError());
   }
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) eng::Log::Info(std::string("Drawing with the ") + info.name + " renderer");
+  if (SDL_GetRendererInfo(renderer_, &info) == 0)
+    eng::Log::Info(std::string("Drawing with the ") + info.name + " renderer");
   frame_ = std::make_unique<FrameRenderer>(renderer_);
   frame_->KeepFrames(!options_.screenshot.empty());  // the last frame is read once the session is over
   if (!frame_->hasText()) eng::Log::Warning("No font: the window draws no text (install fonts-dejavu-core)");
@@ -204,7 +205,8 @@ void Session::TakeScreenshot(const std::string& path) {
   int w = 0, h = 0;
   std::string error;
   if (!frame_->ReadPixels(rgba, w, h) || !WritePng(path, w, h, rgba, error)) {
-    eng::Log::Error("The screenshot was not written: " + (error.empty() ? std::string("the frame cannot be read") : error));
+    eng::Log::Error("The screenshot was not written: " +
+                    (error.empty() ? std::string("the frame cannot be read") : error));
     return;
   }
   eng::Log::Info("Screenshot written to " + path);
@@ -287,15 +289,14 @@ void Session::HandleEvents() {
         }
         break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        HandleKey(ev.key, ev.type == SDL_KEYDOWN);
-        break;
+      case SDL_KEYUP: HandleKey(ev.key, ev.type == SDL_KEYDOWN); break;
       case SDL_MOUSEBUTTONDOWN:
         if (mode_ == Mode::Play && ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
           PointerPressed(WindowToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
         break;
       case SDL_MOUSEBUTTONUP:
-        if (mode_ == Mode::Play && ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID && pointerHeld_) {
+        if (mode_ == Mode::Play && ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID &&
+            pointerHeld_) {
           e.input().PointerUp(WindowToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
           pointerHeld_ = false;
         }
@@ -388,7 +389,8 @@ int Session::PlayLoop() {
       continue;
     }
     const auto now = Clock::now();
-    const float dt = std::clamp(static_cast<float>(std::chrono::duration<double>(now - last).count()), 1e-4f, kLongestFrame);
+    const float dt =
+        std::clamp(static_cast<float>(std::chrono::duration<double>(now - last).count()), 1e-4f, kLongestFrame);
     last = now;
     StepAndDraw(dt);
     if (game_->QuitRequested()) return 0;
@@ -466,7 +468,8 @@ void Session::SaveReplay(const std::string& prefix, bool prune) {
   std::vector<fs::path> sessions;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.path().filename().string().rfind("session-", 0) == 0 && e.path().extension() == ".replay") sessions.push_back(e.path());
+    if (e.path().filename().string().rfind("session-", 0) == 0 && e.path().extension() == ".replay")
+      sessions.push_back(e.path());
   std::sort(sessions.begin(), sessions.end());  // the time stamp sorts them oldest first
   for (size_t i = 0; i + 20 < sessions.size(); ++i) fs::remove(sessions[i], ec);
 }
@@ -548,7 +551,8 @@ int Session::Run() {
   }
   if (mode_ == Mode::Bench && code == 0) code = BenchLoop();
   if (!options_.screenshot.empty()) TakeScreenshot(options_.screenshot);
-  if (!options_.record.empty() && game_->Recording() && !game_->WriteRecording(options_.record, std::cerr) && code == 0) code = 1;
+  if (!options_.record.empty() && game_->Recording() && !game_->WriteRecording(options_.record, std::cerr) && code == 0)
+    code = 1;
   return code;
 }
 

@@ -15,8 +15,8 @@ FrameRenderer::~FrameRenderer() {
 
 bool FrameRenderer::Aim(int width, int height, bool toTarget) {
   int outW = 0, outH = 0;
-  direct_ = !toTarget && !keep_ && SDL_GetRendererOutputSize(renderer_, &outW, &outH) == 0 && outW == width && outH == height &&
-            SDL_SetRenderTarget(renderer_, nullptr) == 0;
+  direct_ = !toTarget && !keep_ && SDL_GetRendererOutputSize(renderer_, &outW, &outH) == 0 && outW == width &&
+            outH == height && SDL_SetRenderTarget(renderer_, nullptr) == 0;
   frameW_ = width;
   frameH_ = height;
   if (direct_) return true;

@@ -60,9 +60,12 @@ void Overlay::DrawSaveNotice(Painter& painter, TextCache* text) {
   const float u = std::min(w, h) / 540.f;
   const Rect band{0, h - 84 * u, w, 84 * u};
   painter.Rect(band, {0.55f, 0.08f, 0.1f, 0.95f});
-  Label(text, painter, "Progress cannot be saved", 19 * u, {0, band.y + 52 * u, w, 28 * u}, eng::TextAnchor::MiddleCenter, kInk);
-  Label(text, painter, problem, 12 * u, {6 * u, band.y + 28 * u, w - 12 * u, 22 * u}, eng::TextAnchor::MiddleCenter, kInk);
-  Label(text, painter, store.path(), 10 * u, {6 * u, band.y + 6 * u, w - 12 * u, 20 * u}, eng::TextAnchor::MiddleCenter, kDim);
+  Label(text, painter, "Progress cannot be saved", 19 * u, {0, band.y + 52 * u, w, 28 * u},
+        eng::TextAnchor::MiddleCenter, kInk);
+  Label(text, painter, problem, 12 * u, {6 * u, band.y + 28 * u, w - 12 * u, 22 * u}, eng::TextAnchor::MiddleCenter,
+        kInk);
+  Label(text, painter, store.path(), 10 * u, {6 * u, band.y + 6 * u, w - 12 * u, 20 * u}, eng::TextAnchor::MiddleCenter,
+        kDim);
 }
 
 void Overlay::DrawMessage(Painter& painter, TextCache* text, const std::string& title, const std::string& detail) {
@@ -71,7 +74,8 @@ void Overlay::DrawMessage(Painter& painter, TextCache* text, const std::string& 
   painter.Rect({0, 0, w, h}, {0.07f, 0.08f, 0.12f, 1});
   const Rect card{20 * u, h / 2 - 90 * u, w - 40 * u, 180 * u};
   painter.RoundedRect(Frame::FromRect(card), 18 * u, {0.55f, 0.08f, 0.1f, 1});
-  Label(text, painter, title, 15 * u, {card.x, card.y + 100 * u, card.width, 50 * u}, eng::TextAnchor::MiddleCenter, kInk);
+  Label(text, painter, title, 15 * u, {card.x, card.y + 100 * u, card.width, 50 * u}, eng::TextAnchor::MiddleCenter,
+        kInk);
   Label(text, painter, detail, 13 * u, {card.x + 10 * u, card.y + 30 * u, card.width - 20 * u, 50 * u},
         eng::TextAnchor::MiddleCenter, kDim);
 }
@@ -95,30 +99,34 @@ void Overlay::DrawAd(eng::Engine& engine, app::Overlays& overlays, Painter& pain
   // The creative: a card with a made-up product.
   const Rect card{w / 2 - 200 * u, h / 2 - 170 * u, 400 * u, 340 * u};
   painter.RoundedRect(Frame::FromRect(card), 28 * u, {0.98f, 0.45f, 0.36f, 1});
-  painter.RoundedRect(Frame::FromRect({card.x + 12 * u, card.y + 12 * u, card.width - 24 * u, card.height - 24 * u}), 20 * u,
-                      {0.33f, 0.62f, 0.98f, 1});
+  painter.RoundedRect(Frame::FromRect({card.x + 12 * u, card.y + 12 * u, card.width - 24 * u, card.height - 24 * u}),
+                      20 * u, {0.33f, 0.62f, 0.98f, 1});
   const float t = static_cast<float>(now - adSince_);
   for (int i = 0; i < 5; ++i) {
     const float a = t * 1.5f + static_cast<float>(i) * 1.2566f;
     const Vec2 c{card.x + card.width / 2 + std::cos(a) * 110 * u, card.y + card.height * 0.62f + std::sin(a) * 40 * u};
     painter.Circle(c, 22 * u, {1, 0.78f, 0.25f, 1});
   }
-  Label(text, painter, "MERGE MANIA", 40 * u, {card.x, card.y + 70 * u, card.width, 60 * u}, eng::TextAnchor::MiddleCenter, kInk);
-  Label(text, painter, "a simulated ad", 18 * u, {card.x, card.y + 30 * u, card.width, 40 * u}, eng::TextAnchor::MiddleCenter,
-        kDim);
+  Label(text, painter, "MERGE MANIA", 40 * u, {card.x, card.y + 70 * u, card.width, 60 * u},
+        eng::TextAnchor::MiddleCenter, kInk);
+  Label(text, painter, "a simulated ad", 18 * u, {card.x, card.y + 30 * u, card.width, 40 * u},
+        eng::TextAnchor::MiddleCenter, kDim);
   // The countdown, then the close button, at the top right.
   const Vec2 corner{w - 48 * u, h - 48 * u};
   const Rect closeArea{corner.x - 30 * u, corner.y - 30 * u, 60 * u, 60 * u};
   if (adClosable_) {
     painter.Circle(corner, 24 * u, {0, 0, 0, 0.6f});
-    UiRenderer::DrawSprite("icon-cross", Frame::FromRect({corner.x - 20 * u, corner.y - 20 * u, 40 * u, 40 * u}), kInk, painter);
+    UiRenderer::DrawSprite("icon-cross", Frame::FromRect({corner.x - 20 * u, corner.y - 20 * u, 40 * u, 40 * u}), kInk,
+                           painter);
     hits_.insert(hits_.begin(), Hit{closeArea, [](app::Overlays& o) { o.CloseAd(); }});
   } else {
     painter.CircleOutline(corner, 22 * u, 3 * u, kDim);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", static_cast<int>(std::ceil(remaining)));
-    Label(text, painter, buf, 22 * u, {corner.x - 30 * u, corner.y - 30 * u, 60 * u, 60 * u}, eng::TextAnchor::MiddleCenter, kInk);
-    Label(text, painter, "The ad can be closed in a moment", 15 * u, {0, 40 * u, w, 30 * u}, eng::TextAnchor::MiddleCenter, kDim);
+    Label(text, painter, buf, 22 * u, {corner.x - 30 * u, corner.y - 30 * u, 60 * u, 60 * u},
+          eng::TextAnchor::MiddleCenter, kInk);
+    Label(text, painter, "The ad can be closed in a moment", 15 * u, {0, 40 * u, w, 30 * u},
+          eng::TextAnchor::MiddleCenter, kDim);
   }
   hits_.insert(hits_.begin() + (adClosable_ ? 1 : 0), Hit{{0, 0, w, h}, {}});  // the card swallows every other click
 }
@@ -136,8 +144,10 @@ void Overlay::DrawConsole(app::Overlays& overlays, Painter& painter, TextCache* 
   painter.RoundedRect(Frame::FromRect(panel), 14 * u, kPanel);
   hits.push_back({panel, {}});
   float y = panel.y + panel.height - pad - row;
-  Label(text, painter, "DEBUG CONSOLE", font * 1.1f, {panel.x + pad, y, panelW - 2 * pad, row}, eng::TextAnchor::MiddleLeft, kAccent);
-  Label(text, painter, "F1 / ` closes", font * 0.8f, {panel.x + pad, y, panelW - 2 * pad, row}, eng::TextAnchor::MiddleRight, kDim);
+  Label(text, painter, "DEBUG CONSOLE", font * 1.1f, {panel.x + pad, y, panelW - 2 * pad, row},
+        eng::TextAnchor::MiddleLeft, kAccent);
+  Label(text, painter, "F1 / ` closes", font * 0.8f, {panel.x + pad, y, panelW - 2 * pad, row},
+        eng::TextAnchor::MiddleRight, kDim);
   y -= row;
   Label(text, painter, "Actions", font * 0.85f, {panel.x + pad, y, panelW, row}, eng::TextAnchor::MiddleLeft, kDim);
   for (const std::string& label : actions) {
@@ -155,7 +165,8 @@ void Overlay::DrawConsole(app::Overlays& overlays, Painter& painter, TextCache* 
     const int value = overlays.ConsoleVariable(name);
     const Rect line{panel.x + pad, y + 3 * u, panelW - 2 * pad, row - 6 * u};
     painter.RoundedRect(Frame::FromRect(line), 8 * u, kRow);
-    Label(text, painter, name, font, {line.x + pad, line.y, line.width * 0.5f, line.height}, eng::TextAnchor::MiddleLeft, kInk);
+    Label(text, painter, name, font, {line.x + pad, line.y, line.width * 0.5f, line.height},
+          eng::TextAnchor::MiddleLeft, kInk);
     const float bw = line.height;
     const Rect plus{line.x + line.width - bw, line.y, bw, line.height};
     const Rect field{plus.x - 110 * u, line.y, 104 * u, line.height};

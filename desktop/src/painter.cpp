@@ -102,7 +102,7 @@ void Painter::SetClipRect(std::optional<eng::Rect> rect) {
   // when its centre lies strictly inside (rounding outwards, or keeping a centre on the edge,
   // shows a line of whatever rests just outside the mask).
   auto from = [](float edge) { return std::floor(edge - 0.5f) + 1; };  // first pixel boundary inside
-  auto to = [](float edge) { return std::ceil(edge - 0.5f); };          // last pixel boundary inside
+  auto to = [](float edge) { return std::ceil(edge - 0.5f); };         // last pixel boundary inside
   const float x0 = from(rect->x), x1 = to(rect->x + rect->width);
   const float top = from(static_cast<float>(height_) - (rect->y + rect->height));
   const float bottom = to(static_cast<float>(height_) - rect->y);
@@ -117,7 +117,8 @@ void Painter::SetClipPolygon(std::vector<Vec2> convex) {
   clipSign_ = 1;
   if (clipPolygon_.size() >= 3) {
     float area = 0;
-    for (size_t i = 0; i < clipPolygon_.size(); ++i) area += Cross(clipPolygon_[i], clipPolygon_[(i + 1) % clipPolygon_.size()]);
+    for (size_t i = 0; i < clipPolygon_.size(); ++i)
+      area += Cross(clipPolygon_[i], clipPolygon_[(i + 1) % clipPolygon_.size()]);
     clipSign_ = area >= 0 ? 1.f : -1.f;
   }
 }
@@ -195,7 +196,8 @@ void Painter::Rect(const eng::Rect& r, Color color) {
 }
 
 void Painter::VerticalGradient(const eng::Rect& r, Color top, Color bottom) {
-  const ColoredPoint pts[4] = {{r.min(), bottom}, {{r.x + r.width, r.y}, bottom}, {r.max(), top}, {{r.x, r.y + r.height}, top}};
+  const ColoredPoint pts[4] = {
+      {r.min(), bottom}, {{r.x + r.width, r.y}, bottom}, {r.max(), top}, {{r.x, r.y + r.height}, top}};
   Emit(pts, 4);
 }
 

@@ -84,15 +84,9 @@ void SceneRenderer::Draw(eng::Engine& engine, Painter& painter, TextCache* text)
         DrawMesh(baked_, r->transform(), r->material().color, painter);
         break;
       }
-      case kTrail:
-        DrawTrail(*static_cast<const eng::TrailRenderer*>(it.component), painter);
-        break;
-      case kParticles:
-        DrawParticles(*static_cast<const eng::ParticleSystem*>(it.component), painter);
-        break;
-      case kLabel:
-        DrawLabel(*static_cast<const eng::TextMesh*>(it.component), painter, *text);
-        break;
+      case kTrail: DrawTrail(*static_cast<const eng::TrailRenderer*>(it.component), painter); break;
+      case kParticles: DrawParticles(*static_cast<const eng::ParticleSystem*>(it.component), painter); break;
+      case kLabel: DrawLabel(*static_cast<const eng::TextMesh*>(it.component), painter, *text); break;
     }
   }
 }
@@ -138,14 +132,16 @@ void SceneRenderer::DrawMesh(const eng::Mesh& mesh, const eng::Transform& t, Col
   for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
     const int a = mesh.triangles[i], b = mesh.triangles[i + 1], c = mesh.triangles[i + 2];
     if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(std::max({a, b, c})) >= n) continue;
-    const Vec3 &va = view_[static_cast<size_t>(a)], &vb = view_[static_cast<size_t>(b)], &vc = view_[static_cast<size_t>(c)];
+    const Vec3 &va = view_[static_cast<size_t>(a)], &vb = view_[static_cast<size_t>(b)],
+               &vc = view_[static_cast<size_t>(c)];
     if (va.z >= Projection::kNear && vb.z >= Projection::kNear && vc.z >= Projection::kNear) {
       if (shaded)
         painter.Triangle({projection_.ViewToScreen(va), Times(color, mesh.colors[static_cast<size_t>(a)])},
                          {projection_.ViewToScreen(vb), Times(color, mesh.colors[static_cast<size_t>(b)])},
                          {projection_.ViewToScreen(vc), Times(color, mesh.colors[static_cast<size_t>(c)])});
       else
-        painter.Triangle(projection_.ViewToScreen(va), projection_.ViewToScreen(vb), projection_.ViewToScreen(vc), color);
+        painter.Triangle(projection_.ViewToScreen(va), projection_.ViewToScreen(vb), projection_.ViewToScreen(vc),
+                         color);
       continue;
     }
     poly = {va, vb, vc};
@@ -212,7 +208,8 @@ void SceneRenderer::DrawParticles(const eng::ParticleSystem& ps, Painter& painte
     const float life = std::clamp(p.age / p.lifetime, 0.f, 1.f);
     Color c = p.color;
     c.a *= 1 - life;
-    painter.Circle(projection_.ViewToScreen(v), kParticleRadius * (1 - 0.5f * life) * projection_.PixelsPerUnit(v.z), c);
+    painter.Circle(projection_.ViewToScreen(v), kParticleRadius * (1 - 0.5f * life) * projection_.PixelsPerUnit(v.z),
+                   c);
     ++stats_.particles;
   }
 }

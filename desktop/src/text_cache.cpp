@@ -90,7 +90,8 @@ void TextCache::EndFrame() {
   while (!lru_.empty()) {
     auto it = entries_.find(lru_.back());
     const bool over = entries_.size() > kCapacity;
-    const bool idle = entries_.size() > kCapacity / 2 && frame_ - it->second.lastUsed > static_cast<uint64_t>(kIdleFrames);
+    const bool idle =
+        entries_.size() > kCapacity / 2 && frame_ - it->second.lastUsed > static_cast<uint64_t>(kIdleFrames);
     if (!over && !idle) break;
     Evict(it);
   }

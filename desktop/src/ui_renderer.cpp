@@ -64,8 +64,10 @@ void Gear(const Frame& f, Color ink, Color hole, Painter& p) {
 void House(const Frame& f, Color ink, Color door, Painter& p) {
   const float w = f.width, h = f.height;
   p.Triangle(f.At(w * 0.22f, h * 0.52f), f.At(w * 0.78f, h * 0.52f), f.At(w * 0.5f, h * 0.78f), ink);
-  p.Quad(f.At(w * 0.3f, h * 0.24f), f.At(w * 0.7f, h * 0.24f), f.At(w * 0.7f, h * 0.53f), f.At(w * 0.3f, h * 0.53f), ink);
-  p.Quad(f.At(w * 0.44f, h * 0.24f), f.At(w * 0.56f, h * 0.24f), f.At(w * 0.56f, h * 0.4f), f.At(w * 0.44f, h * 0.4f), door);
+  p.Quad(f.At(w * 0.3f, h * 0.24f), f.At(w * 0.7f, h * 0.24f), f.At(w * 0.7f, h * 0.53f), f.At(w * 0.3f, h * 0.53f),
+         ink);
+  p.Quad(f.At(w * 0.44f, h * 0.24f), f.At(w * 0.56f, h * 0.24f), f.At(w * 0.56f, h * 0.4f), f.At(w * 0.44f, h * 0.4f),
+         door);
 }
 
 // Three rising bars on a base line.
@@ -77,7 +79,8 @@ void Bars(const Frame& f, Color ink, Painter& p) {
     p.Quad(f.At(x, h * 0.3f), f.At(x + w * 0.11f, h * 0.3f), f.At(x + w * 0.11f, h * (0.3f + heights[i])),
            f.At(x, h * (0.3f + heights[i])), ink);
   }
-  p.Quad(f.At(w * 0.25f, h * 0.25f), f.At(w * 0.75f, h * 0.25f), f.At(w * 0.75f, h * 0.29f), f.At(w * 0.25f, h * 0.29f), ink);
+  p.Quad(f.At(w * 0.25f, h * 0.25f), f.At(w * 0.75f, h * 0.25f), f.At(w * 0.75f, h * 0.29f), f.At(w * 0.25f, h * 0.29f),
+         ink);
 }
 
 void Phone(const Frame& f, Color ink, Color screen, Painter& p) {
@@ -152,7 +155,8 @@ void Art(const eng::SpriteArt& art, const Frame& f, Color tint, Painter& p) {
 
 }  // namespace
 
-void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tint, Painter& p, const eng::SpriteArt* art) {
+void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tint, Painter& p,
+                            const eng::SpriteArt* art) {
   if (f.width <= 0.5f || f.height <= 0.5f || tint.a <= 0) return;
   const float s = std::min(f.width, f.height);
   if (art) {
@@ -174,7 +178,8 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
     p.Circle(c, s / 2, Shade(tint, 0.72f));
     p.Circle(c + f.ey * (s * 0.03f), s * 0.4f, tint);
     p.Circle(c + f.ex * (-s * 0.12f) + f.ey * (s * 0.14f), s * 0.1f, {1, 1, 1, 0.45f * tint.a});
-  } else if (sprite == "icon-settings" || sprite == "icon-home" || sprite == "icon-vibration" || sprite == "icon-stats") {
+  } else if (sprite == "icon-settings" || sprite == "icon-home" || sprite == "icon-vibration" ||
+             sprite == "icon-stats") {
     const Vec2 c = f.At(f.width / 2, f.height / 2);
     // The darker rim sits lower but stays inside the frame: a drawer that masks the button at
     // its edge shows nothing of it.

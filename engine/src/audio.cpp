@@ -105,7 +105,8 @@ std::shared_ptr<AudioClip> AudioClip::Click(std::string name, float seconds, flo
   std::vector<float> s(n);
   Noise noise(name);
   const double decay = 5.0 / static_cast<double>(n);  // about -43 dB by the end
-  for (size_t i = 0; i < n; ++i) s[i] = amp * noise.Next() * static_cast<float>(std::exp(-decay * static_cast<double>(i)));
+  for (size_t i = 0; i < n; ++i)
+    s[i] = amp * noise.Next() * static_cast<float>(std::exp(-decay * static_cast<double>(i)));
   return std::make_shared<AudioClip>(std::move(name), std::move(s));
 }
 

@@ -14,7 +14,8 @@ AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
 
 int AnimationCurve::AddKey(Keyframe key) {
   if (!std::isfinite(key.time)) return -1;
-  auto it = std::lower_bound(keys_.begin(), keys_.end(), key.time, [](const Keyframe& k, float t) { return k.time < t; });
+  auto it =
+      std::lower_bound(keys_.begin(), keys_.end(), key.time, [](const Keyframe& k, float t) { return k.time < t; });
   if (it != keys_.end() && it->time == key.time) return -1;
   it = keys_.insert(it, key);
   return static_cast<int>(it - keys_.begin());

@@ -224,10 +224,8 @@ void Engine::FlushDestroyed() {
         for (auto& c : s->components_) freedComps.insert(c.get());
         freedObjs.insert(s);
       }
-      if (o->parent_)
-        std::erase(o->parent_->children_, o);
-      else
-        std::erase(roots_, o);
+      if (o->parent_) std::erase(o->parent_->children_, o);
+      else std::erase(roots_, o);
     }
     if (freedComps.empty() && freedObjs.empty()) continue;
     std::erase_if(components_, [&](Component* c) { return freedComps.count(c) > 0; });
@@ -369,7 +367,9 @@ void Engine::SendApplicationFocus(bool focused) {
   }
 }
 
-RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) { return routines_.Start(owner, std::move(routine)); }
+RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
+  return routines_.Start(owner, std::move(routine));
+}
 void Engine::StopRoutines(const Component& owner) { routines_.StopOwnedBy(owner); }
 void Engine::StopRoutinesOf(const Object& obj) { routines_.StopOf(obj); }
 

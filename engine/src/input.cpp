@@ -50,7 +50,8 @@ void InputState::KeyUp(KeyCode k) {
 void InputState::EndFrame() {
   pointerDownThisFrame_ = false;
   keysDown_.clear();
-  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(touches_,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (auto& t : touches_) t.phase = TouchPhase::Stationary;
 }
 

@@ -12,8 +12,11 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -21,12 +24,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <tuple>
 #include <iterator>
 #include <limits>
-#include <pwd.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <tuple>
 
 #include "engine/log.h"
 
@@ -248,11 +248,11 @@ struct KvStore::Impl {
   // Write health. The first failed write logs, and the first write that works after it; a disk
   // that keeps flipping between the two (nearly full: small writes fit, larger ones do not) is
   // only counted from then on, and the count is told at exit.
-  std::string openWhy;             // why the file could not be opened ("" when it was)
-  mutable bool failing = false;    // the last write failed
-  mutable std::string failure;     // the reason of the latest run of failures
+  std::string openWhy;           // why the file could not be opened ("" when it was)
+  mutable bool failing = false;  // the last write failed
+  mutable std::string failure;   // the reason of the latest run of failures
   mutable long long failedWrites = 0;
-  mutable int failureRuns = 0;     // runs of failed writes so far
+  mutable int failureRuns = 0;  // runs of failed writes so far
 
   ~Impl() { Close(); }
 
@@ -349,9 +349,13 @@ struct KvStore::Impl {
       if (rc != SQLITE_OK) return Fail(rc, why);
       std::tie(appId, version, objects) = header(rc);
       if (rc == SQLITE_OK && appId == 0 && version == 0 && objects == 0) {
-        std::string sql = "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
-                          "PRAGMA application_id=" + std::to_string(kAppId) + ";"
-                          "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
+        std::string sql =
+            "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+            "PRAGMA application_id=" +
+            std::to_string(kAppId) +
+            ";"
+            "PRAGMA user_version=" +
+            std::to_string(kSchemaVersion) + ";";
         rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) std::tie(appId, version, objects) = header(rc);
       }
@@ -401,8 +405,8 @@ struct KvStore::Impl {
       std::string moveWhy;
       std::string moved = MoveAside(path, moveWhy);
       if (moved.empty()) {
-        Log::Error("KvStore: store file " + path + " is unreadable (" + why + ") and could not be moved aside: " +
-                   moveWhy);
+        Log::Error("KvStore: store file " + path + " is unreadable (" + why +
+                   ") and could not be moved aside: " + moveWhy);
         why = moveWhy;
         r = OpenResult::Failed;
       } else {
@@ -539,8 +543,8 @@ struct KvStore::Impl {
     auto* typeText = sqlite3_column_text(select, 0);
     std::string stored = typeText ? reinterpret_cast<const char*>(typeText) : "";
     if (stored != KvTypeName(want)) {
-      Log::Error("KvStore: " + Quoted(key) + " holds " + (stored.empty() ? "nothing typed" : stored) +
-                 ", read as " + KvTypeName(want) + "; using the default");
+      Log::Error("KvStore: " + Quoted(key) + " holds " + (stored.empty() ? "nothing typed" : stored) + ", read as " +
+                 KvTypeName(want) + "; using the default");
       return std::nullopt;
     }
     std::string why;
@@ -711,7 +715,7 @@ struct DefaultState {
   std::string overrideDir;  // from SetDataDir; "" = from the environment
   std::string dataDir;      // last answer of DataDir()
   std::unique_ptr<KvStore> store;
-  int lockFd = -1;          // the instance lock's descriptor, -1 when not held
+  int lockFd = -1;  // the instance lock's descriptor, -1 when not held
 };
 DefaultState& D() {
   static DefaultState s;

@@ -65,7 +65,8 @@ void Transform::WorldPose(Vec3& position, Quat& rotation, Vec3& scale) const {
     chainBuf[n++] = t;
   }
   Vec3 p = localPosition_;
-  for (int i = 1; i < n; ++i) p = chain[i]->localPosition_ + chain[i]->localRotation_ * Vec3::Scale(chain[i]->localScale_, p);
+  for (int i = 1; i < n; ++i)
+    p = chain[i]->localPosition_ + chain[i]->localRotation_ * Vec3::Scale(chain[i]->localScale_, p);
   Quat r = chain[n - 1]->localRotation_;
   Vec3 s = chain[n - 1]->localScale_;
   for (int i = n - 2; i >= 0; --i) {
@@ -95,10 +96,8 @@ void Transform::Translate(Vec3 delta, bool worldSpace) {
 
 void Transform::Rotate(Vec3 axis, float degrees, bool worldSpace) {
   Quat r = Quat::AngleAxis(degrees, axis);
-  if (worldSpace)
-    SetRotation(r * rotation());
-  else
-    SetLocalRotation(localRotation_ * r);
+  if (worldSpace) SetRotation(r * rotation());
+  else SetLocalRotation(localRotation_ * r);
 }
 
 void Transform::LookAt(Vec3 target, Vec3 up) {
@@ -145,10 +144,8 @@ void Object::SetActive(bool active) {
   NoteStructureChange();
   RefreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
   if (!IsAlive()) return;
-  if (!was && activeInHierarchy_)
-    engine_.Activate(*this);
-  else if (was && !activeInHierarchy_)
-    engine_.Deactivate(*this);
+  if (!was && activeInHierarchy_) engine_.Activate(*this);
+  else if (was && !activeInHierarchy_) engine_.Deactivate(*this);
 }
 
 void Object::RefreshActiveInHierarchy(bool parentActive) {
@@ -159,22 +156,20 @@ void Object::RefreshActiveInHierarchy(bool parentActive) {
 void Object::SetParent(Object* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   for (Object* p = parent; p; p = p->parent_)
-    if (p == this) return Misuse("\"" + name_ + "\" cannot be parented under itself or its own descendant \"" + parent->name_ + "\"");
+    if (p == this)
+      return Misuse("\"" + name_ + "\" cannot be parented under itself or its own descendant \"" + parent->name_ +
+                    "\"");
   Vec3 wp = transform_.position();
   Quat wr = transform_.rotation();
   Vec3 ws = transform_.lossyScale();
-  if (parent_)
-    std::erase(parent_->children_, this);
-  else
-    std::erase(engine_.roots_, this);
+  if (parent_) std::erase(parent_->children_, this);
+  else std::erase(engine_.roots_, this);
   parent_ = parent;
   Transform::NoteChange();
   Transform::lastReparent_ = Transform::changes_;
   NoteStructureChange();
-  if (parent_)
-    parent_->children_.push_back(this);
-  else
-    engine_.roots_.push_back(this);
+  if (parent_) parent_->children_.push_back(this);
+  else engine_.roots_.push_back(this);
   if (worldPositionStays) {
     transform_.SetPosition(wp);
     transform_.SetRotation(wr);
@@ -185,10 +180,8 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
   bool was = activeInHierarchy_;
   RefreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
   if (!IsAlive()) return;
-  if (!was && activeInHierarchy_)
-    engine_.Activate(*this);
-  else if (was && !activeInHierarchy_)
-    engine_.Deactivate(*this);
+  if (!was && activeInHierarchy_) engine_.Activate(*this);
+  else if (was && !activeInHierarchy_) engine_.Deactivate(*this);
 }
 
 void Object::Attach(std::unique_ptr<Component> c) {

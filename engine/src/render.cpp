@@ -186,7 +186,8 @@ void TrailRenderer::LateUpdate() {
 namespace tweens {
 Tween DoColor(Renderer& renderer, Color end, float duration) {
   Material* m = &renderer.material();
-  return ToColor(renderer, [m] { return m->color; }, [m](Color c) { m->color = c; }, end, duration);
+  return ToColor(
+      renderer, [m] { return m->color; }, [m](Color c) { m->color = c; }, end, duration);
 }
 }  // namespace tweens
 

@@ -38,7 +38,8 @@ bool AssetReader::OutOfRange(const char* field, const nlohmann::json& v, double 
 NumberRead ReadInteger(const nlohmann::json& v, long long& out, long long min, long long max) {
   if (v.is_number_unsigned()) {
     const auto u = v.get<unsigned long long>();
-    if (max < 0 || u > static_cast<unsigned long long>(max) || static_cast<long long>(u) < min) return NumberRead::OutOfRange;
+    if (max < 0 || u > static_cast<unsigned long long>(max) || static_cast<long long>(u) < min)
+      return NumberRead::OutOfRange;
     out = static_cast<long long>(u);
     return NumberRead::Ok;
   }
@@ -81,9 +82,7 @@ bool ReadValue(const nlohmann::json& v, float& out) {
   out = static_cast<float>(x);
   return true;
 }
-bool ReadValue(const nlohmann::json& v, double& out) {
-  return ReadReal(v, out, -DBL_MAX, DBL_MAX) == NumberRead::Ok;
-}
+bool ReadValue(const nlohmann::json& v, double& out) { return ReadReal(v, out, -DBL_MAX, DBL_MAX) == NumberRead::Ok; }
 bool ReadValue(const nlohmann::json& v, std::string& out) {
   if (!v.is_string()) return false;
   out = v.get<std::string>();
@@ -132,7 +131,9 @@ void Resources::SetRoot(std::string dir) {
   ClearCache();
 }
 const std::string& Resources::Root() { return RootRef(); }
-std::string Resources::PathOf(const std::string& assetPath) { return (fs::path(Root()) / (assetPath + ".json")).string(); }
+std::string Resources::PathOf(const std::string& assetPath) {
+  return (fs::path(Root()) / (assetPath + ".json")).string();
+}
 
 std::optional<nlohmann::json> Resources::LoadJson(const std::string& assetPath) {
   const std::string file = PathOf(assetPath);
@@ -181,7 +182,8 @@ std::vector<std::string> Resources::ListAssets(const std::string& folder, bool r
   return out;
 }
 
-std::vector<std::string> Resources::AssetsOfType(const std::string& folder, bool recursive, const std::string& typeName) {
+std::vector<std::string> Resources::AssetsOfType(const std::string& folder, bool recursive,
+                                                 const std::string& typeName) {
   std::error_code ec;
   const fs::path base = fs::path(Root()) / folder;
   if (!fs::is_directory(base, ec)) {
@@ -208,14 +210,12 @@ std::vector<std::string> Resources::AssetsOfType(const std::string& folder, bool
   }
   std::vector<std::string> out;
   for (const auto& f : found) {
-    if (f.typed && f.type == typeName)
-      out.push_back(f.path);
-    else if (recursive && !foldersOfType.count(folderOf(f.path)))
-      continue;  // another system's asset
-    else if (!f.typed)
-      Log::Error("Asset " + PathOf(f.path) + " has no 'type' field: it is not loaded as " + typeName);
+    if (f.typed && f.type == typeName) out.push_back(f.path);
+    else if (recursive && !foldersOfType.count(folderOf(f.path))) continue;  // another system's asset
+    else if (!f.typed) Log::Error("Asset " + PathOf(f.path) + " has no 'type' field: it is not loaded as " + typeName);
     else
-      Log::Error("Asset " + PathOf(f.path) + " is of type '" + f.type.substr(0, 80) + "', not " + typeName + ": it is not loaded");
+      Log::Error("Asset " + PathOf(f.path) + " is of type '" + f.type.substr(0, 80) + "', not " + typeName +
+                 ": it is not loaded");
   }
   return out;
 }

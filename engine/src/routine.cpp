@@ -162,8 +162,7 @@ void RoutineScheduler::Run(long long frame, float deltaTime, float unscaledDelta
       case WaitKind::Frames: ready = frame >= s->targetFrame; break;
       case WaitKind::Seconds:
       case WaitKind::Realtime:
-        if (frame > s->suspendFrame)
-          s->secondsLeft -= s->kind == WaitKind::Seconds ? deltaTime : unscaledDeltaTime;
+        if (frame > s->suspendFrame) s->secondsLeft -= s->kind == WaitKind::Seconds ? deltaTime : unscaledDeltaTime;
         ready = s->secondsLeft <= 1e-6f;
         break;
       case WaitKind::Until: ready = !s->pred || s->pred(); break;

@@ -21,7 +21,8 @@ int Screen::height() { return Current().height; }
 
 void Screen::SetSize(int width, int height) {
   if (width < 1 || height < 1) {
-    Log::Error("Screen size " + std::to_string(width) + "x" + std::to_string(height) + " refused: both sides must be positive");
+    Log::Error("Screen size " + std::to_string(width) + "x" + std::to_string(height) +
+               " refused: both sides must be positive");
     return;
   }
   Current() = {width, height};

@@ -48,9 +48,9 @@ struct TweenCore {
   float delay = 0;
   Ease ease = kDefaultEase;
   bool unscaled = false;
-  std::weak_ptr<LifeToken> link;  // the owner's token
-  std::function<void()> startup;        // captures the start value
-  std::function<void(float)> apply;     // eased progress in [0, 1] (may overshoot)
+  std::weak_ptr<LifeToken> link;     // the owner's token
+  std::function<void()> startup;     // captures the start value
+  std::function<void(float)> apply;  // eased progress in [0, 1] (may overshoot)
   std::function<void()> onUpdate, onComplete;
   bool started = false, completed = false, killed = false;
   float elapsed = 0;  // including the delay
@@ -210,7 +210,8 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     if (t->ownedBySequence) continue;
     t->Goto(t->elapsed + (t->unscaled ? unscaledDt : scaledDt));
   }
-  std::erase_if(tweens_, [](const std::shared_ptr<TweenCore>& t) { return t->killed || t->completed || t->ownedBySequence; });
+  std::erase_if(tweens_,
+                [](const std::shared_ptr<TweenCore>& t) { return t->killed || t->completed || t->ownedBySequence; });
 }
 
 void TweenManager::KillAll(bool complete) {
@@ -247,12 +248,12 @@ Tween MakeValue(const Lifetime& owner, std::function<V()> get, std::function<voi
                 Lerp lerp) {
   auto from = std::make_shared<V>();
   return Make(
-      owner, duration, [from, get] { *from = get(); },
-      [from, set, end, lerp](float e) { set(lerp(*from, end, e)); });
+      owner, duration, [from, get] { *from = get(); }, [from, set, end, lerp](float e) { set(lerp(*from, end, e)); });
 }
 }  // namespace
 
-Tween ToFloat(const Lifetime& owner, std::function<float()> get, std::function<void(float)> set, float end, float duration) {
+Tween ToFloat(const Lifetime& owner, std::function<float()> get, std::function<void(float)> set, float end,
+              float duration) {
   return MakeValue<float>(owner, std::move(get), std::move(set), end, duration,
                           [](float a, float b, float e) { return a + (b - a) * e; });
 }
@@ -261,19 +262,23 @@ Tween ToInt(const Lifetime& owner, std::function<int()> get, std::function<void(
     return static_cast<int>(std::lround(a + (b - a) * static_cast<double>(e)));
   });
 }
-Tween ToVec2(const Lifetime& owner, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end, float duration) {
+Tween ToVec2(const Lifetime& owner, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
+             float duration) {
   return MakeValue<Vec2>(owner, std::move(get), std::move(set), end, duration,
                          [](Vec2 a, Vec2 b, float e) { return a + (b - a) * e; });
 }
-Tween ToVec3(const Lifetime& owner, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration) {
+Tween ToVec3(const Lifetime& owner, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
+             float duration) {
   return MakeValue<Vec3>(owner, std::move(get), std::move(set), end, duration,
                          [](Vec3 a, Vec3 b, float e) { return a + (b - a) * e; });
 }
-Tween ToColor(const Lifetime& owner, std::function<Color()> get, std::function<void(Color)> set, Color end, float duration) {
+Tween ToColor(const Lifetime& owner, std::function<Color()> get, std::function<void(Color)> set, Color end,
+              float duration) {
   return MakeValue<Color>(owner, std::move(get), std::move(set), end, duration,
                           [](Color a, Color b, float e) { return Color::Lerp(a, b, e); });
 }
-Tween ToQuat(const Lifetime& owner, std::function<Quat()> get, std::function<void(Quat)> set, Quat end, float duration) {
+Tween ToQuat(const Lifetime& owner, std::function<Quat()> get, std::function<void(Quat)> set, Quat end,
+             float duration) {
   return MakeValue<Quat>(owner, std::move(get), std::move(set), end, duration,
                          [](Quat a, Quat b, float e) { return Quat::SlerpUnclamped(a, b, e); });
 }
@@ -289,15 +294,18 @@ Sequence NewSequence(const Lifetime& owner) {
 
 Tween DoMove(Transform& t, Vec3 end, float d) {
   Transform* tp = &t;
-  return ToVec3(t.gameObject(), [tp] { return tp->position(); }, [tp](Vec3 v) { tp->SetPosition(v); }, end, d);
+  return ToVec3(
+      t.gameObject(), [tp] { return tp->position(); }, [tp](Vec3 v) { tp->SetPosition(v); }, end, d);
 }
 Tween DoLocalMove(Transform& t, Vec3 end, float d) {
   Transform* tp = &t;
-  return ToVec3(t.gameObject(), [tp] { return tp->localPosition(); }, [tp](Vec3 v) { tp->SetLocalPosition(v); }, end, d);
+  return ToVec3(
+      t.gameObject(), [tp] { return tp->localPosition(); }, [tp](Vec3 v) { tp->SetLocalPosition(v); }, end, d);
 }
 Tween DoScale(Transform& t, Vec3 end, float d) {
   Transform* tp = &t;
-  return ToVec3(t.gameObject(), [tp] { return tp->localScale(); }, [tp](Vec3 v) { tp->SetLocalScale(v); }, end, d);
+  return ToVec3(
+      t.gameObject(), [tp] { return tp->localScale(); }, [tp](Vec3 v) { tp->SetLocalScale(v); }, end, d);
 }
 Tween DoScaleThereAndBack(Transform& t, float peak, float d, Ease there, Ease back, std::function<void()> onBack) {
   Transform* tp = &t;
@@ -309,11 +317,13 @@ Tween DoScaleThereAndBack(Transform& t, float peak, float d, Ease there, Ease ba
 }
 Tween DoLocalRotateQuaternion(Transform& t, Quat end, float d) {
   Transform* tp = &t;
-  return ToQuat(t.gameObject(), [tp] { return tp->localRotation(); }, [tp](Quat q) { tp->SetLocalRotation(q); }, end, d);
+  return ToQuat(
+      t.gameObject(), [tp] { return tp->localRotation(); }, [tp](Quat q) { tp->SetLocalRotation(q); }, end, d);
 }
 Tween DoRotate(Transform& t, Vec3 euler, float d) {
   Transform* tp = &t;
-  return ToQuat(t.gameObject(), [tp] { return tp->rotation(); }, [tp](Quat q) { tp->SetRotation(q); }, Quat::Euler(euler), d);
+  return ToQuat(
+      t.gameObject(), [tp] { return tp->rotation(); }, [tp](Quat q) { tp->SetRotation(q); }, Quat::Euler(euler), d);
 }
 
 void KillAll(bool complete) { Engine::Current().tweenManager().KillAll(complete); }

@@ -102,10 +102,8 @@ void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size) {
   RectTransform* p = parentRect();
   Vec2 parentSize = p ? p->size() : Vec2{};
   Vec2 s = sizeDelta_;
-  if (axis == RectAxis::Horizontal)
-    s.x = size - (anchorMax_.x - anchorMin_.x) * parentSize.x;
-  else
-    s.y = size - (anchorMax_.y - anchorMin_.y) * parentSize.y;
+  if (axis == RectAxis::Horizontal) s.x = size - (anchorMax_.x - anchorMin_.x) * parentSize.x;
+  else s.y = size - (anchorMax_.y - anchorMin_.y) * parentSize.y;
   SetSizeDelta(s);
 }
 
@@ -128,8 +126,7 @@ std::array<Vec2, 4> RectTransform::GetWorldCorners() const {
     Vec3 v = t.TransformPoint({x, y, 0});
     return Vec2{v.x, v.y};
   };
-  return {world(r.x, r.y), world(r.x, r.y + r.height), world(r.x + r.width, r.y + r.height),
-          world(r.x + r.width, r.y)};
+  return {world(r.x, r.y), world(r.x, r.y + r.height), world(r.x + r.width, r.y + r.height), world(r.x + r.width, r.y)};
 }
 
 Rect RectTransform::GetWorldRect() const { return BoundsOf(GetWorldCorners()); }
@@ -458,39 +455,52 @@ namespace tweens {
 
 Tween DoAnchorPos(RectTransform& rt, Vec2 end, float d) {
   RectTransform* p = &rt;
-  return ToVec2(*p, [p] { return p->anchoredPosition(); }, [p](Vec2 v) { p->SetAnchoredPosition(v); }, end, d);
+  return ToVec2(
+      *p, [p] { return p->anchoredPosition(); }, [p](Vec2 v) { p->SetAnchoredPosition(v); }, end, d);
 }
 
 Tween DoAnchorPosX(RectTransform& rt, float endX, float d) {
   RectTransform* p = &rt;
-  return ToFloat(*p, [p] { return p->anchoredPosition().x; },
-                 [p](float x) { p->SetAnchoredPosition({x, p->anchoredPosition().y}); }, endX, d);
+  return ToFloat(
+      *p, [p] { return p->anchoredPosition().x; },
+      [p](float x) {
+        p->SetAnchoredPosition({x, p->anchoredPosition().y});
+      },
+      endX, d);
 }
 
 Tween DoAnchorPosY(RectTransform& rt, float endY, float d) {
   RectTransform* p = &rt;
-  return ToFloat(*p, [p] { return p->anchoredPosition().y; },
-                 [p](float y) { p->SetAnchoredPosition({p->anchoredPosition().x, y}); }, endY, d);
+  return ToFloat(
+      *p, [p] { return p->anchoredPosition().y; },
+      [p](float y) {
+        p->SetAnchoredPosition({p->anchoredPosition().x, y});
+      },
+      endY, d);
 }
 
 Tween DoSizeDelta(RectTransform& rt, Vec2 end, float d) {
   RectTransform* p = &rt;
-  return ToVec2(*p, [p] { return p->sizeDelta(); }, [p](Vec2 v) { p->SetSizeDelta(v); }, end, d);
+  return ToVec2(
+      *p, [p] { return p->sizeDelta(); }, [p](Vec2 v) { p->SetSizeDelta(v); }, end, d);
 }
 
 Tween DoFade(Graphic& g, float endAlpha, float d) {
   Graphic* p = &g;
-  return ToFloat(*p, [p] { return p->color.a; }, [p](float a) { p->color.a = a; }, endAlpha, d);
+  return ToFloat(
+      *p, [p] { return p->color.a; }, [p](float a) { p->color.a = a; }, endAlpha, d);
 }
 
 Tween DoColor(Graphic& g, Color end, float d) {
   Graphic* p = &g;
-  return ToColor(*p, [p] { return p->color; }, [p](Color c) { p->color = c; }, end, d);
+  return ToColor(
+      *p, [p] { return p->color; }, [p](Color c) { p->color = c; }, end, d);
 }
 
 Tween DoFade(CanvasGroup& g, float endAlpha, float d) {
   CanvasGroup* p = &g;
-  return ToFloat(*p, [p] { return p->alpha; }, [p](float a) { p->alpha = a; }, endAlpha, d);
+  return ToFloat(
+      *p, [p] { return p->alpha; }, [p](float a) { p->alpha = a; }, endAlpha, d);
 }
 
 }  // namespace tweens

@@ -46,7 +46,8 @@ void OrvaneCore::Initialize() {
 
 bool OrvaneCore::CreateDebuggingOverlays() {
   auto& e = eng::Engine::Current();
-  for (const char* path : {OrvaneResourcesPaths::DebugConsoleTemplate, OrvaneResourcesPaths::FrameRateCounterTemplate}) {
+  for (const char* path :
+       {OrvaneResourcesPaths::DebugConsoleTemplate, OrvaneResourcesPaths::FrameRateCounterTemplate}) {
     const eng::Prefab* p = eng::Resources::LoadTemplate(path);
     if (!p) return false;
     e.Instantiate(*p, nullptr);

@@ -25,26 +25,16 @@ namespace Orvane {
 
 std::vector<LaunchInitializer> FrameworkLaunchEntries() {
   return {
-      LaunchEntry<VibrationManager>(),
-      LaunchEntry<UpgradesManager>(),
-      LaunchEntry<StoreReviewManager>(),
-      LaunchEntry<ScoreSystem::ScoreManager>(),
-      LaunchEntry<RankingManager>(),
-      LaunchEntry<PubSubManager>(),
-      LaunchEntry<PoolingManager>(),
-      LaunchEntry<OfflineManager>(),
-      LaunchEntry<InputManager>(),
-      LaunchEntry<GraphicsManager>(),
-      LaunchEntry<FadeGameManager>(),
-      LaunchEntry<GameCurrencyManager>(),
-      LaunchEntry<CreativeManager>(),
-      LaunchEntry<ConsoleDefaultActionsAndVariables>(),
-      LaunchEntry<AudioManager>(),
-      LaunchEntry<AnalyticsManager>(),
-      LaunchEntry<AppMetricaManager>(),
-      LaunchEntry<AppsFlyerManager>(),
-      LaunchEntry<FacebookManager>(),
-      LaunchEntry<AdvertisingManager>(),
+      LaunchEntry<VibrationManager>(),   LaunchEntry<UpgradesManager>(),
+      LaunchEntry<StoreReviewManager>(), LaunchEntry<ScoreSystem::ScoreManager>(),
+      LaunchEntry<RankingManager>(),     LaunchEntry<PubSubManager>(),
+      LaunchEntry<PoolingManager>(),     LaunchEntry<OfflineManager>(),
+      LaunchEntry<InputManager>(),       LaunchEntry<GraphicsManager>(),
+      LaunchEntry<FadeGameManager>(),    LaunchEntry<GameCurrencyManager>(),
+      LaunchEntry<CreativeManager>(),    LaunchEntry<ConsoleDefaultActionsAndVariables>(),
+      LaunchEntry<AudioManager>(),       LaunchEntry<AnalyticsManager>(),
+      LaunchEntry<AppMetricaManager>(),  LaunchEntry<AppsFlyerManager>(),
+      LaunchEntry<FacebookManager>(),    LaunchEntry<AdvertisingManager>(),
   };
 }
 

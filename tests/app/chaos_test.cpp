@@ -2,11 +2,11 @@
 // invariant, and the same seed playing the same steps.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <sys/wait.h>
 
 #include "support/test_support.h"
 
@@ -28,8 +28,9 @@ std::string Quoted(const std::string& s) {
 ChaosRun Chaos(unsigned seed, int steps, const std::string& dataFolder = "data") {
   const testing_support::TempDir dir{"chaos"};
   const auto errFile = dir / "stderr.txt";
-  std::string cmd = std::string(RINGMERGE_BINARY) + " --headless --chaos --steps " + std::to_string(steps) + " --seed " +
-                    std::to_string(seed) + " --data-dir " + Quoted((dir / dataFolder).string()) + " 2>" + Quoted(errFile.string());
+  std::string cmd = std::string(RINGMERGE_BINARY) + " --headless --chaos --steps " + std::to_string(steps) +
+                    " --seed " + std::to_string(seed) + " --data-dir " + Quoted((dir / dataFolder).string()) + " 2>" +
+                    Quoted(errFile.string());
   ChaosRun r;
   const std::string out = testing_support::Shell(cmd, &r.code);
   r.figures = nlohmann::json::parse(out, nullptr, false);

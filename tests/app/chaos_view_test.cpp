@@ -2,12 +2,12 @@
 // the chaos player watches a game.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "support/test_support.h"
@@ -21,8 +21,8 @@ class ChaosViewTest : public ::testing::Test {
   // Pipes the commands into "--script -" and returns its dumps; the exit code in *code.
   std::vector<nlohmann::json> Piped(const std::string& commands, int* code = nullptr) {
     std::ofstream(dir / "in.txt") << commands;
-    std::string cmd = "cat '" + (dir / "in.txt").string() + "' | " + RINGMERGE_BINARY + " --headless --script - --data-dir '" +
-                      dir.string() + "' 2>'" + (dir / "err.txt").string() + "'";
+    std::string cmd = "cat '" + (dir / "in.txt").string() + "' | " + RINGMERGE_BINARY +
+                      " --headless --script - --data-dir '" + dir.string() + "' 2>'" + (dir / "err.txt").string() + "'";
     const std::string out = testing_support::Shell(cmd, code);
     std::vector<nlohmann::json> dumps;
     std::istringstream lines(out);
@@ -38,7 +38,8 @@ class ChaosViewTest : public ::testing::Test {
     return s.str();
   }
   void SetBalance(const std::string& amount) {
-    const std::string cmd = std::string(RINGMERGE_BINARY) + " --store-set OV_CA float " + amount + " --data-dir '" + dir.string() + "' >/dev/null 2>&1";
+    const std::string cmd = std::string(RINGMERGE_BINARY) + " --store-set OV_CA float " + amount + " --data-dir '" +
+                            dir.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
 };

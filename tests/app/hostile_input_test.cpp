@@ -23,8 +23,8 @@ class HostileInput : public ::testing::Test {
 
   int Run(const std::string& args) {
     const auto errFile = dir / "stderr.txt";
-    const std::string cmd = std::string(RINGMERGE_BINARY) + " --data-dir '" + dir.string() + "' " + args + " >/dev/null 2>'" +
-                            errFile.string() + "' </dev/null";
+    const std::string cmd = std::string(RINGMERGE_BINARY) + " --data-dir '" + dir.string() + "' " + args +
+                            " >/dev/null 2>'" + errFile.string() + "' </dev/null";
     const int status = std::system(cmd.c_str());
     std::ifstream in(errFile, std::ios::binary);
     std::stringstream ss;
@@ -88,14 +88,10 @@ TEST_F(HostileInput, ScriptNumbersAndArgumentsOutsideTheirRange) {
   struct Case {
     const char* script;
     const char* message;
-  } cases[] = {{"frames -1\n", ":1: frames needs"},
-               {"frames 99999999999999999999\n", ":1: frames needs"},
-               {"frames 1e3\n", ":1: frames needs"},
-               {"frames 5x\n", ":1: frames needs"},
-               {"frames\n", ":1: frames needs"},
-               {"press\n", ":1: press needs the name of a button"},
-               {"tap now\n", ":1: tap takes no argument"},
-               {"dump 3\n", ":1: dump takes no argument"}};
+  } cases[] = {{"frames -1\n", ":1: frames needs"},        {"frames 99999999999999999999\n", ":1: frames needs"},
+               {"frames 1e3\n", ":1: frames needs"},       {"frames 5x\n", ":1: frames needs"},
+               {"frames\n", ":1: frames needs"},           {"press\n", ":1: press needs the name of a button"},
+               {"tap now\n", ":1: tap takes no argument"}, {"dump 3\n", ":1: dump takes no argument"}};
   for (const auto& c : cases) {
     EXPECT_EQ(Play(Script(c.script)), 2) << c.script;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.script << ": " << err;

@@ -21,12 +21,29 @@ std::vector<std::string> Names(const std::vector<LaunchInitializer>& l) {
 }
 
 TEST(LaunchOrder, TheSystemsRegistryRunsInItsInvocationOrder) {
-  const std::vector<std::string> expected = {
-      "ColorManager", "PubSubManager", "ScoreManager", "VibrationManager", "UpgradesManager", "StoreReviewManager",
-      "ScoreManager", "RankingManager", "LevelManager", "PoolingManager", "OfflineManager", "InputManager",
-      "GraphicsManager", "FadeGameManager", "GameCurrencyManager", "CreativeManager",
-      "ConsoleDefaultActionsAndVariables", "AudioManager", "AnalyticsManager", "AppMetricaManager",
-      "AppsFlyerManager", "FacebookManager", "AdvertisingManager"};
+  const std::vector<std::string> expected = {"ColorManager",
+                                             "PubSubManager",
+                                             "ScoreManager",
+                                             "VibrationManager",
+                                             "UpgradesManager",
+                                             "StoreReviewManager",
+                                             "ScoreManager",
+                                             "RankingManager",
+                                             "LevelManager",
+                                             "PoolingManager",
+                                             "OfflineManager",
+                                             "InputManager",
+                                             "GraphicsManager",
+                                             "FadeGameManager",
+                                             "GameCurrencyManager",
+                                             "CreativeManager",
+                                             "ConsoleDefaultActionsAndVariables",
+                                             "AudioManager",
+                                             "AnalyticsManager",
+                                             "AppMetricaManager",
+                                             "AppsFlyerManager",
+                                             "FacebookManager",
+                                             "AdvertisingManager"};
   EXPECT_EQ(Names(OrvaneCore::OrderInitializers(ringmerge::app::LaunchRegistry())), expected);
 }
 

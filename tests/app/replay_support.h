@@ -1,12 +1,12 @@
 // Runs the ringmerge binary for the replay and report tests: its exit code, standard output and
 // standard error.
 #pragma once
+#include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "support/test_support.h"
 

@@ -45,7 +45,8 @@ class ReplayTest : public ::testing::Test {
     const std::string script = Path("s.txt");
     std::ofstream(script) << "frames 5\npress Play\nframes 90\ntap\nframes 60\npause\nresume\ntap\nframes 50\n";
     const std::string file = Path("short.replay");
-    Outcome r = Binary("--headless --data-dir '" + Path("rec") + "' --script '" + script + "' --record '" + file + "' --checkpoint-every 20");
+    Outcome r = Binary("--headless --data-dir '" + Path("rec") + "' --script '" + script + "' --record '" + file +
+                       "' --checkpoint-every 20");
     EXPECT_EQ(r.code, 0) << r.err;
     return file;
   }
@@ -56,8 +57,8 @@ class TwentyAutoplayRuns : public ReplayTest, public ::testing::WithParamInterfa
 
 TEST_P(TwentyAutoplayRuns, ReplayIdentically) {
   const std::string file = Path("auto.replay");
-  Outcome rec = Binary("--headless --autoplay --games 5 --seed " + std::to_string(GetParam()) + " --data-dir '" + Path("rec") +
-                       "' --record '" + file + "'");
+  Outcome rec = Binary("--headless --autoplay --games 5 --seed " + std::to_string(GetParam()) + " --data-dir '" +
+                       Path("rec") + "' --record '" + file + "'");
   ASSERT_EQ(rec.code, 0) << rec.err;
   const json figures = json::parse(rec.out, nullptr, false);
   ASSERT_EQ(figures.value("games", 0), 5) << rec.out;
@@ -115,7 +116,8 @@ TEST_F(ReplayTest, AReplayThatPartsWaysWithTheGameSaysWhereAndShowsBothStates) {
   const std::vector<Case> cases = {
       {"a tap taken away", without(first("down")), "the state differs at a checkpoint"},
       {"a click on a button that is not there", badClick, "the recorded click on 'Canvas/Nothing' finds no button"},
-      {"the last clock reading taken away", without(last("reading", "clock")), "the game read clock where the recording has no more readings"},
+      {"the last clock reading taken away", without(last("reading", "clock")),
+       "the game read clock where the recording has no more readings"},
       {"a reading the game never asks for", extraReading, "1 recorded readings were never asked for"},
   };
   for (const Case& c : cases) {
@@ -171,24 +173,41 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
       {"empty file", {}, "empty"},
       {"not JSON", {"{\"replay\":"}, "not a JSON line"},
       {"no header", std::vector<std::string>(good.begin() + 1, good.end()), "not a ringmerge replay"},
-      {"header mark of another type", header([](json& h) { h["replay"] = {1080, 1920}; }), "not a ringmerge replay"},
+      {"header mark of another type", header([](json& h) {
+         h["replay"] = {1080, 1920};
+       }),
+       "not a ringmerge replay"},
       {"another format", header([](json& h) { h["format"] = 2; }), "format version 2"},
       {"cut short", std::vector<std::string>(good.begin(), good.end() - 1), "no end record"},
       {"record after the end", with(good, good.size(), "{\"t\":\"pause\",\"on\":true}"), "after the end"},
       {"unknown record", with(good, 1, "{\"t\":\"teleport\"}"), "unknown record kind"},
       {"seed below zero", header([](json& h) { h["seed"] = -1; }), "seed"},
-      {"screen too small", header([](json& h) { h["screen"] = {10, 1920}; }), "screen"},
+      {"screen too small", header([](json& h) {
+         h["screen"] = {10, 1920};
+       }),
+       "screen"},
       {"zero frame time", header([](json& h) { h["fixedDt"] = 0; }), "fixedDt"},
-      {"store value of another type", header([](json& h) { h["store"] = {{{"key", "k"}, {"type", "int"}, {"value", 1.5}}}; }), "does not hold"},
-      {"store int beyond 32 bits", header([](json& h) { h["store"] = {{{"key", "k"}, {"type", "int"}, {"value", 1LL << 40}}}; }), "does not hold"},
-      {"store float beyond float", header([](json& h) { h["store"] = {{{"key", "k"}, {"type", "float"}, {"value", 1e300}}}; }), "does not hold"},
+      {"store value of another type", header([](json& h) {
+         h["store"] = {{{"key", "k"}, {"type", "int"}, {"value", 1.5}}};
+       }),
+       "does not hold"},
+      {"store int beyond 32 bits", header([](json& h) {
+         h["store"] = {{{"key", "k"}, {"type", "int"}, {"value", 1LL << 40}}};
+       }),
+       "does not hold"},
+      {"store float beyond float", header([](json& h) {
+         h["store"] = {{{"key", "k"}, {"type", "float"}, {"value", 1e300}}};
+       }),
+       "does not hold"},
       {"frames of negative time", record("frames", [](json& j) { j["dt"] = -0.1; }), "dt"},
       {"zero frames", record("frames", [](json& j) { j["n"] = 0; }), "n, 1 or more"},
       {"pointer far away", record("down", [](json& j) { j["x"] = 1e30; }), "finite x and y"},
       {"pointer not a number", record("down", [](json& j) { j["y"] = "nan"; }), "finite x and y"},
       {"unknown key", with(good, 1, "{\"t\":\"key-down\",\"key\":\"Q\"}"), "known key"},
-      {"checkpoint off its frame", record("check", [](json& j) { j["frame"] = j["frame"].get<long long>() + 1; }), "frames came before it"},
-      {"checkpoint hash not its dump", record("check", [](json& j) { j["dump"]["score"] = 99999; }), "not the hash of its dump"},
+      {"checkpoint off its frame", record("check", [](json& j) { j["frame"] = j["frame"].get<long long>() + 1; }),
+       "frames came before it"},
+      {"checkpoint hash not its dump", record("check", [](json& j) { j["dump"]["score"] = 99999; }),
+       "not the hash of its dump"},
       {"ad of another kind", with(good, 1, "{\"t\":\"ad\",\"what\":\"skip\"}"), "close-by-player or close"},
       {"reading not finite", with(good, 1, "{\"t\":\"reading\",\"what\":\"clock\",\"v\":\"inf\"}"), "finite value"},
   };

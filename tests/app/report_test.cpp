@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/report.h"
 #include "app/replay_support.h"
+#include "app/report.h"
 #include "support/test_support.h"
 
 namespace {
@@ -60,8 +60,8 @@ class ReportTest : public ::testing::Test {
 
 TEST_F(ReportTest, TheReportShowsTheFiguresOfTheSummary) {
   int code = -1;
-  const std::string out = Binary("--autoplay --games 4 --seed 3 --report '" + Path("r.html") + "' --report '" + Path("r.json") +
-                                     "' --report '" + Path("r.svg") + "'",
+  const std::string out = Binary("--autoplay --games 4 --seed 3 --report '" + Path("r.html") + "' --report '" +
+                                     Path("r.json") + "' --report '" + Path("r.svg") + "'",
                                  &code);
   ASSERT_EQ(code, 0);
   const json summary = json::parse(out, nullptr, false);
@@ -78,7 +78,8 @@ TEST_F(ReportTest, TheReportShowsTheFiguresOfTheSummary) {
     EXPECT_NE(html.find(std::string(">") + title), std::string::npos) << title;
     EXPECT_NE(Read(Path("r.svg")).find(std::string(">") + title), std::string::npos) << title;
   }
-  for (const char* outside : {"<script", "src=", "href=", "url(", "@import"}) EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+  for (const char* outside : {"<script", "src=", "href=", "url(", "@import"})
+    EXPECT_EQ(html.find(outside), std::string::npos) << outside;
 
   // The figures of every run add up to the summary's.
   const json report = json::parse(Read(Path("r.json")), nullptr, false);
@@ -111,7 +112,8 @@ TEST_F(ReportTest, TheReportShowsTheFiguresOfTheSummary) {
 
 TEST_F(ReportTest, TheBestRunsReplayEndsWithThatRunAndReplaysIdentically) {
   int code = -1;
-  const std::string out = Binary("--autoplay --games 3 --seed 1 --replay-dir '" + Path("replays") + "' --report '" + Path("r.json") + "'", &code);
+  const std::string out = Binary(
+      "--autoplay --games 3 --seed 1 --replay-dir '" + Path("replays") + "' --report '" + Path("r.json") + "'", &code);
   ASSERT_EQ(code, 0);
   const json report = json::parse(Read(Path("r.json")), nullptr, false);
   ASSERT_TRUE(report.is_object());

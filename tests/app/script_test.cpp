@@ -2,15 +2,15 @@
 // game's state back from "dump" lines.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "support/test_support.h"
@@ -38,8 +38,8 @@ class ScriptTest : public ::testing::Test {
 
   // The whole save store, as --dump-store prints it.
   nlohmann::json Store() {
-    return nlohmann::json::parse(Output(std::string(RINGMERGE_BINARY) + " --dump-store --data-dir '" + dir.string() + "'"),
-                                 nullptr, false);
+    return nlohmann::json::parse(
+        Output(std::string(RINGMERGE_BINARY) + " --dump-store --data-dir '" + dir.string() + "'"), nullptr, false);
   }
 
   Result Play(const std::string& script, const std::string& extra = "") {
@@ -70,7 +70,8 @@ class ScriptTest : public ::testing::Test {
       close(out[0]);
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 2);
-      execl(RINGMERGE_BINARY, RINGMERGE_BINARY, "--headless", "--data-dir", data.c_str(), "--script", path.c_str(), nullptr);
+      execl(RINGMERGE_BINARY, RINGMERGE_BINARY, "--headless", "--data-dir", data.c_str(), "--script", path.c_str(),
+            nullptr);
       _exit(127);
     }
     close(out[1]);
@@ -160,7 +161,8 @@ TEST_F(ScriptTest, ARunLeftByQuittingIsThereAtTheNextLaunch) {
 }
 
 TEST_F(ScriptTest, TheHomeButtonSavesAndReloadsIntoTheMenu) {
-  Result r = Play("press Play\nframes 20\ntap\nframes 60\ndump\npress Settings\nframes 40\npress Home\nframes 3\ndump\n");
+  Result r =
+      Play("press Play\nframes 20\ntap\nframes 60\ndump\npress Settings\nframes 40\npress Home\nframes 3\ndump\n");
   ASSERT_EQ(r.code, 0) << Stderr();
   EXPECT_EQ(r.dumps[1]["state"], "Menu");
   EXPECT_EQ(r.dumps[1]["slots"], r.dumps[0]["slots"]);
@@ -234,7 +236,8 @@ TEST_F(ScriptTest, StatisticsFollowTheRunsSurviveARelaunchAndResetClearsThem) {
   ASSERT_EQ(Tool("--headless --frames 2 --console-action \"Reset Game (Restart Required)\""), 0);
   Result reset = Play("dump\npress Play\npress Play\nframes 30\ndump\n");
   ASSERT_EQ(reset.dumps.size(), 2u);
-  EXPECT_EQ(reset.dumps[1]["stats"]["runs_started"], 1) << "a second press during the first one's pulse starts no other run";
+  EXPECT_EQ(reset.dumps[1]["stats"]["runs_started"], 1)
+      << "a second press during the first one's pulse starts no other run";
   for (const char* figure : {"runs_started", "runs_lost", "merges", "highest_value"})
     EXPECT_EQ(reset.dumps[0]["stats"][figure], 0) << figure;
 }
@@ -264,7 +267,9 @@ TEST_F(ScriptTest, TheStatisticsPanelReadsThePlayTimeOfAnyStore) {
   struct Case {
     const char* stored;
     const char* shown;
-  } cases[] = {{"42.9", "42 s"}, {"3725", "1 h 02 min"}, {"-1", "0 s"},
+  } cases[] = {{"42.9", "42 s"},
+               {"3725", "1 h 02 min"},
+               {"-1", "0 s"},
                {"1e300", "277777777777 h 46 min"}};  // a damaged store: the ceiling, 10^15 s
   for (const Case& c : cases) {
     ASSERT_EQ(Tool(std::string("--store-set StatsTimePlayed double ") + c.stored), 0) << c.stored;
@@ -305,7 +310,8 @@ TEST_F(ScriptTest, ADoublePressOnPlayStartsOneRun) {
 
 TEST_F(ScriptTest, ADoubleClickOnAPackPaysForItOnce) {
   ASSERT_EQ(Tool("--store-set OV_CA float 700"), 0);
-  Result r = Play("press Colors\nframes 40\npress Pack 2\npress Pack 2\nframes 40\ndump\npress Pack 2\nframes 40\ndump\n");
+  Result r =
+      Play("press Colors\nframes 40\npress Pack 2\npress Pack 2\nframes 40\ndump\npress Pack 2\nframes 40\ndump\n");
   ASSERT_EQ(r.code, 0) << Stderr();
   EXPECT_FLOAT_EQ(r.dumps[0]["currency"].get<float>(), 400.f);
   EXPECT_FLOAT_EQ(r.dumps[1]["currency"].get<float>(), 400.f) << "an owned pack costs nothing";
@@ -348,7 +354,8 @@ TEST_F(ScriptTest, LeavingUnderTheNewMergePopupKeepsTheRun) {
   ASSERT_EQ(left.dumps[0]["state"], "NewMatch");
   Result back = Play("dump\npress Play\nframes 30\ndump\n");
   ASSERT_EQ(back.code, 0) << Stderr();
-  for (const char* key : {"slots", "cylinder", "score", "level"}) EXPECT_EQ(back.dumps[0][key], left.dumps[0][key]) << key;
+  for (const char* key : {"slots", "cylinder", "score", "level"})
+    EXPECT_EQ(back.dumps[0][key], left.dumps[0][key]) << key;
   EXPECT_EQ(back.dumps[1]["state"], "Game") << "the popup is not reopened";
   EXPECT_EQ(back.dumps[1]["level"], left.dumps[0]["level"]) << "the run is resumed, not a new one";
   EXPECT_FALSE(back.dumps[1]["slice"].is_null()) << "a new waiting slice";
@@ -363,8 +370,8 @@ TEST_F(ScriptTest, AnUnknownConsoleNameStopsTheLaunchBeforeAnyCommandRuns) {
                {"--console-set \"Money Amount=100\" --console-action Nope", "Nope"}};
   for (auto& c : cases) {
     int code = -1;
-    std::string err = Output(std::string(RINGMERGE_BINARY) + " --headless --frames 5 --data-dir '" + dir.string() + "' " + c.args +
-                                 " 2>&1 >/dev/null",
+    std::string err = Output(std::string(RINGMERGE_BINARY) + " --headless --frames 5 --data-dir '" + dir.string() +
+                                 "' " + c.args + " 2>&1 >/dev/null",
                              &code);
     EXPECT_EQ(code, 2) << c.args;
     EXPECT_NE(err.find(c.message), std::string::npos) << err;

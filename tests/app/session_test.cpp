@@ -34,8 +34,8 @@ TEST(WindowSession, AReplayComesBeforeTheBenchmarkWhichComesBeforeAScript) {
     r.replay = c.replay;
     r.benchFrames = c.benchFrames;
     r.script = c.script;
-    EXPECT_EQ(OpenSession(r)->kind(), c.kind) << "replay '" << c.replay << "', bench " << c.benchFrames << ", script '"
-                                             << c.script << "'";
+    EXPECT_EQ(OpenSession(r)->kind(), c.kind)
+        << "replay '" << c.replay << "', bench " << c.benchFrames << ", script '" << c.script << "'";
   }
 }
 

@@ -106,7 +106,8 @@ TEST_F(StoreGuardTest, ADiskThatStopsTakingWritesLogsOnceAndCountsAtExit) {
   std::ofstream(dir / "pauses.txt") << script;
   // Files may grow only a little (the limit holds for root too): the store opens, and soon its
   // appends fail as on a nearly full disk, where small writes still fit now and then.
-  Outcome r = Binary("--headless --script '" + (dir / "pauses.txt").string() + "'" + D(), "trap '' XFSZ; ulimit -f 80;");
+  Outcome r =
+      Binary("--headless --script '" + (dir / "pauses.txt").string() + "'" + D(), "trap '' XFSZ; ulimit -f 80;");
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(Occurrences(r.out, "saving is failing"), 1u) << r.out;
   EXPECT_EQ(Occurrences(r.out, "KvStore: could not"), 1u) << r.out;

@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "engine/kvstore.h"
@@ -42,9 +42,7 @@ class StoreToolsTest : public ::testing::Test {
     eng::Log::Clear();
     KvStore::SetDataDir(dir_.string());
   }
-  ~StoreToolsTest() override {
-    KvStore::SetDataDir("");
-  }
+  ~StoreToolsTest() override { KvStore::SetDataDir(""); }
 
   // The dump as parsed JSON, with the raw text kept for order and formatting checks.
   nlohmann::json Dump(std::string* text = nullptr) {
@@ -143,18 +141,13 @@ TEST_F(StoreToolsTest, StoreSetRefusesATypeThatContradictsTheKeyTable) {
     const char* value;
     const char* expected;  // the type the message names; nullptr: written
   } cases[] = {
-      {"OV_CA", "int", "5", "float"},
-      {"OV_CA", "float", "5", nullptr},
-      {"Level", "double", "3", "int"},
-      {"Slice", "int", "3", "int[]"},
-      {"NewGame", "int", "0", "bool"},
-      {"OV_LTO", "float", "1", "double"},
+      {"OV_CA", "int", "5", "float"},        {"OV_CA", "float", "5", nullptr},
+      {"Level", "double", "3", "int"},       {"Slice", "int", "3", "int[]"},
+      {"NewGame", "int", "0", "bool"},       {"OV_LTO", "float", "1", "double"},
       {"OV_UP_speed", "bool", "1", "int"},  // a key under an upgrade prefix
-      {"OV_UPLS_speed", "int", "1", "bool"},
-      {"OV_UPLS_speed", "bool", "1", nullptr},
+      {"OV_UPLS_speed", "int", "1", "bool"}, {"OV_UPLS_speed", "bool", "1", nullptr},
       {"Ocean", "int", "1", "bool"},  // a colour pack's ownership flag, named in the pack list
-      {"Ocean", "bool", "true", nullptr},
-      {"Unlisted", "int", "1", nullptr},  // keys of no one stay free
+      {"Ocean", "bool", "true", nullptr},    {"Unlisted", "int", "1", nullptr},  // keys of no one stay free
       {"Unlisted", "float", "1", nullptr},
   };
   for (const Case& c : cases) {
@@ -174,8 +167,17 @@ TEST_F(StoreToolsTest, StoreSetRefusesATypeThatContradictsTheKeyTable) {
 }
 
 TEST_F(StoreToolsTest, DumpIsSortedTypedJsonWhoseFloatsReadBackExactly) {
-  const float floats[] = {0.1f, 1.f / 3.f, 100.f, 16777216.f, 16777218.f, FLT_MAX, FLT_MIN,
-                          std::numeric_limits<float>::denorm_min(), -2.5e-38f, 0.3f, std::nextafter(1.f, 2.f)};
+  const float floats[] = {0.1f,
+                          1.f / 3.f,
+                          100.f,
+                          16777216.f,
+                          16777218.f,
+                          FLT_MAX,
+                          FLT_MIN,
+                          std::numeric_limits<float>::denorm_min(),
+                          -2.5e-38f,
+                          0.3f,
+                          std::nextafter(1.f, 2.f)};
   KvStore& store = KvStore::Default();
   for (size_t i = 0; i < std::size(floats); ++i) store.SaveFloat(NumberedKey("f", i), floats[i]);
   store.SaveFloat("f.nan", std::numeric_limits<float>::quiet_NaN());

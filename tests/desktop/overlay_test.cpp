@@ -96,9 +96,9 @@ TEST(Painter, AClipEdgeKeepsOnlyPixelsWhoseCentreIsInside) {
     float x, width;
     int first, last;  // the columns drawn
   } cases[] = {
-      {2.5f, 5, 3, 6},    // edges on pixel centres: those pixels stay out
-      {2.4f, 5.2f, 2, 7}, // edges just outside them: they are in
-      {3, 4, 3, 6},       // edges on pixel boundaries
+      {2.5f, 5, 3, 6},     // edges on pixel centres: those pixels stay out
+      {2.4f, 5.2f, 2, 7},  // edges just outside them: they are in
+      {3, 4, 3, 6},        // edges on pixel boundaries
   };
   for (const Case& c : cases) {
     Canvas canvas(12, 4);
@@ -114,8 +114,11 @@ TEST(Painter, AClipEdgeKeepsOnlyPixelsWhoseCentreIsInside) {
 
 TEST(Painter, FillsKeepTheirColourOpaqueOrSeeThrough) {
   // Fills go through a white texture: the pixels must be those of a plain fill of that colour.
-  const eng::Color cases[] = {
-      {1, 1, 1, 1}, {0.98f, 0.45f, 0.36f, 1}, {0.07f, 0.08f, 0.12f, 0.93f}, {0.33f, 0.62f, 0.98f, 0.35f}, {0, 0, 0, 0.6f}};
+  const eng::Color cases[] = {{1, 1, 1, 1},
+                              {0.98f, 0.45f, 0.36f, 1},
+                              {0.07f, 0.08f, 0.12f, 0.93f},
+                              {0.33f, 0.62f, 0.98f, 0.35f},
+                              {0, 0, 0, 0.6f}};
   for (const eng::Color& c : cases) {
     Canvas painted(8, 8), plain(8, 8);
     Painter painter(painted.renderer());

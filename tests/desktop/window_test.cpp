@@ -7,23 +7,22 @@
 // under CI, where they must run.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <iterator>
-#include <cmath>
-#include <fstream>
-#include <functional>
-#include <array>
-#include <algorithm>
-#include <sstream>
-#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "desktop/png_writer.h"
@@ -76,8 +75,8 @@ struct Shot {
   float columnWidth() const { return std::min(static_cast<float>(w), static_cast<float>(h) * 9.f / 16.f); }
   Area InColumn(float x0, float y0, float x1, float y1) const {
     const float cw = columnWidth(), left = (static_cast<float>(w) - cw) / 2;
-    return {static_cast<int>(left + x0 * cw), static_cast<int>(y0 * static_cast<float>(h)), static_cast<int>(left + x1 * cw),
-            static_cast<int>(y1 * static_cast<float>(h))};
+    return {static_cast<int>(left + x0 * cw), static_cast<int>(y0 * static_cast<float>(h)),
+            static_cast<int>(left + x1 * cw), static_cast<int>(y1 * static_cast<float>(h))};
   }
   float Share(const Area& a, const std::function<bool(Rgb)>& pred) const {
     if (a.pixels() == 0) return 0;
@@ -91,7 +90,9 @@ struct Shot {
       return std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance;
     });
   }
-  float WhiteShare(const Area& a) const { return Share(a, [](Rgb p) { return p.r > 235 && p.g > 235 && p.b > 235; }); }
+  float WhiteShare(const Area& a) const {
+    return Share(a, [](Rgb p) { return p.r > 235 && p.g > 235 && p.b > 235; });
+  }
   // The strips left and right of the column (empty in a portrait window).
   std::vector<Area> Sides() const {
     const int left = static_cast<int>((static_cast<float>(w) - columnWidth()) / 2);
@@ -210,7 +211,8 @@ class WindowTest : public ::testing::Test {
     return r;
   }
   Outcome InWindow(const std::string& script, const std::string& extra = "") {
-    return Play(script, extra, "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11" + kLeaks);
+    return Play(script, extra,
+                "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11" + kLeaks);
   }
 
   // Plays the script and reads the last frame; with keep, the picture is also kept in
@@ -284,7 +286,8 @@ TEST_F(WindowTest, TheShopShowsThePacksAndABoughtPackColoursTheGame) {
   Set("OV_CA", "float", "500");
   Shot shop = Screenshot("press Colors\nframes 40\npress Pack 1\nframes 40\n", "shop");
   EXPECT_GT(shop.DistinctColours(), 50);
-  for (const char* c : {"#F25C5C", "#52EABC", "#F74A69"}) EXPECT_GT(shop.Near(0.05f, 0.12f, 0.95f, 0.29f, Hex(c)), 300) << c;
+  for (const char* c : {"#F25C5C", "#52EABC", "#F74A69"})
+    EXPECT_GT(shop.Near(0.05f, 0.12f, 0.95f, 0.29f, Hex(c)), 300) << c;
   EXPECT_GT(shop.White(0.05f, 0.12f, 0.95f, 0.29f), 300) << "the pack names";
   Board(FullBoard(), 7);
   Shot play = Screenshot("press Play\nframes 40\n", "play-ocean", false);
@@ -294,7 +297,9 @@ TEST_F(WindowTest, TheShopShowsThePacksAndABoughtPackColoursTheGame) {
 }
 
 // Anything the interface draws (not the background's dark gradient): a lit or saturated pixel.
-bool Drawn(Rgb p) { return std::max({p.r, p.g, p.b}) > 120 || std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 60; }
+bool Drawn(Rgb p) {
+  return std::max({p.r, p.g, p.b}) > 120 || std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 60;
+}
 bool Gold(Rgb p) { return p.r > 200 && p.g > 150 && p.b < 100; }
 
 TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
@@ -310,7 +315,8 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
     EXPECT_GT(menu.NearShare(menu.InColumn(0.25f, 0.70f, 0.75f, 0.80f), play, 30), 0.3f) << "the play button" << tag;
     EXPECT_GT(menu.WhiteShare(menu.InColumn(0.3f, 0.71f, 0.7f, 0.79f)), 0.02f) << "its label" << tag;
     EXPECT_GT(menu.Share(menu.InColumn(0.1f, 0.1f, 0.9f, 0.2f), Gold), 0.03f) << "the gold title" << tag;
-    EXPECT_GT(menu.Share(menu.InColumn(0.81f, 0.02f, 0.97f, 0.1f), [&](Rgb p) { return std::abs(p.b - blue.b) < 40 && p.r < 150; }),
+    EXPECT_GT(menu.Share(menu.InColumn(0.81f, 0.02f, 0.97f, 0.1f),
+                         [&](Rgb p) { return std::abs(p.b - blue.b) < 40 && p.r < 150; }),
               0.2f)
         << "the statistics button in the corner" << tag;
     EXPECT_EQ(menu.Share(menu.InColumn(0.05f, 0.3f, 0.95f, 0.55f), Gold), 0.f) << "nothing gold over the board" << tag;
@@ -320,8 +326,10 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
     Shot shop = Screenshot("press Colors\nframes 40\n", std::string("shop-") + size, true, window);
     for (const char* c : {"#F25C5C", "#52EABC", "#F74A69"})
       EXPECT_GT(shop.NearShare(shop.InColumn(0.05f, 0.12f, 0.95f, 0.3f), Hex(c)), 0.002f) << c << tag;
-    EXPECT_GT(shop.NearShare(shop.InColumn(0.25f, 0.88f, 0.75f, 0.95f), blue, 30), 0.3f) << "Back, below every card" << tag;
-    for (const auto& side : shop.Sides()) EXPECT_EQ(shop.Share(side, Drawn), 0.f) << "the panel stays in the column" << tag;
+    EXPECT_GT(shop.NearShare(shop.InColumn(0.25f, 0.88f, 0.75f, 0.95f), blue, 30), 0.3f)
+        << "Back, below every card" << tag;
+    for (const auto& side : shop.Sides())
+      EXPECT_EQ(shop.Share(side, Drawn), 0.f) << "the panel stays in the column" << tag;
     EXPECT_LT(shop.Share(shop.InColumn(0.81f, 0.02f, 0.97f, 0.1f), [](Rgb p) { return p.b > 200 && p.r < 150; }), 0.01f)
         << "the menu's statistics button stays under the panel" << tag;
 
@@ -329,28 +337,31 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
     Shot board = Screenshot("press Play\nframes 40\n", std::string("play-") + size, true, window);
     for (const char* c : kBoardColours)
       EXPECT_GT(board.NearShare(board.InColumn(0.1f, 0.22f, 0.9f, 0.68f), Hex(c)), 0.004f) << c << tag;
-    EXPECT_GT(board.NearShare(board.InColumn(0.42f, 0.39f, 0.58f, 0.47f), Hex("#51D5D1")), 0.3f) << "the cylinder, centred" << tag;
+    EXPECT_GT(board.NearShare(board.InColumn(0.42f, 0.39f, 0.58f, 0.47f), Hex("#51D5D1")), 0.3f)
+        << "the cylinder, centred" << tag;
     for (const char* c : kBoardColours) {
       EXPECT_EQ(board.NearShare(board.InColumn(0, 0, 1, 0.2f), Hex(c), 8), 0.f) << c << " above the board" << tag;
-      for (const auto& side : board.Sides()) EXPECT_EQ(board.NearShare(side, Hex(c), 8), 0.f) << c << " beside the board" << tag;
+      for (const auto& side : board.Sides())
+        EXPECT_EQ(board.NearShare(side, Hex(c), 8), 0.f) << c << " beside the board" << tag;
     }
   }
 }
 
 TEST_F(WindowTest, TheStatisticsPanelShowsEveryFigure) {
   for (const auto& [key, type, value] : std::vector<std::array<const char*, 3>>{{"StatsRunsStarted", "int", "27"},
-                                                                               {"StatsRunsLost", "int", "25"},
-                                                                               {"BestScore", "int", "7336"},
-                                                                               {"StatsHighestValue", "int", "9"},
-                                                                               {"StatsMerges", "int", "1874"},
-                                                                               {"StatsTimePlayed", "double", "3725"},
-                                                                               {"Ocean", "bool", "true"}})
+                                                                                {"StatsRunsLost", "int", "25"},
+                                                                                {"BestScore", "int", "7336"},
+                                                                                {"StatsHighestValue", "int", "9"},
+                                                                                {"StatsMerges", "int", "1874"},
+                                                                                {"StatsTimePlayed", "double", "3725"},
+                                                                                {"Ocean", "bool", "true"}})
     Set(key, type, value);
   Shot s = Screenshot("press Stats\nframes 40\n", "stats");
   // Seven rows, each with a white caption on the left and a gold figure on the right.
   for (int row = 0; row < 7; ++row) {
     const float y = (330.f + 165.f * static_cast<float>(row) - 40) / 1920.f, y1 = y + 80 / 1920.f;
-    EXPECT_GT(s.Count(0.1f, y, 0.5f, y1, [](Rgb p) { return p.r > 180 && p.g > 180 && p.b > 180; }), 150) << "caption " << row;
+    EXPECT_GT(s.Count(0.1f, y, 0.5f, y1, [](Rgb p) { return p.r > 180 && p.g > 180 && p.b > 180; }), 150)
+        << "caption " << row;
     EXPECT_GT(s.Count(0.6f, y, 0.92f, y1, Gold), 100) << "figure " << row;
   }
   EXPECT_GT(s.Near(0.25f, 0.88f, 0.75f, 0.95f, {84, 158, 250}, 30), 3000) << "the back button";
@@ -359,15 +370,18 @@ TEST_F(WindowTest, TheStatisticsPanelShowsEveryFigure) {
 TEST_F(WindowTest, TheInterstitialIsAFullScreenCardHidingTheGame) {
   // Not the first launch: interstitials are eligible at once. With seed 1 the first load finds no
   // fill; the retry loads one about 11 s in.
-  const std::string first = std::string(RINGMERGE_BINARY) + " --headless --frames 2 --data-dir '" + dir.string() + "' >/dev/null 2>&1";
+  const std::string first =
+      std::string(RINGMERGE_BINARY) + " --headless --frames 2 --data-dir '" + dir.string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(first.c_str()), 0);
   Board(FullBoard(), 7);  // nothing can merge: the first launch loses the run
-  Shot s = Screenshot("frames 720\npress Play\nframes 20\ntap\nframes 200\npress Retry\nframes 30\n", "interstitial", false);
+  Shot s =
+      Screenshot("frames 720\npress Play\nframes 20\ntap\nframes 200\npress Retry\nframes 30\n", "interstitial", false);
   const Rgb card{84, 158, 250};
   EXPECT_GT(s.Near(0.2f, 0.36f, 0.8f, 0.63f, card, 12), 40000) << "the ad's card fills the middle";
   EXPECT_GT(s.White(0.2f, 0.53f, 0.8f, 0.6f), 300) << "its title";
   EXPECT_GT(s.White(0.85f, 0.02f, 0.97f, 0.08f), 30) << "the countdown in the corner";
-  for (const char* c : kBoardColours) EXPECT_LT(s.Near(0, 0, 1, 1, Hex(c)), 200) << c << ": the board stays hidden behind it";
+  for (const char* c : kBoardColours)
+    EXPECT_LT(s.Near(0, 0, 1, 1, Hex(c)), 200) << c << ": the board stays hidden behind it";
 }
 
 TEST_F(WindowTest, ATerminatedWindowSavesAsAPausedPhoneWould) {
@@ -388,7 +402,8 @@ TEST_F(WindowTest, ATerminatedWindowSavesAsAPausedPhoneWould) {
     const int devnull = ::open("/dev/null", O_WRONLY);
     ::dup2(devnull, 1);
     ::dup2(devnull, 2);
-    ::execl(RINGMERGE_BINARY, RINGMERGE_BINARY, "--data-dir", data.c_str(), "--console-set", "Money Amount=42", nullptr);
+    ::execl(RINGMERGE_BINARY, RINGMERGE_BINARY, "--data-dir", data.c_str(), "--console-set", "Money Amount=42",
+            nullptr);
     ::_exit(127);
   }
   auto logText = [&] {
@@ -404,7 +419,8 @@ TEST_F(WindowTest, ATerminatedWindowSavesAsAPausedPhoneWould) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
   EXPECT_EQ(WEXITSTATUS(status), 0) << logText();
-  const std::string dump = std::string(RINGMERGE_BINARY) + " --dump-store --data-dir '" + dir.string() + "' > '" + (dir / "store.json").string() + "'";
+  const std::string dump = std::string(RINGMERGE_BINARY) + " --dump-store --data-dir '" + dir.string() + "' > '" +
+                           (dir / "store.json").string() + "'";
   ASSERT_EQ(std::system(dump.c_str()), 0);
   std::ifstream in(dir / "store.json");
   std::stringstream store;
@@ -454,7 +470,8 @@ struct Recording {
   }
   // Root mean square between two times.
   float Level(double from, double to) const {
-    const auto a = static_cast<size_t>(std::max(0.0, from) * kRate), b = std::min(left.size(), static_cast<size_t>(to * kRate));
+    const auto a = static_cast<size_t>(std::max(0.0, from) * kRate),
+               b = std::min(left.size(), static_cast<size_t>(to * kRate));
     double sum = 0;
     for (size_t i = a; i < b; ++i) sum += static_cast<double>(left[i]) * left[i];
     return b > a ? static_cast<float>(std::sqrt(sum / static_cast<double>(b - a))) : 0.f;
@@ -477,14 +494,16 @@ TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
   for (int i = 2; i < 44; ++i) pair += ",-1";
   std::string fullOuter;
   for (int k = 0; k < 4; ++k)
-    for (int c = 0; c < 11; ++c) fullOuter += (fullOuter.empty() ? "" : ",") + std::to_string(k == 3 ? 2 : 3 + (k + c) % 3);
+    for (int c = 0; c < 11; ++c)
+      fullOuter += (fullOuter.empty() ? "" : ",") + std::to_string(k == 3 ? 2 : 3 + (k + c) % 3);
   const Session sessions[] = {
       {"a purchase, then a launch onto an empty board",
        [&] {
          Set("OV_CA", "float", "500");
          Board(empty, 3);
        },
-       "frames 60\npress Colors\nframes 60\npress Pack 1\nframes 60\npress Back\nframes 60\npress Play\nframes 60\ntap\nframes 60\n",
+       "frames 60\npress Colors\nframes 60\npress Pack 1\nframes 60\npress Back\nframes 60\npress Play\nframes "
+       "60\ntap\nframes 60\n",
        6,  // clicks: Colors, Pack 1 (with the chime), Back, Play; the launch; the landing
        [](const std::vector<Recording::Burst>& b) {
          EXPECT_GT(b[1].length(), 0.1) << "the purchase's chime after its click";
@@ -495,18 +514,14 @@ TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
          EXPECT_GT(b[5].start - b[4].end, 0.1) << "the landing comes after the flight to the inner ring";
          EXPECT_GT(b[5].length(), 0.03) << "the landing, no merge";
        }},
-      {"a merge that opens the popup",
-       [&] { Board(pair, 12); },
-       "frames 90\npress Play\nframes 60\ntap\nframes 120\n",
+      {"a merge that opens the popup", [&] { Board(pair, 12); }, "frames 90\npress Play\nframes 60\ntap\nframes 120\n",
        0,  // the click, the launch, then the landing's merge and the popup, which may run together
        [](const std::vector<Recording::Burst>& b) {
          ASSERT_GE(b.size(), 3u);
          EXPECT_LT(b[0].length(), 0.05) << "the click";
          EXPECT_GT(b.back().length(), 0.25) << "the popup's arpeggio closes the session";
        }},
-      {"a lost run",
-       [&] { Board(fullOuter, 2); },
-       "frames 90\npress Play\nframes 60\ntap\nframes 100\n",
+      {"a lost run", [&] { Board(fullOuter, 2); }, "frames 90\npress Play\nframes 60\ntap\nframes 100\n",
        0,  // the click, the launch, the landing into the full ring and the loss, close together
        [](const std::vector<Recording::Burst>& b) {
          ASSERT_GE(b.size(), 2u);
@@ -523,8 +538,9 @@ TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
       const fs::path out = dir / "sound.raw";
       fs::remove(out, ec);
       Outcome r = Play(session.script, "--sound",
-                       "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk " +
-                           "SDL_DISKAUDIOFILE='" + out.string() + "'" + kLeaks);
+                       "DISPLAY=" + VirtualDisplay::Get().name() +
+                           " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk " + "SDL_DISKAUDIOFILE='" +
+                           out.string() + "'" + kLeaks);
       ASSERT_EQ(r.code, 0) << session.what << "\n" << r.err;
       const Recording rec = Recording::Read(out);
       ASSERT_GT(rec.seconds(), 2) << session.what << ": the session was recorded";
@@ -570,7 +586,8 @@ TEST_F(WindowTest, FailuresGiveTheirReasonAndCode) {
       {"no display", "frames 2\n", false, 1, "--headless"},
   };
   for (const Case& c : cases) {
-    Outcome r = c.display ? InWindow(c.script) : Play(c.script, "", "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=" + kLeaks);
+    Outcome r =
+        c.display ? InWindow(c.script) : Play(c.script, "", "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=" + kLeaks);
     EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
   }
@@ -585,7 +602,8 @@ TEST_F(WindowTest, AFolderThatCannotKeepProgressIsToldAtTheTopOfTheWindow) {
 
   std::ofstream(dir / "plain-file") << "x";  // a folder below a regular file: not even root can make it
   const fs::path out = dir / "unsaved.png";
-  Outcome r = InWindow("frames 30\n", "--data-dir '" + (dir / "plain-file" / "data").string() + "' --screenshot '" + out.string() + "'");
+  Outcome r = InWindow(
+      "frames 30\n", "--data-dir '" + (dir / "plain-file" / "data").string() + "' --screenshot '" + out.string() + "'");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("cannot open store file"), std::string::npos) << r.err;
   Shot s;
@@ -614,8 +632,8 @@ TEST_F(WindowTest, ASecondGameOnTheFolderShowsWhyItDoesNotStartAndLeavesWithCode
 // A command in the virtual display, with the test's state folder; its exit code, stdout in out.
 int InDisplay(const fs::path& dir, const std::string& args, std::string* out = nullptr) {
   const std::string cmd = "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11" + kLeaks +
-                          " XDG_STATE_HOME='" + (dir / "state").string() + "' " + RINGMERGE_BINARY + " " + args + " 2>>'" +
-                          (dir / "stderr.txt").string() + "'";
+                          " XDG_STATE_HOME='" + (dir / "state").string() + "' " + RINGMERGE_BINARY + " " + args +
+                          " 2>>'" + (dir / "stderr.txt").string() + "'";
   int code = -1;
   std::string text = testing_support::Shell(cmd, &code);
   if (out) *out = std::move(text);
@@ -625,9 +643,12 @@ int InDisplay(const fs::path& dir, const std::string& args, std::string* out = n
 TEST_F(WindowTest, AWindowSessionReplaysIdenticallyHeadlessAndInTheWindow) {
   const std::string file = (dir / "window.replay").string();
   ASSERT_EQ(InWindow("frames 5\npress Play\nframes 60\ntap\nframes 40\npause\nresume\ntap\nframes 30\n",
-                     "--record '" + file + "'").code, 0);
+                     "--record '" + file + "'")
+                .code,
+            0);
   int code = -1;
-  std::string out = testing_support::Shell(std::string(RINGMERGE_BINARY) + " --headless --replay '" + file + "' 2>/dev/null", &code);
+  std::string out =
+      testing_support::Shell(std::string(RINGMERGE_BINARY) + " --headless --replay '" + file + "' 2>/dev/null", &code);
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("\"identical\""), std::string::npos) << out;
   // Watched in the window at its own pace, it stays identical to the end.

@@ -50,7 +50,8 @@ TEST(AnimationCurve, KeysStayInTimeOrderAndATakenTimeIsRefused) {
 
 TEST(AnimationCurve, ReadsFromSettingsAssets) {
   AnimationCurve c;
-  ASSERT_TRUE(ReadValue(nlohmann::json::parse(R"([[0, 0], [1, 1, 2, 0], {"time": 2, "value": 0, "inTangent": -1}])"), c));
+  ASSERT_TRUE(
+      ReadValue(nlohmann::json::parse(R"([[0, 0], [1, 1, 2, 0], {"time": 2, "value": 0, "inTangent": -1}])"), c));
   ASSERT_EQ(c.length(), 3);
   EXPECT_EQ(c.keys()[1].inTangent, 2);
   EXPECT_EQ(c.keys()[2].inTangent, -1);

@@ -46,7 +46,8 @@ KvValue LoadLike(const KvStore& s, const std::string& key, const KvValue& v) {
     case KvType::Float: return s.LoadFloat(key, std::get<float>(v) == 7.f ? 8.f : 7.f);
     case KvType::Double: return s.LoadDouble(key, std::get<double>(v) == 7. ? 8. : 7.);
     case KvType::IntArray: {
-      std::vector<int> def = std::get<std::vector<int>>(v) == std::vector<int>{7} ? std::vector<int>{8} : std::vector<int>{7};
+      std::vector<int> def =
+          std::get<std::vector<int>>(v) == std::vector<int>{7} ? std::vector<int>{8} : std::vector<int>{7};
       return s.LoadIntArray(key, def);
     }
   }
@@ -164,8 +165,14 @@ TEST_F(KvStoreTest, ReadingWithAnotherTypeYieldsTheDefaultAndAnErrorLine) {
 
 TEST_F(KvStoreTest, KeysAreExactBytesAndNeverPartOfTheSql) {
   const std::vector<std::string> keys = {
-      "Level", "level", "LEVEL", "Level ", " Level", "", "a", std::string("a\0b", 3), "ключ",
-      "x'); DROP TABLE kv; --", "\"kv\"", "%", "_", "OV_UP_", "OV_UP_speed",
+      "Level",       "level",
+      "LEVEL",       "Level ",
+      " Level",      "",
+      "a",           std::string("a\0b", 3),
+      "ключ",        "x'); DROP TABLE kv; --",
+      "\"kv\"",      "%",
+      "_",           "OV_UP_",
+      "OV_UP_speed",
   };
   {
     KvStore s(file_);
@@ -235,8 +242,7 @@ const Damage kDamages[] = {
      [](const std::string& f) {
        sqlite3* db = nullptr;
        sqlite3_open(f.c_str(), &db);
-       sqlite3_exec(db, "CREATE TABLE players(name TEXT); INSERT INTO players VALUES('x');", nullptr, nullptr,
-                    nullptr);
+       sqlite3_exec(db, "CREATE TABLE players(name TEXT); INSERT INTO players VALUES('x');", nullptr, nullptr, nullptr);
        sqlite3_close(db);
      }},
     {"store of a newer format", true,
@@ -266,7 +272,8 @@ std::vector<fs::path> CorruptCopies(const fs::path& dir) {
   std::vector<fs::path> out;
   for (auto& e : fs::directory_iterator(dir)) {
     std::string name = e.path().filename().string();
-    if (name.starts_with("save.db.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm")) out.push_back(e.path());
+    if (name.starts_with("save.db.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+      out.push_back(e.path());
   }
   return out;
 }
@@ -302,7 +309,8 @@ TEST_F(KvStoreTest, DamagedFileIsMovedAsideWithItsCompanionsAndAFreshStoreStarts
     fs::path copy;
     for (auto& p : after)
       if (std::find(before.begin(), before.end(), p) == before.end()) copy = p;
-    EXPECT_TRUE(Bytes(copy.string()) == original) << copy << " holds " << Bytes(copy.string()).size() << " bytes, not the original " << original.size();
+    EXPECT_TRUE(Bytes(copy.string()) == original)
+        << copy << " holds " << Bytes(copy.string()).size() << " bytes, not the original " << original.size();
     EXPECT_TRUE(eng::Log::Contains(copy.string(), LogLevel::Error));
     if (hadWal) {
       EXPECT_TRUE(Bytes(copy.string() + "-wal") == originalWal) << "the WAL went along";

@@ -32,9 +32,8 @@ struct Recorder : Component {
 
   void Note(const char* kind, const Object& other) { seen.push_back({kind, other.name(), Time::frameCount()}); }
   void OnContact(const Contact& n) override {
-    static const char* const kKinds[2][2][3] = {
-        {{"enter", "stay", "exit"}, {"tenter", "tstay", "texit"}},
-        {{"enter2d", "stay2d", "exit2d"}, {"tenter2d", "tstay2d", "texit2d"}}};
+    static const char* const kKinds[2][2][3] = {{{"enter", "stay", "exit"}, {"tenter", "tstay", "texit"}},
+                                                {{"enter2d", "stay2d", "exit2d"}, {"tenter2d", "tstay2d", "texit2d"}}};
     const bool flat = n.collision2D != nullptr;
     const bool trigger = n.kind == ContactKind::Trigger;
     const Object& other = flat ? n.collision2D->collider->gameObject() : n.collision->collider->gameObject();
@@ -175,14 +174,13 @@ TEST_P(FlightTest, BeginsOnceOnFirstOverlapAndEndsOnceWhenClear) {
   EXPECT_EQ(atWall.rigidbody, moved->GetComponent<Rigidbody>());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FlightTest,
-    ::testing::Values(FlightCase{"KinematicBallIntoStaticWall", true, false, true, false, true},
-                      FlightCase{"KinematicTrigger", true, false, true, true, true},
-                      FlightCase{"DynamicBodyMovedByItsVelocity", true, false, false, false, true},
-                      FlightCase{"BodyOnParentAlsoNotifiesParent", true, true, true, false, true},
-                      FlightCase{"NoBodyOnEitherSide", false, false, true, false, false}),
-    [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FlightTest,
+                         ::testing::Values(FlightCase{"KinematicBallIntoStaticWall", true, false, true, false, true},
+                                           FlightCase{"KinematicTrigger", true, false, true, true, true},
+                                           FlightCase{"DynamicBodyMovedByItsVelocity", true, false, false, false, true},
+                                           FlightCase{"BodyOnParentAlsoNotifiesParent", true, true, true, false, true},
+                                           FlightCase{"NoBodyOnEitherSide", false, false, true, false, false}),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(PhysicsTest, TwoKinematicBodiesMeetButPartsOfOneBodyDoNot) {
   Object* a = Ball("a", {0, 0, 0}, 0.5f);
@@ -210,7 +208,7 @@ TEST_F(PhysicsTest, TwoKinematicBodiesMeetButPartsOfOneBodyDoNot) {
 TEST_F(PhysicsTest, ATurnedColliderIsWhereItsParentPutItWhenABodyArrives) {
   Object* ring = engine().CreateObject("ring");
   Box("piece", {0, 0, 3}, {1, 1, 1}, ring);
-  Steps(3);  // no body: nothing needs the piece
+  Steps(3);                                                   // no body: nothing needs the piece
   ring->transform().SetLocalRotation(Quat::Euler(0, 90, 0));  // the piece is now at x = 3
   Steps(3);
   Object* ball = Ball("ball", {3, 0, 0}, 0.25f);
@@ -258,7 +256,9 @@ TEST_P(SweepTest, APieceTurnedIntoARestingBodyIsHeardAsWhenItHadABody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SweepTest, ::testing::Values(Vec3{1, 1, 1}, Vec3{2, 2, 2}, Vec3{2, 1, 0.5f}),
-                         [](const auto& c) { return std::string(c.index == 0 ? "One" : c.index == 1 ? "Even" : "Uneven"); });
+                         [](const auto& c) {
+                           return std::string(c.index == 0 ? "One" : c.index == 1 ? "Even" : "Uneven");
+                         });
 
 TEST_F(PhysicsTest, TheAttachedBodyFollowsReparentingEnablingAndDestroying) {
   Object* body = Ball("body", {0, 0, 0}, 0.5f);
@@ -298,7 +298,7 @@ struct HandlerCase {
   bool wallActs;  // the wall's handler acts (it hears the contact first); else the ball's
   Act act;
   int wallEnters, ballEnters;  // heard by the first listener of each side
-  bool partnerHears;  // a second listener behind the acting one still hears the begin
+  bool partnerHears;           // a second listener behind the acting one still hears the begin
 };
 
 void PrintTo(const HandlerCase& c, std::ostream* os) { *os << c.name; }
@@ -480,25 +480,37 @@ TEST_F(PhysicsTest, RaysBetweenStepsSeeEveryChangeAtOnce) {
     float distance;
   };
   const Change changes[] = {
-      {"moved", [&] { box->transform().SetLocalPosition({5, 0, 0}); }, 4.5f},
-      {"resized", [&] { box->GetComponent<BoxCollider>()->SetSize({3, 1, 1}); }, 3.5f},
+      {"moved",
+       [&] {
+         box->transform().SetLocalPosition({5, 0, 0});
+       },
+       4.5f},
+      {"resized",
+       [&] {
+         box->GetComponent<BoxCollider>()->SetSize({3, 1, 1});
+       },
+       3.5f},
       {"switched off", [&] { box->GetComponent<BoxCollider>()->SetEnabled(false); }, -1},
       {"switched on", [&] { box->GetComponent<BoxCollider>()->SetEnabled(true); }, 3.5f},
       {"carried off with a new parent", [&] { box->transform().SetParent(&holder->transform(), false); }, -1},
       {"back to the root where it stood", [&] { box->transform().SetParent(nullptr, true); }, -1},
-      {"and home", [&] { box->transform().SetPosition({5, 0, 0}); }, 3.5f},
-      {"parent deactivated", [&] {
+      {"and home",
+       [&] {
+         box->transform().SetPosition({5, 0, 0});
+       },
+       3.5f},
+      {"parent deactivated",
+       [&] {
          box->transform().SetParent(&holder->transform(), true);
          holder->SetActive(false);
-       }, -1},
+       },
+       -1},
   };
   for (const Change& c : changes) {
     c.apply();
     const float d = distance();
-    if (c.distance < 0)
-      EXPECT_LT(d, 0) << c.what;
-    else
-      EXPECT_NEAR(d, c.distance, 1e-4f) << c.what;
+    if (c.distance < 0) EXPECT_LT(d, 0) << c.what;
+    else EXPECT_NEAR(d, c.distance, 1e-4f) << c.what;
   }
 }
 
@@ -671,7 +683,6 @@ TEST_F(PhysicsTest, RemovingABodyLeavesItsColliderOnAStaticBodyOfItsOwn) {
   Steps(10);
   EXPECT_FLOAT_EQ(crate->transform().position().y, y) << "nothing moves it any more";
 }
-
 
 struct LeaveCase {
   const char* name;

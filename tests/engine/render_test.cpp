@@ -36,15 +36,14 @@ TEST_F(RenderTest, BakedVerticesFollowTheBlendWeights) {
   r->SetSharedMesh(base);
 
   struct Case {
-    float w0, w1;          // weights asked for
-    float kept0, kept1;    // weights held (clamped to 0..100)
-    Vec3 v1;               // baked second vertex
+    float w0, w1;        // weights asked for
+    float kept0, kept1;  // weights held (clamped to 0..100)
+    Vec3 v1;             // baked second vertex
   };
   const Case cases[] = {
-      {0, 0, 0, 0, {1, 0, 0}},         // the base
-      {100, 0, 100, 0, {3, 0, 0}},     // base + delta
-      {50, 0, 50, 0, {2, 0, 0}},
-      {100, 100, 100, 100, {3, 1, 0}}, // shapes add up
+      {0, 0, 0, 0, {1, 0, 0}},                                         // the base
+      {100, 0, 100, 0, {3, 0, 0}},                                     // base + delta
+      {50, 0, 50, 0, {2, 0, 0}},     {100, 100, 100, 100, {3, 1, 0}},  // shapes add up
       {150, -10, 100, 0, {3, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -112,10 +111,8 @@ TEST_P(ColorTweenDeathTest, ColorTweenDiesWithItsRenderer) {
   bool completed = false;
   auto tw = tweens::DoColor(*r, Color{0, 1, 0}, 1.f).OnComplete([&] { completed = true; });
   Seconds(0.2f);
-  if (wholeObject)
-    Destroy(o);
-  else
-    Destroy(r);
+  if (wholeObject) Destroy(o);
+  else Destroy(r);
   Seconds(1.5f);
   EXPECT_FALSE(tw.IsActive());
   EXPECT_FALSE(completed);

@@ -77,9 +77,9 @@ struct TweenTest : ::testing::Test, testing_support::EngineFixture {
 };
 
 TEST_F(TweenTest, EasesStartAtZeroAndEndAtOne) {
-  for (Ease e : {Ease::Linear, Ease::InSine, Ease::OutSine, Ease::InOutSine, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad,
-                 Ease::InCubic, Ease::OutCubic, Ease::InOutCubic, Ease::InQuart, Ease::OutQuart, Ease::InOutQuart,
-                 Ease::InBack, Ease::OutBack, Ease::InOutBack}) {
+  for (Ease e : {Ease::Linear, Ease::InSine, Ease::OutSine, Ease::InOutSine, Ease::InQuad, Ease::OutQuad,
+                 Ease::InOutQuad, Ease::InCubic, Ease::OutCubic, Ease::InOutCubic, Ease::InQuart, Ease::OutQuart,
+                 Ease::InOutQuart, Ease::InBack, Ease::OutBack, Ease::InOutBack}) {
     EXPECT_NEAR(EaseValue(e, 0), 0, 1e-5);
     EXPECT_NEAR(EaseValue(e, 1), 1, 1e-5);
   }
@@ -122,7 +122,8 @@ TEST_F(TweenTest, GenericTweensAndSequencesDieSilentlyWithTheirOwner) {
       {"value tween",
        [](Gauge& g) {
          Gauge* p = &g;
-         return tweens::ToFloat(g, [p] { return p->level; }, [p](float v) { p->level = v; }, 1.f, 0.5f);
+         return tweens::ToFloat(
+             g, [p] { return p->level; }, [p](float v) { p->level = v; }, 1.f, 0.5f);
        }},
       {"sequence",
        [](Gauge& g) {

@@ -89,32 +89,43 @@ struct LayoutCase {
 TEST_F(UiTest, AnchorsPivotAndSizeDeltaGiveTheScreenRectThroughNestedRects) {
   const LayoutCase cases[] = {
       {"centred fixed size", kFull, {.size = {200, 100}}, {440, 910, 200, 100}},
-      {"bottom-left corner", kFull,
+      {"bottom-left corner",
+       kFull,
        {.anchorMin = {0, 0}, .anchorMax = {0, 0}, .pivot = {0, 0}, .pos = {10, 20}, .size = {100, 50}},
        {10, 20, 100, 50}},
-      {"top-right corner, offset inward", kFull,
+      {"top-right corner, offset inward",
+       kFull,
        {.anchorMin = {1, 1}, .anchorMax = {1, 1}, .pivot = {1, 1}, .pos = {-10, -20}, .size = {100, 50}},
        {970, 1850, 100, 50}},
-      {"stretched with an inset", kFull,
-       {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .size = {-100, -200}}, {50, 100, 980, 1720}},
-      {"bar stretched along the top", kFull,
-       {.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .size = {0, 150}}, {0, 1770, 1080, 150}},
-      {"pivot moves the rect around the anchor", kFull, {.pivot = {0, 0}, .size = {200, 100}},
-       {540, 960, 200, 100}},
-      {"corner of a centred panel", {.size = {600, 400}},
+      {"stretched with an inset",
+       kFull,
+       {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .size = {-100, -200}},
+       {50, 100, 980, 1720}},
+      {"bar stretched along the top",
+       kFull,
+       {.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1}, .size = {0, 150}},
+       {0, 1770, 1080, 150}},
+      {"pivot moves the rect around the anchor", kFull, {.pivot = {0, 0}, .size = {200, 100}}, {540, 960, 200, 100}},
+      {"corner of a centred panel",
+       {.size = {600, 400}},
        {.anchorMin = {0, 0}, .anchorMax = {0, 0}, .pivot = {0, 0}, .pos = {10, 10}, .size = {50, 50}},
        {250, 770, 50, 50}},
-      {"corner of a panel with an off-centre pivot", {.pivot = {0, 0}, .size = {600, 400}},
+      {"corner of a panel with an off-centre pivot",
+       {.pivot = {0, 0}, .size = {600, 400}},
        {.anchorMin = {1, 1}, .anchorMax = {1, 1}, .pivot = {1, 1}, .size = {100, 100}},
        {1040, 1260, 100, 100}},
-      {"stretched over a panel with an off-centre pivot", {.pivot = {1, 0}, .size = {600, 400}}, kFull,
+      {"stretched over a panel with an off-centre pivot",
+       {.pivot = {1, 0}, .size = {600, 400}},
+       kFull,
        {-60, 960, 600, 400}},
       {"left middle of a partly stretched panel",
        {.anchorMin = {0.25f, 0.25f}, .anchorMax = {0.75f, 0.75f}, .size = {0, 0}},
        {.anchorMin = {0, 0.5f}, .anchorMax = {0, 0.5f}, .pivot = {0, 0.5f}, .pos = {20, 0}, .size = {100, 40}},
        {290, 940, 100, 40}},
-      {"corner of a panel scaled twice", {.size = {200, 100}, .scale = 2},
-       {.anchorMin = {1, 1}, .anchorMax = {1, 1}, .pivot = {1, 1}, .size = {20, 20}}, {700, 1020, 40, 40}},
+      {"corner of a panel scaled twice",
+       {.size = {200, 100}, .scale = 2},
+       {.anchorMin = {1, 1}, .anchorMax = {1, 1}, .pivot = {1, 1}, .size = {20, 20}},
+       {700, 1020, 40, 40}},
   };
   Canvas* canvas = NewCanvas("Canvas");
   for (const auto& c : cases) {
@@ -132,11 +143,12 @@ TEST_F(UiTest, AnchorsPivotAndSizeDeltaGiveTheScreenRectThroughNestedRects) {
 TEST_F(UiTest, DescendantsFollowWhenAParentIsResizedOrRepivoted) {
   Canvas* canvas = NewCanvas("Canvas");
   RectTransform* panel = NewRect(canvas->gameObject(), {.size = {600, 400}});
-  RectTransform* corner = NewRect(panel->gameObject(),
-                                  {.anchorMin = {1, 1}, .anchorMax = {1, 1}, .pivot = {1, 1}, .size = {100, 100}});
+  RectTransform* corner =
+      NewRect(panel->gameObject(), {.anchorMin = {1, 1}, .anchorMax = {1, 1}, .pivot = {1, 1}, .size = {100, 100}});
   RectTransform* bar = NewRect(panel->gameObject(), {.anchorMin = {0, 0.5f}, .anchorMax = {1, 0.5f}, .size = {0, 20}});
   bar->SetSizeWithCurrentAnchors(eng::RectAxis::Horizontal, 500);
-  RectTransform* barEnd = NewRect(bar->gameObject(), {.anchorMin = {1, 0.5f}, .anchorMax = {1, 0.5f}, .size = {10, 10}});
+  RectTransform* barEnd =
+      NewRect(bar->gameObject(), {.anchorMin = {1, 0.5f}, .anchorMax = {1, 0.5f}, .size = {10, 10}});
   ExpectRect(bar->GetWorldRect(), {290, 950, 500, 20}, "bar sized with its anchors");
 
   panel->SetSizeDelta({800, 600});
@@ -249,8 +261,9 @@ TEST_F(UiTest, WritingTheTransformPositionIsKeptAsTheAnchoredPosition) {
   EXPECT_NEAR(item->transform().position().y, 700, 1e-3f);
 
   // Following another rectangle: its size plus padding, then its world position.
-  RectTransform* source = NewRect(canvas->gameObject(), {.anchorMin = {1, 0}, .anchorMax = {1, 0}, .pivot = {1, 0},
-                                                         .pos = {-30, 40}, .size = {200, 80}});
+  RectTransform* source =
+      NewRect(canvas->gameObject(),
+              {.anchorMin = {1, 0}, .anchorMax = {1, 0}, .pivot = {1, 0}, .pos = {-30, 40}, .size = {200, 80}});
   item->SetSizeDelta(source->size() + Vec2{20, 10});
   item->transform().SetPosition(source->transform().position());
   ExpectRect(item->GetWorldRect(), {1050 - 110, 40 - 45, 220, 90}, "follower");  // centred on (1050, 40)
@@ -289,7 +302,10 @@ TEST_F(UiTest, RaycastIsTopmostFirstAndSkipsWhatCannotBeHit) {
       {"inactive parent", [](Image& i) { i.gameObject().parent()->SetActive(false); }},
       {"disabled graphic", [](Image& i) { i.SetEnabled(false); }},
       {"no ray cast target", [](Image& i) { i.raycastTarget = false; }},
-      {"scaled to zero", [](Image& i) { i.transform().SetLocalScale({0, 1, 0}); }},
+      {"scaled to zero",
+       [](Image& i) {
+         i.transform().SetLocalScale({0, 1, 0});
+       }},
       {"group lets rays through",
        [](Image& i) { i.gameObject().parent()->AddComponent<eng::CanvasGroup>()->blocksRaycasts = false; }},
       {"destroyed this frame", [this](Image& i) { engine().Destroy(&i.gameObject()); }},

@@ -26,14 +26,17 @@ struct AdsTest : services_testing::ServicesTest {
 
   AdsTest() {
     UsePrivateResources();
-    Asset("Advertising System/Settings",
-          {{"appId", kAppId}, {"firstInterstitialShowDelay", 30}, {"interstitialShowCooldown", 60}, {"adLoadDelay", 5}});
-    Asset("Advertising System/Android Live Ads", {{"bannerAdUnit", "ban"}, {"interstitialAdUnit", "int"}, {"rewardedAdUnit", "rew"}});
+    Asset(
+        "Advertising System/Settings",
+        {{"appId", kAppId}, {"firstInterstitialShowDelay", 30}, {"interstitialShowCooldown", 60}, {"adLoadDelay", 5}});
+    Asset("Advertising System/Android Live Ads",
+          {{"bannerAdUnit", "ban"}, {"interstitialAdUnit", "int"}, {"rewardedAdUnit", "rew"}});
     Sim().SetSettings({0.5f, 1.f, 1.f, 3.f, 0.f});
     AdvertisingManager::SetClock([this] { return gameTime; });
     AnalyticsManager::Subscribe<IAppMetricaEvent>([this](const AnalyticsEvent& e) {
       std::string row = e.GetEventName() + " ";
-      for (auto& [name, value] : e.GetEventParameters()) row += (name == "ad_type" ? "" : "/") + AnalyticsValueText(value);
+      for (auto& [name, value] : e.GetEventParameters())
+        row += (name == "ad_type" ? "" : "/") + AnalyticsValueText(value);
       events.push_back(row);
     });
   }
@@ -80,13 +83,30 @@ TEST_P(EligibilityTest, InterstitialShowsOnlyPastTheCooldownAndWithAnAdLoaded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ads, EligibilityTest,
-    ::testing::Values(EligibilityCase{"FirstLaunchAt120", "first launch at 120: not past 30 + 2 x 60", true, 120, true, false, {}},
-                      EligibilityCase{"FirstLaunchAt150", "first launch at 150: not strictly past", true, 150, true, false, {}},
-                      EligibilityCase{"FirstLaunchAt151", "first launch at 151", true, 151, true, true, {"video_ads_available interstitial/p/success/True"}},
-                      EligibilityCase{"SecondLaunchNothingLoaded", "second launch at once, nothing loaded", false, 10.5f, false, false,
-                                      {"video_ads_available interstitial/p/not_available/True"}},
-                      EligibilityCase{"SecondLaunchLoaded", "second launch at once, loaded", false, 10.5f, true, true,
-                                      {"video_ads_available interstitial/p/success/True"}}),
+    ::testing::Values(
+        EligibilityCase{"FirstLaunchAt120", "first launch at 120: not past 30 + 2 x 60", true, 120, true, false, {}},
+        EligibilityCase{"FirstLaunchAt150", "first launch at 150: not strictly past", true, 150, true, false, {}},
+        EligibilityCase{"FirstLaunchAt151",
+                        "first launch at 151",
+                        true,
+                        151,
+                        true,
+                        true,
+                        {"video_ads_available interstitial/p/success/True"}},
+        EligibilityCase{"SecondLaunchNothingLoaded",
+                        "second launch at once, nothing loaded",
+                        false,
+                        10.5f,
+                        false,
+                        false,
+                        {"video_ads_available interstitial/p/not_available/True"}},
+        EligibilityCase{"SecondLaunchLoaded",
+                        "second launch at once, loaded",
+                        false,
+                        10.5f,
+                        true,
+                        true,
+                        {"video_ads_available interstitial/p/success/True"}}),
     [](const ::testing::TestParamInfo<EligibilityCase>& c) { return std::string(c.param.name); });
 
 // --- the interstitial's life ---
@@ -128,7 +148,8 @@ TEST_F(AdsTest, AnInterstitialThatFailsToDisplayIsTreatedLikeAClose) {
   int calls = 0;
   AdvertisingManager::ShowInterstitial("p", [&] { ++calls; });
   Frames(1);
-  EXPECT_EQ(TakeEvents(), (Trail{"video_ads_available interstitial/p/success/True", "video_ads_started interstitial/p/failed/True"}));
+  EXPECT_EQ(TakeEvents(),
+            (Trail{"video_ads_available interstitial/p/success/True", "video_ads_started interstitial/p/failed/True"}));
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(eng::Time::timeScale(), 1.f);
   EXPECT_EQ(AdvertisingManager::LastAdShowTime(), 30.f);
@@ -155,9 +176,11 @@ TEST_F(AdsTest, ARequestWhileAnAdIsOnScreenEndsAtOnceAndTheAdKeepsItsOwnCallback
   Seconds(3.1f);
   EXPECT_EQ(calls, (Trail{"second", "first"}));
   EXPECT_EQ(eng::Time::timeScale(), 0.75f);
-  EXPECT_EQ(TakeEvents(), (Trail{"video_ads_available interstitial/first/success/True", "video_ads_started interstitial/first/start/True",
-                                 "video_ads_available rewarded/reward/success/True", "video_ads_started rewarded/reward/failed/True",
-                                 "video_ads_watch interstitial/first/watched/True"}));
+  EXPECT_EQ(
+      TakeEvents(),
+      (Trail{"video_ads_available interstitial/first/success/True", "video_ads_started interstitial/first/start/True",
+             "video_ads_available rewarded/reward/success/True", "video_ads_started rewarded/reward/failed/True",
+             "video_ads_watch interstitial/first/watched/True"}));
 }
 
 // --- failed loads ---
@@ -166,7 +189,8 @@ TEST_F(AdsTest, AFailedLoadIsRetriedAfterTheDelayOfScaledTimeWhichStandsStillAtS
   Sim().SetSettings({0.5f, 1.f, 0.f, 3.f, 0.f});  // no fill
   bool failed = false;
   int tag = 0;
-  Platform::AdMediation().Interstitial.OnAdLoadFailedEvent.AddTagged(&tag, &tag, [&](const std::string&, int) { failed = true; });
+  Platform::AdMediation().Interstitial.OnAdLoadFailedEvent.AddTagged(&tag, &tag,
+                                                                     [&](const std::string&, int) { failed = true; });
   Launch(false, 10);
   for (int i = 0; i < 200 && !failed; ++i) Frames(1);
   ASSERT_TRUE(failed);
@@ -203,8 +227,9 @@ TEST_F(AdsTest, RewardedOutcomesReportAndCallBackAndOnlyAGrantedRewardRestartsTh
   AdvertisingManager::ShowRewardedAd("shop", record);
   EXPECT_FALSE(AdvertisingManager::IsRewardedAdAvailable());
   Seconds(3.2f);
-  EXPECT_EQ(TakeEvents(), (Trail{"video_ads_available rewarded/shop/success/True", "video_ads_started rewarded/shop/start/True",
-                                 "video_ads_watch rewarded/shop/watched/True"}));
+  EXPECT_EQ(TakeEvents(),
+            (Trail{"video_ads_available rewarded/shop/success/True", "video_ads_started rewarded/shop/start/True",
+                   "video_ads_watch rewarded/shop/watched/True"}));
   EXPECT_EQ(results, std::vector<int>{1});
   EXPECT_EQ(AdvertisingManager::LastAdShowTime(), 40.f);
 
@@ -216,8 +241,9 @@ TEST_F(AdsTest, RewardedOutcomesReportAndCallBackAndOnlyAGrantedRewardRestartsTh
   Seconds(1);
   EXPECT_TRUE(Sim().IsAdOnScreen());
   Sim().CloseAdOnScreen();
-  EXPECT_EQ(TakeEvents(), (Trail{"video_ads_available rewarded/shop/success/True", "video_ads_started rewarded/shop/start/True",
-                                 "video_ads_watch rewarded/shop/canceled/True"}));
+  EXPECT_EQ(TakeEvents(),
+            (Trail{"video_ads_available rewarded/shop/success/True", "video_ads_started rewarded/shop/start/True",
+                   "video_ads_watch rewarded/shop/canceled/True"}));
   EXPECT_EQ(results, (std::vector<int>{1, 0}));
   EXPECT_EQ(AdvertisingManager::LastAdShowTime(), 40.f) << "a canceled ad leaves the cooldown alone";
   EXPECT_EQ(eng::Time::timeScale(), 1.f);
@@ -227,7 +253,8 @@ TEST_F(AdsTest, RewardedOutcomesReportAndCallBackAndOnlyAGrantedRewardRestartsTh
   Sim().SetSettings({0.5f, 1.f, 1.f, 3.f, 1.f});
   AdvertisingManager::ShowRewardedAd("shop", record);
   Frames(1);
-  EXPECT_EQ(TakeEvents(), (Trail{"video_ads_available rewarded/shop/success/True", "video_ads_started rewarded/shop/failed/True"}));
+  EXPECT_EQ(TakeEvents(),
+            (Trail{"video_ads_available rewarded/shop/success/True", "video_ads_started rewarded/shop/failed/True"}));
   EXPECT_EQ(results, (std::vector<int>{1, 0, 0}));
   EXPECT_EQ(eng::Time::timeScale(), 1.f);
 }

@@ -1,13 +1,13 @@
 // Analytics dispatch: routing by marker, the debug dump, and the three service bridges.
 #include <gtest/gtest.h>
 
+#include "framework/OrvaneTemplates.h"
 #include "framework/Systems/AdvertisingSystem/VideoAdsEvent.h"
 #include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
 #include "framework/Systems/AnalyticsSystem/AppMetricaManager.h"
 #include "framework/Systems/AnalyticsSystem/AppsFlyerManager.h"
 #include "framework/Systems/AnalyticsSystem/FacebookManager.h"
 #include "framework/Systems/AnalyticsSystem/FacebookManagerBehaviour.h"
-#include "framework/OrvaneTemplates.h"
 #include "services_fixture.h"
 
 using namespace Orvane;
@@ -53,7 +53,8 @@ TEST_F(AnalyticsTest, EventsReachTheSubscribersOfTheirDeclaredMarkersOnly) {
   AnalyticsManager::SendEvent(MetricaOnly({"m", {}}));
   AnalyticsManager::SendEvent(FacebookOnly{});
   AnalyticsManager::SendEvent(MetricaAndTenjin{});
-  EXPECT_EQ(trail, (Trail{"metrica1:m", "metrica2:m", "metrica1:two_markers", "metrica2:two_markers", "tenjin:two_markers"}));
+  EXPECT_EQ(trail,
+            (Trail{"metrica1:m", "metrica2:m", "metrica1:two_markers", "metrica2:two_markers", "tenjin:two_markers"}));
   EXPECT_TRUE(eng::Log::Lines().empty()) << "an unsubscribed marker is no error and, with debug off, nothing is logged";
 
   // Declared type, not the object's type: sent as its base, the Tenjin marker is not seen.
@@ -64,7 +65,8 @@ TEST_F(AnalyticsTest, EventsReachTheSubscribersOfTheirDeclaredMarkersOnly) {
 }
 
 TEST_F(AnalyticsTest, DebugDumpListsTheParametersInOrderWithTheirTexts) {
-  Platform::SimulatedDeviceService()->SetInternetReachability(Platform::NetworkReachability::ReachableViaCarrierDataNetwork);
+  Platform::SimulatedDeviceService()->SetInternetReachability(
+      Platform::NetworkReachability::ReachableViaCarrierDataNetwork);
   struct Case {
     std::string what;
     std::string text;
@@ -74,7 +76,8 @@ TEST_F(AnalyticsTest, DebugDumpListsTheParametersInOrderWithTheirTexts) {
        "Analytics Event Name: video_ads_watch\nParameters:\n[ad_type]: interstitial\n[placement]: new_merge_popup\n"
        "[result]: watched\n[connection]: True\n"},
       {AnalyticsManager::DebugText(MetricaOnly({"empty", {}})), "Analytics Event Name: empty\nParameters:\n"},
-      {AnalyticsManager::DebugText(MetricaOnly({"boxes", {{"null", std::monostate{}}, {"f", 2.5f}, {"i", -3}, {"b", false}, {"s ", std::string("x")}}})),
+      {AnalyticsManager::DebugText(MetricaOnly(
+           {"boxes", {{"null", std::monostate{}}, {"f", 2.5f}, {"i", -3}, {"b", false}, {"s ", std::string("x")}}})),
        "Analytics Event Name: boxes\nParameters:\n[null]: \n[f]: 2.5\n[i]: -3\n[b]: False\n[s ]: x\n"},
   };
   for (auto& c : cases) EXPECT_EQ(c.what, c.text);
@@ -103,7 +106,8 @@ TEST_F(AnalyticsTest, DebugModeComesFromTheSettingsOrTheOverride) {
     AnalyticsManager::Initialize();
     eng::Log::Clear();
     AnalyticsManager::SendEvent(FacebookOnly{});  // no service receives it; the dump is independent
-    EXPECT_EQ(eng::Log::Contains("Analytics Event Name: fb_only\nParameters:\n", eng::LogLevel::Info), c.dumped) << c.what;
+    EXPECT_EQ(eng::Log::Contains("Analytics Event Name: fb_only\nParameters:\n", eng::LogLevel::Info), c.dumped)
+        << c.what;
   }
 }
 
@@ -115,17 +119,17 @@ TEST_F(AnalyticsTest, AppMetricaBridgeActivatesTheServiceAndFlushesEveryEventAsO
   EXPECT_TRUE(sim->IsActivated());
   EXPECT_NE(engine().Find("AppMetrica"), nullptr);
 
-  AnalyticsManager::SendEvent(MetricaOnly({"first", {{"s", std::string("a\"b")}, {"n", std::monostate{}}, {"i", 7}, {"f", 0.1f}, {"b", true}}}));
+  AnalyticsManager::SendEvent(MetricaOnly(
+      {"first", {{"s", std::string("a\"b")}, {"n", std::monostate{}}, {"i", 7}, {"f", 0.1f}, {"b", true}}}));
   AnalyticsManager::SendEvent(MetricaOnly({"second", {}}));
   EXPECT_EQ(sim->Calls(), (std::vector<std::string>{"report first", "send", "report second", "send"}));
   EXPECT_EQ(sim->Buffered(), 0u);
-  EXPECT_EQ(EventFileText(),
-            R"({"kind":"event","event":"first","params":[{"name":"s","type":"string","value":"a\"b"},)"
-            R"({"name":"n","type":"string","value":null},{"name":"i","type":"int","value":7},)"
-            R"({"name":"f","type":"float","value":0.1},{"name":"b","type":"bool","value":true}]})"
-            "\n"
-            R"({"kind":"event","event":"second","params":[]})"
-            "\n");
+  EXPECT_EQ(EventFileText(), R"({"kind":"event","event":"first","params":[{"name":"s","type":"string","value":"a\"b"},)"
+                             R"({"name":"n","type":"string","value":null},{"name":"i","type":"int","value":7},)"
+                             R"({"name":"f","type":"float","value":0.1},{"name":"b","type":"bool","value":true}]})"
+                             "\n"
+                             R"({"kind":"event","event":"second","params":[]})"
+                             "\n");
   EXPECT_TRUE(NowhereInLog("5d2f8a61")) << "the service's API key is never logged";
   EXPECT_EQ(EventFileText().find("5d2f8a61"), std::string::npos);
 }

@@ -164,7 +164,7 @@ TEST_F(AudioManagerTest, ACrossFadeMovesLinearlyOnScaledTimeAndStandsStillAtTime
     float incoming;
   } steps[] = {
       {0, 1, 0.125f}, {1, 1, 0.25f}, {2, 1, 0.5f},  //
-      {10, 0, 0.5f},                                 // an ad on screen: the fade waits
+      {10, 0, 0.5f},                                // an ad on screen: the fade waits
       {1, 1, 0.625f}, {3, 1, 1},
   };
   for (auto& s : steps) {

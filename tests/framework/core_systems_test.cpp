@@ -197,8 +197,9 @@ struct CurrencyTest : FrameworkTest {
   std::vector<std::pair<float, float>> changes;
   CurrencyTest() {
     GameCurrencyManager::Initialize();
-    GameCurrencyManager::OnGameCurrencyChange.AddTagged<CurrencyTest>(this, nullptr,
-                                                                      [this](float a, float d) { changes.push_back({a, d}); });
+    GameCurrencyManager::OnGameCurrencyChange.AddTagged<CurrencyTest>(this, nullptr, [this](float a, float d) {
+      changes.push_back({a, d});
+    });
   }
 };
 
@@ -259,11 +260,24 @@ TEST_F(CurrencyTest, DisplayStrings) {
   struct Case {
     float number;
     const char* text;
-  } cases[] = {{0.05f, "0"}, {0.5f, " 0.5"}, {0.25f, " 0.3"}, {7.5f, "8"}, {6.5f, "7"}, {999, "999"},
-               {1000, "1.0K"}, {1999, "1.9K"}, {15300, "15.3K"}, {999999, "999.9K"}, {2500000, "2.5M"},
+  } cases[] = {{0.05f, "0"},
+               {0.5f, " 0.5"},
+               {0.25f, " 0.3"},
+               {7.5f, "8"},
+               {6.5f, "7"},
+               {999, "999"},
+               {1000, "1.0K"},
+               {1999, "1.9K"},
+               {15300, "15.3K"},
+               {999999, "999.9K"},
+               {2500000, "2.5M"},
                {3e9f, "3.0B"},
                // a whole number that rounds up to a unit shows that unit
-               {999.5f, "1.0K"}, {999.4f, "999"}, {999999.5f, "1.0M"}, {1999.6f, "1.9K"}, {0, "0"}};
+               {999.5f, "1.0K"},
+               {999.4f, "999"},
+               {999999.5f, "1.0M"},
+               {1999.6f, "1.9K"},
+               {0, "0"}};
   for (auto& c : cases) EXPECT_EQ(GameCurrencyManager::GetDisplayString(c.number), c.text) << c.number;
   EXPECT_EQ(GameCurrencyManager::DisplayString(), "0");
 }

@@ -28,8 +28,11 @@ TEST_F(DeviceTest, GraphicsTierWalkPicksTheHighestThresholdStrictlyBelowTheMemor
   UsePrivateResources();
   const int tiers[][4] = {{0, 30, 50, 0}, {2000, 45, 75, 1}, {4000, 60, 100, 2}};  // threshold, fps, scale, quality
   for (auto& t : tiers)
-    Asset("Graphics System/Tier " + std::to_string(t[0]),
-          {{"type", "GraphicsQualitySettings"}, {"memoryTreshold", t[0]}, {"targetFrameRate", t[1]}, {"resolutionScale", t[2]}, {"qualityLevel", t[3]}});
+    Asset("Graphics System/Tier " + std::to_string(t[0]), {{"type", "GraphicsQualitySettings"},
+                                                           {"memoryTreshold", t[0]},
+                                                           {"targetFrameRate", t[1]},
+                                                           {"resolutionScale", t[2]},
+                                                           {"qualityLevel", t[3]}});
   struct Case {
     const char* what;
     RuntimePlatform platform;

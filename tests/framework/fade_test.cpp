@@ -89,9 +89,12 @@ TEST_F(FadeTest, EachPresetReportsOnceWhenItsAnimationEnds) {
     float reportsAfter;
   };
   const Case cases[] = {
-      {FadePresetPaths::AlphaFade, FadeType::FadeIn, 0.5f},      {FadePresetPaths::AlphaFade, FadeType::FadeOut, 0.5f},
-      {FadePresetPaths::CircleFade, FadeType::FadeIn, 1.5f},     {FadePresetPaths::CircleFade, FadeType::FadeOut, 1.5f},
-      {FadePresetPaths::DiagonalFade, FadeType::FadeIn, 0.75f},  {FadePresetPaths::DiagonalFade, FadeType::FadeOut, 1.125f},
+      {FadePresetPaths::AlphaFade, FadeType::FadeIn, 0.5f},
+      {FadePresetPaths::AlphaFade, FadeType::FadeOut, 0.5f},
+      {FadePresetPaths::CircleFade, FadeType::FadeIn, 1.5f},
+      {FadePresetPaths::CircleFade, FadeType::FadeOut, 1.5f},
+      {FadePresetPaths::DiagonalFade, FadeType::FadeIn, 0.75f},
+      {FadePresetPaths::DiagonalFade, FadeType::FadeOut, 1.125f},
   };
   FadeGameManager::Initialize();
   for (const Case& c : cases) {
@@ -119,7 +122,8 @@ TEST_F(FadeTest, TheCircleMaskIsOnOnlyWhileTheCircleMoves) {
 }
 
 TEST_F(FadeTest, APresetThatCannotReportKeepsTheManagerShut) {
-  eng::Resources::RegisterTemplate("Tests/Plain", {"Plain", [](eng::Object& root) { eng::NewUiObject(root.engine(), "Image", &root); }});
+  eng::Resources::RegisterTemplate(
+      "Tests/Plain", {"Plain", [](eng::Object& root) { eng::NewUiObject(root.engine(), "Image", &root); }});
   FadeGameManager::Initialize();
   eng::Log::Clear();
   FadeGameManager::StartGameFade(FadeType::FadeIn, *eng::Resources::LoadTemplate("Tests/Plain"));

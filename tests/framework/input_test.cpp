@@ -63,7 +63,9 @@ TEST_F(InputTest, TheJoystickFollowsTheTrackedFingerInScreenHeights) {
 TEST_F(InputTest, TheJoystickKeepsItsFingerAmongOthers) {
   const TouchStep steps[] = {
       {"A is picked up", {{3, {500, 500}, TouchPhase::Began}}, {0, 0}},
-      {"B arrives first in the list", {{4, {0, 0}, TouchPhase::Began}, {3, {500, 500 + 0.1f * H}, TouchPhase::Moved}}, {0, 0.1f}},
+      {"B arrives first in the list",
+       {{4, {0, 0}, TouchPhase::Began}, {3, {500, 500 + 0.1f * H}, TouchPhase::Moved}},
+       {0, 0.1f}},
       {"A's record is missing: its last one stands", {{4, {0, 0}, TouchPhase::Stationary}}, {0, 0.1f}},
       {"B lifts", {}, {0, 0}},
       // A tap that begins and ends in one frame, then a later touch with the same finger id.
@@ -103,8 +105,14 @@ TEST_F(InputTest, TouchQueriesReadTheFirstTouchAgainstTheScreenSize) {
     Vec2 percent;
   } cases[] = {
       {"no touch", 1080, 1920, {}, false, 0, 0, {0, 0}},
-      {"a quarter across, three quarters up", 1080, 1920, {{0, {270, 1440}, TouchPhase::Began}, {1, {1080, 0}, TouchPhase::Began}},
-       true, -0.5f, 0.5f, {25, 75}},
+      {"a quarter across, three quarters up",
+       1080,
+       1920,
+       {{0, {270, 1440}, TouchPhase::Began}, {1, {1080, 0}, TouchPhase::Began}},
+       true,
+       -0.5f,
+       0.5f,
+       {25, 75}},
       {"another screen size", 200, 100, {{0, {50, 50}, TouchPhase::Moved}}, true, -0.5f, 0, {25, 50}},
   };
   for (auto& c : cases) {
@@ -122,7 +130,8 @@ TEST_F(InputTest, TouchQueriesReadTheFirstTouchAgainstTheScreenSize) {
 
 TEST_F(InputTest, ASceneUnloadResetsTheTrackingButKeepsTheSubscriptions) {
   static int presses = 0;
-  InputManager::Subscribe(KeyEventType::KeyDown, KeyCode::Space, +[] { ++presses; });
+  InputManager::Subscribe(
+      KeyEventType::KeyDown, KeyCode::Space, +[] { ++presses; });
   engine().LoadSceneNow();
   Frame({{0, {500, 500}, TouchPhase::Began}});
   Frame({{0, {500, 500 + 0.1f * H}, TouchPhase::Moved}});

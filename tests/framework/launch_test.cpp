@@ -83,8 +83,10 @@ std::string BootstrapPicture(const testing_support::EngineFixture& fx) {
   for (auto* child : OrvaneCore::behavioursHolder()->gameObject().children()) p += " [" + child->name() + "]";
   p += " offline " + std::to_string(OfflineManager::OnGoToOffline.Count()) + ", currency " +
        std::to_string(GameCurrencyManager::OnGameCurrencyChange.Count()) + ", session " +
-       std::to_string(GameCurrencyManager::SessionCurrencyAmount()) + ", score " + std::to_string(ScoreSystem::ScoreManager::Score()) +
-       ", state " + GameStateName(GameStateManager::CurrentState()) + ", console " + std::to_string(DebugConsole::ActionLabels().size());
+       std::to_string(GameCurrencyManager::SessionCurrencyAmount()) + ", score " +
+       std::to_string(ScoreSystem::ScoreManager::Score()) + ", state " +
+       GameStateName(GameStateManager::CurrentState()) + ", console " +
+       std::to_string(DebugConsole::ActionLabels().size());
   return p;
 }
 

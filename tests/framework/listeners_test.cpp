@@ -33,7 +33,9 @@ struct ListenersTest : ::testing::Test, testing_support::EngineFixture {
           c.OnContact(Notice(phase, kind, flat));
   }
   eng::Contact Notice(eng::ContactPhase phase, eng::ContactKind kind, bool flat) const {
-    return {.phase = phase, .kind = kind, .collision = flat ? nullptr : &collision3d,
+    return {.phase = phase,
+            .kind = kind,
+            .collision = flat ? nullptr : &collision3d,
             .collision2D = flat ? &collision2d : nullptr};
   }
 };
@@ -49,8 +51,7 @@ int Relayed(ListenersTest& t, const void* expected) {
     if constexpr (std::is_same_v<std::remove_cvref_t<Arg>, eng::Collision> ||
                   std::is_same_v<std::remove_cvref_t<Arg>, eng::Collision2D>)
       seen += a.collider == expected;
-    else
-      seen += &a == expected;
+    else seen += &a == expected;
   });
   t.FireAll(*l);
   return seen;
@@ -71,13 +72,17 @@ TEST_F(ListenersTest, EachListenerRelaysOnlyItsOwnCallback) {
       {"CollisionEnterListener", [&] { return Relayed<CollisionEnterListener, CollisionEventListener, C>(*this, c3); }},
       {"CollisionStayListener", [&] { return Relayed<CollisionStayListener, CollisionEventListener, C>(*this, c3); }},
       {"CollisionExitListener", [&] { return Relayed<CollisionExitListener, CollisionEventListener, C>(*this, c3); }},
-      {"CollisionEnterListener2D", [&] { return Relayed<CollisionEnterListener2D, CollisionEventListener2D, C2>(*this, c2); }},
-      {"CollisionStayListener2D", [&] { return Relayed<CollisionStayListener2D, CollisionEventListener2D, C2>(*this, c2); }},
-      {"CollisionExitListener2D", [&] { return Relayed<CollisionExitListener2D, CollisionEventListener2D, C2>(*this, c2); }},
+      {"CollisionEnterListener2D",
+       [&] { return Relayed<CollisionEnterListener2D, CollisionEventListener2D, C2>(*this, c2); }},
+      {"CollisionStayListener2D",
+       [&] { return Relayed<CollisionStayListener2D, CollisionEventListener2D, C2>(*this, c2); }},
+      {"CollisionExitListener2D",
+       [&] { return Relayed<CollisionExitListener2D, CollisionEventListener2D, C2>(*this, c2); }},
       {"TriggerEnterListener", [&] { return Relayed<TriggerEnterListener, TriggerEventListener, T>(*this, c3); }},
       {"TriggerStayListener", [&] { return Relayed<TriggerStayListener, TriggerEventListener, T>(*this, c3); }},
       {"TriggerExitListener", [&] { return Relayed<TriggerExitListener, TriggerEventListener, T>(*this, c3); }},
-      {"TriggerEnterListener2D", [&] { return Relayed<TriggerEnterListener2D, TriggerEventListener2D, T2>(*this, c2); }},
+      {"TriggerEnterListener2D",
+       [&] { return Relayed<TriggerEnterListener2D, TriggerEventListener2D, T2>(*this, c2); }},
       {"TriggerStayListener2D", [&] { return Relayed<TriggerStayListener2D, TriggerEventListener2D, T2>(*this, c2); }},
       {"TriggerExitListener2D", [&] { return Relayed<TriggerExitListener2D, TriggerEventListener2D, T2>(*this, c2); }},
   };

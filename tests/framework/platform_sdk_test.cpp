@@ -18,11 +18,16 @@ struct SdkTest : services_testing::ServicesTest {
   int tag = 0;
   // Records the notifications of one format as "<what> <unit>[ <code>]".
   void Watch(Platform::IAdMediationService& sdk, Platform::IAdMediationService::AdNotifications& n) {
-    sdk.OnSdkInitializedEvent.AddTagged(&tag, &tag, [this](const Platform::SdkConfiguration&) { trail.push_back("ready"); });
+    sdk.OnSdkInitializedEvent.AddTagged(&tag, &tag,
+                                        [this](const Platform::SdkConfiguration&) { trail.push_back("ready"); });
     n.OnAdLoadedEvent.AddTagged(&tag, &tag, [this](const std::string& u) { trail.push_back("loaded " + u); });
-    n.OnAdLoadFailedEvent.AddTagged(&tag, &tag, [this](const std::string& u, int e) { trail.push_back("load failed " + u + " " + std::to_string(e)); });
+    n.OnAdLoadFailedEvent.AddTagged(&tag, &tag, [this](const std::string& u, int e) {
+      trail.push_back("load failed " + u + " " + std::to_string(e));
+    });
     n.OnAdDisplayedEvent.AddTagged(&tag, &tag, [this](const std::string& u) { trail.push_back("displayed " + u); });
-    n.OnAdDisplayFailedEvent.AddTagged(&tag, &tag, [this](const std::string& u, int e) { trail.push_back("display failed " + u + " " + std::to_string(e)); });
+    n.OnAdDisplayFailedEvent.AddTagged(&tag, &tag, [this](const std::string& u, int e) {
+      trail.push_back("display failed " + u + " " + std::to_string(e));
+    });
     n.OnAdReceivedRewardEvent.AddTagged(&tag, &tag, [this](const std::string& u) { trail.push_back("reward " + u); });
     n.OnAdHiddenEvent.AddTagged(&tag, &tag, [this](const std::string& u) { trail.push_back("hidden " + u); });
   }
@@ -37,7 +42,8 @@ TEST_F(SdkTest, AnswersComeOnTheUnscaledClockSoAFrozenGameDoesNotHoldThemUp) {
   sdk.InitializeSdk();
   sdk.LoadRewardedAd("r");  // answered after 2 s, when the SDK is ready (at 1 s)
   Seconds(0.9f);
-  EXPECT_EQ(trail, (std::vector<std::string>{"display failed r " + std::to_string(SimulatedAdMediation::ErrorNotReady)}));
+  EXPECT_EQ(trail,
+            (std::vector<std::string>{"display failed r " + std::to_string(SimulatedAdMediation::ErrorNotReady)}));
   Seconds(1.2f);
   EXPECT_EQ(trail.back(), "loaded r");
   ASSERT_EQ(trail.size(), 3u);
@@ -71,7 +77,8 @@ TEST_F(SdkTest, FillIsDrawnFromTheSeededRandomNumbers) {
   EXPECT_EQ(loads(42), a);
   EXPECT_NE(a.find('F'), std::string::npos);
   EXPECT_NE(a.find('-'), std::string::npos);
-  EXPECT_NE(std::find(trail.begin(), trail.end(), "load failed i " + std::to_string(SimulatedAdMediation::ErrorNoFill)), trail.end());
+  EXPECT_NE(std::find(trail.begin(), trail.end(), "load failed i " + std::to_string(SimulatedAdMediation::ErrorNoFill)),
+            trail.end());
 }
 
 TEST_F(SdkTest, AnAdClosedByThePlayerStaysUntilClosedAndRewardsOnlyAfterItsDuration) {
@@ -91,7 +98,8 @@ TEST_F(SdkTest, AnAdClosedByThePlayerStaysUntilClosedAndRewardsOnlyAfterItsDurat
     EXPECT_TRUE(sdk.IsAdOnScreen());
     sdk.CloseAdOnScreen();
     EXPECT_FALSE(sdk.IsAdOnScreen());
-    const std::vector<std::string> expected = onScreen >= 2 ? std::vector<std::string>{"reward r", "hidden r"} : std::vector<std::string>{"hidden r"};
+    const std::vector<std::string> expected =
+        onScreen >= 2 ? std::vector<std::string>{"reward r", "hidden r"} : std::vector<std::string>{"hidden r"};
     EXPECT_EQ(trail, expected) << onScreen << " s on screen";
   }
 }

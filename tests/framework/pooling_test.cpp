@@ -33,9 +33,10 @@ void RegisterTestTemplates() {
   eng::Resources::RegisterTemplate("Test/Spark", Prefab{"Spark", [](Object& root) { root.AddComponent<Spark>(); }});
   eng::Resources::RegisterTemplate("Test/Plain", Prefab{"Plain", [](Object& root) { root.AddComponent<Marker>(); }});
   eng::Resources::RegisterTemplate("Test/Boxed", Prefab{"Boxed", [](Object& root) {
-                                      auto* m = root.AddComponent<Marker>();
-                                      root.AddComponent<PoolableComponentContainer>()->component = m;
-                                    }});
+                                                          auto* m = root.AddComponent<Marker>();
+                                                          root.AddComponent<PoolableComponentContainer>()->component =
+                                                              m;
+                                                        }});
 }
 
 struct PoolingTest : ::testing::Test, testing_support::EngineFixture {
@@ -174,14 +175,15 @@ TEST_F(PoolingTest, FaultsAreLoggedAndAnsweredSafely) {
   eng::Destroy(&destroyed->gameObject());
   const Case cases[] = {
       {"returning a copy that is not poolable", [&] { PoolingManager::ReturnObject(marker); }, "carries no IPoolable"},
-      {"returning an object no pool made", [&] { PoolingManager::ReturnObject(stranger); }, "not made from a pooled template"},
+      {"returning an object no pool made", [&] { PoolingManager::ReturnObject(stranger); },
+       "not made from a pooled template"},
       {"asking for a missing template", [&] { EXPECT_EQ(PoolingManager::GetObject<Spark>(nullptr), nullptr); },
        "missing template"},
       {"asking for a type the copies lack", [&] { EXPECT_EQ(PoolingManager::GetObject<Unrelated>(spark), nullptr); },
        "does not carry the requested component"},
       {"returning a destroyed copy", [&] { PoolingManager::ReturnObject(destroyed.Raw()); }, nullptr},
-      {"destroying a pool that does not exist", [&] { PoolingManager::DestroyPool(eng::Resources::LoadTemplate("Test/Plain"), 1); },
-       nullptr},
+      {"destroying a pool that does not exist",
+       [&] { PoolingManager::DestroyPool(eng::Resources::LoadTemplate("Test/Plain"), 1); }, nullptr},
   };
   for (auto& c : cases) {
     eng::Log::Clear();
@@ -258,7 +260,8 @@ TEST(PoolingLaunch, FillsThePoolsOfTheSettingsAssetInOrder) {
 TEST(PoolingLaunch, ABrokenSettingsAssetLeavesNoPools) {
   testing_support::EngineFixture fx;
   std::filesystem::create_directories(fx.dir() / "Pooling System");
-  std::ofstream(fx.dir() / "Pooling System" / "Settings.json") << R"({"poolsSettings": [{"original": "x", "amount": -1}]})";
+  std::ofstream(fx.dir() / "Pooling System" / "Settings.json")
+      << R"({"poolsSettings": [{"original": "x", "amount": -1}]})";
   eng::Resources::SetRoot(fx.dir().string());
   PoolingManager::Initialize();
   EXPECT_EQ(PoolingManager::Settings(), nullptr);

@@ -19,7 +19,8 @@ struct RankingTest : services_testing::ServicesTest {
     const std::pair<const char*, int> ranks[] = {{"First", 100}, {"Second", 300}, {"Third", 600}};
     int i = 0;
     for (auto [name, target] : ranks)
-      Asset("Ranking System/" + std::to_string(i++) + " " + name, {{"type", "RankSettings"}, {"rankName", name}, {"targetPoints", target}});
+      Asset("Ranking System/" + std::to_string(i++) + " " + name,
+            {{"type", "RankSettings"}, {"rankName", name}, {"targetPoints", target}});
     RankingManager::OnRankUp.AddTagged(&tag, &tag, [this](const RankSettings& r) { rankUps.push_back(r.RankName()); });
   }
 };

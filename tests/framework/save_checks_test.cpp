@@ -34,29 +34,18 @@ TEST_F(SaveChecksTest, NonFiniteAndOutOfRangeNumbersAreReplacedWithOneErrorLineN
     KvValue loaded;
     bool error;
   } cases[] = {
-      {"OV_CA", nanf, 0.f, 0.f, true},
-      {"OV_CA", inff, 0.f, 0.f, true},
-      {"OV_CA", -inff, 0.f, 0.f, true},
-      {"OV_CA", -3e38f, 0.f, 0.f, true},
-      {"OV_CA", FLT_MAX, 0.f, FLT_MAX, false},
-      {"OV_CA", 12.5f, 0.f, 12.5f, false},
-      {"GamePlayTime", -1.f, 0.f, 0.f, true},
-      {"LastMergeTime", nanf, 0.f, 0.f, true},
-      {"OV_LTO", nan, 5e10, 5e10, true},
-      {"OV_LTO", inf, 5e10, 5e10, true},
-      {"OV_LTO", -1.0, 5e10, 0.0, true},
-      {"OV_LTO", 6e10, 5e10, 6e10, false},
-      {"Score", INT_MAX, 0, INT_MAX, false},
-      {"Score", -5, 0, 0, true},
-      {"BestScore", INT_MIN, 0, 0, true},
-      {"OV_S", -1, 0, 0, true},
-      {"CylinderValue", INT_MAX, 1, 30, true},
-      {"CylinderValue", 0, 1, 1, true},
-      {"CylinderValue", 30, 1, 30, false},
-      {"Level", INT_MIN, 0, INT_MIN, false},
-      {"Level", INT_MAX, 0, INT_MAX, false},
-      {"OV_UP_speed", -3, 0, 0, true},  // a key under a prefix
-      {"SomeoneElses", -7, 0, -7, false},  // keys outside the table stay free
+      {"OV_CA", nanf, 0.f, 0.f, true},           {"OV_CA", inff, 0.f, 0.f, true},
+      {"OV_CA", -inff, 0.f, 0.f, true},          {"OV_CA", -3e38f, 0.f, 0.f, true},
+      {"OV_CA", FLT_MAX, 0.f, FLT_MAX, false},   {"OV_CA", 12.5f, 0.f, 12.5f, false},
+      {"GamePlayTime", -1.f, 0.f, 0.f, true},    {"LastMergeTime", nanf, 0.f, 0.f, true},
+      {"OV_LTO", nan, 5e10, 5e10, true},         {"OV_LTO", inf, 5e10, 5e10, true},
+      {"OV_LTO", -1.0, 5e10, 0.0, true},         {"OV_LTO", 6e10, 5e10, 6e10, false},
+      {"Score", INT_MAX, 0, INT_MAX, false},     {"Score", -5, 0, 0, true},
+      {"BestScore", INT_MIN, 0, 0, true},        {"OV_S", -1, 0, 0, true},
+      {"CylinderValue", INT_MAX, 1, 30, true},   {"CylinderValue", 0, 1, 1, true},
+      {"CylinderValue", 30, 1, 30, false},       {"Level", INT_MIN, 0, INT_MIN, false},
+      {"Level", INT_MAX, 0, INT_MAX, false},     {"OV_UP_speed", -3, 0, 0, true},  // a key under a prefix
+      {"SomeoneElses", -7, 0, -7, false},                                          // keys outside the table stay free
       {"SomeoneElsesF", nanf, 0.f, nanf, false},
   };
   for (const Case& c : cases) {
@@ -69,14 +58,16 @@ TEST_F(SaveChecksTest, NonFiniteAndOutOfRangeNumbersAreReplacedWithOneErrorLineN
       case eng::KvType::Double: got = SaveManager::Load(c.key, std::get<double>(c.def)); break;
       default: FAIL();
     }
-    const std::string what = std::string(c.key) + " stored as " + std::visit([](auto v) {
-      if constexpr (std::is_arithmetic_v<decltype(v)>) return std::to_string(v);
-      return std::string("?");
-    }, c.stored);
+    const std::string what = std::string(c.key) + " stored as " +
+                             std::visit(
+                                 [](auto v) {
+                                   if constexpr (std::is_arithmetic_v<decltype(v)>) return std::to_string(v);
+                                   return std::string("?");
+                                 },
+                                 c.stored);
     if (std::holds_alternative<float>(c.loaded) && std::isnan(std::get<float>(c.loaded)))
       EXPECT_TRUE(std::isnan(std::get<float>(got))) << what;
-    else
-      EXPECT_EQ(got, c.loaded) << what;
+    else EXPECT_EQ(got, c.loaded) << what;
     EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error), c.error ? 1u : 0u) << what;
     if (c.error) {
       EXPECT_TRUE(eng::Log::Contains(std::string("'") + c.key + "'", eng::LogLevel::Error)) << what;
@@ -101,9 +92,9 @@ TEST(SaveKeyTable, PrefixesAndPackNamesFindTheirRuleExactKeysWin) {
   } cases[] = {
       {"OV_UP_speed", true, eng::KvType::Int},
       {"OV_UPLS_speed", true, eng::KvType::Bool},
-      {"OV_UP_", false, eng::KvType::Int},         // a prefix alone names no upgrade
+      {"OV_UP_", false, eng::KvType::Int},  // a prefix alone names no upgrade
       {"Ocean", true, eng::KvType::Bool},
-      {"Level", true, eng::KvType::Int},           // a pack named like a table key does not retype it
+      {"Level", true, eng::KvType::Int},  // a pack named like a table key does not retype it
       {"ocean", false, eng::KvType::Bool},
       {"Sunset", false, eng::KvType::Bool},
   };

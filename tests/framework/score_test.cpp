@@ -15,9 +15,13 @@ struct ScoreTest : services_testing::ServicesTest {
   std::vector<std::string> notices;
   int tag = 0;
   ScoreTest() {
-    ScoreManager::OnCustomScoreBeat.AddTagged(&tag, &tag, [this](float m) { notices.push_back("milestone " + std::to_string(int(m))); });
-    ScoreManager::OnHighscoreBeat.AddTagged(&tag, &tag, [this](int s) { notices.push_back("highscore " + std::to_string(s)); });
-    ScoreManager::OnScoreChange.AddTagged(&tag, &tag, [this](int s, int d) { notices.push_back("score " + std::to_string(s) + " " + std::to_string(d)); });
+    ScoreManager::OnCustomScoreBeat.AddTagged(
+        &tag, &tag, [this](float m) { notices.push_back("milestone " + std::to_string(int(m))); });
+    ScoreManager::OnHighscoreBeat.AddTagged(&tag, &tag,
+                                            [this](int s) { notices.push_back("highscore " + std::to_string(s)); });
+    ScoreManager::OnScoreChange.AddTagged(&tag, &tag, [this](int s, int d) {
+      notices.push_back("score " + std::to_string(s) + " " + std::to_string(d));
+    });
   }
 };
 

@@ -2,14 +2,14 @@
 // the launch with its duplicate-key guard, and faulty assets.
 #include <gtest/gtest.h>
 
+#include "engine/ui.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Systems/UpgradesSystem/UpgradeButton.h"
-#include "framework/Utilities/Text/NumberText.h"
 #include "framework/Systems/UpgradesSystem/UpgradesManager.h"
-#include "engine/ui.h"
 #include "framework/Utilities/Progressions/ArithmeticProgression.h"
 #include "framework/Utilities/Progressions/GeometricProgression.h"
+#include "framework/Utilities/Text/NumberText.h"
 #include "services_fixture.h"
 
 using namespace Orvane;
@@ -25,9 +25,14 @@ struct UpgradesTest : services_testing::ServicesTest {
             {"maxLevel", maxLevel},
             {"isLockedFromTheStart", locked},
             {"valueProgressions",
-             {{{"valueName", "Speed"}, {"prefix", "+"}, {"suffix", " m/s"}, {"valueProgression", {{"type", "ArithmeticProgression"}, {"baseValue", 1.5}, {"difference", 0.5}}}}}},
+             {{{"valueName", "Speed"},
+               {"prefix", "+"},
+               {"suffix", " m/s"},
+               {"valueProgression", {{"type", "ArithmeticProgression"}, {"baseValue", 1.5}, {"difference", 0.5}}}}}},
             {"priceSettings",
-             {{"pricePrefix", "$"}, {"priceSuffix", "!"}, {"priceProgression", {{"type", "GeometricProgression"}, {"baseValue", 100}, {"ratio", 1.15}}}}}};
+             {{"pricePrefix", "$"},
+              {"priceSuffix", "!"},
+              {"priceProgression", {{"type", "GeometricProgression"}, {"baseValue", 100}, {"ratio", 1.15}}}}}};
   }
   void Enabled(bool on = true) { Asset("Upgrades System/Settings", {{"isSystemEnabled", on}}); }
   static UpgradeSettings& Find(const std::string& key) {
@@ -151,7 +156,8 @@ TEST_F(UpgradesTest, LevelsAndLocksPersistUnderTheirPrefixedKeys) {
 TEST_F(UpgradesTest, ValuesFollowTheOwnersLevelWithPrefixAndSuffix) {
   UsePrivateResources();
   Enabled();
-  Asset("Game Currency System/Settings", {{"currencyDisplaySettings", json::array({{{"suffix", "K"}, {"amount", 1000}}})}});
+  Asset("Game Currency System/Settings",
+        {{"currencyDisplaySettings", json::array({{{"suffix", "K"}, {"amount", 1000}}})}});
   Asset("Upgrades/speed", Upgrade("speed", 0));
   GameCurrencyManager::Initialize();
   UpgradesManager::Initialize();
@@ -178,15 +184,20 @@ TEST_F(UpgradesTest, TheButtonShowsBuysAndGreysOutAtTheCap) {
   for (auto& each : UpgradesManager::Upgrades())
     if (each.get() == &u) shared = each;
 
-  eng::Resources::RegisterTemplate("Tests/Value Row", {"Value Row", [](eng::Object& root) {
-    auto* row = root.AddComponent<InterfaceUpgradeValue>();
-    row->valueNameText = eng::NewUiObject(root.engine(), "Name", &root)->gameObject().AddComponent<eng::Text>();
-    row->valueText = eng::NewUiObject(root.engine(), "Value", &root)->gameObject().AddComponent<eng::Text>();
-    row->valueProgressText = eng::NewUiObject(root.engine(), "Progress", &root)->gameObject().AddComponent<eng::Text>();
-  }});
+  eng::Resources::RegisterTemplate(
+      "Tests/Value Row",
+      {"Value Row", [](eng::Object& root) {
+         auto* row = root.AddComponent<InterfaceUpgradeValue>();
+         row->valueNameText = eng::NewUiObject(root.engine(), "Name", &root)->gameObject().AddComponent<eng::Text>();
+         row->valueText = eng::NewUiObject(root.engine(), "Value", &root)->gameObject().AddComponent<eng::Text>();
+         row->valueProgressText =
+             eng::NewUiObject(root.engine(), "Progress", &root)->gameObject().AddComponent<eng::Text>();
+       }});
   auto* canvas = engine().CreateObject("Canvas");
   canvas->AddComponent<eng::Canvas>();
-  auto label = [&](const char* name) { return eng::NewUiObject(engine(), name, canvas)->gameObject().AddComponent<eng::Text>(); };
+  auto label = [&](const char* name) {
+    return eng::NewUiObject(engine(), name, canvas)->gameObject().AddComponent<eng::Text>();
+  };
   eng::Object& obj = eng::NewUiObject(engine(), "Upgrade Button", canvas)->gameObject();
   auto* ub = obj.AddComponent<UpgradeButton>();
   ub->upgradeNameText = label("Name");
@@ -250,7 +261,8 @@ TEST_F(UpgradesTest, DuplicateKeysLeaveEveryUpgradeUninitialized) {
   Asset("Two/z", Upgrade("other", 0));
   SaveManager::Save("OV_UP_other", 3);
   UpgradesManager::Initialize();
-  EXPECT_TRUE(eng::Log::Contains("There are duplicate upgrade keys, Upgrades System not initialized", eng::LogLevel::Error));
+  EXPECT_TRUE(
+      eng::Log::Contains("There are duplicate upgrade keys, Upgrades System not initialized", eng::LogLevel::Error));
   EXPECT_EQ(UpgradesManager::Upgrades().size(), 3u);
   EXPECT_FALSE(UpgradesManager::IsInitialized());
   for (auto& u : UpgradesManager::Upgrades()) {

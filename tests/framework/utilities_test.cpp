@@ -8,9 +8,9 @@
 
 #include "engine/navigation.h"
 #include "engine/physics2d.h"
-#include "engine/ui.h"
 #include "engine/random.h"
 #include "engine/resources.h"
+#include "engine/ui.h"
 #include "framework/Utilities/Attributes/ExpandableAttribute.h"
 #include "framework/Utilities/CustomExtensions.h"
 #include "framework/Utilities/Text/NumberText.h"
@@ -61,7 +61,8 @@ TEST(CustomExtensions, AnglesAndDirections) {
   struct Case {
     Vec2 v;
     float degrees;
-  } angles[] = {{{1, 0}, 0}, {{0, 1}, 90}, {{-1, 0}, 180}, {{0, -1}, 270}, {{1, -1}, 315}, {{0, 0}, 0}, {{1, -1e-9f}, 0}};
+  } angles[] = {{{1, 0}, 0},    {{0, 1}, 90}, {{-1, 0}, 180},  {{0, -1}, 270},
+                {{1, -1}, 315}, {{0, 0}, 0},  {{1, -1e-9f}, 0}};
   for (auto& c : angles) {
     const float a = CustomExtensions::ToAngle(c.v);
     EXPECT_NEAR(a, c.degrees, 1e-4) << c.v.x << "," << c.v.y;
@@ -85,7 +86,8 @@ TEST(CustomExtensions, NormalizedFloatAndLayerIndices) {
     float value, min, max, expected;
   } norms[] = {{5, 2, 2, 0}, {15, 0, 10, 1.5f}, {5, 0, 10, 0.5f}, {-5, 0, 10, -0.5f}, {0, 0, 0, 0}, {1, 10, 0, 0.9f}};
   for (auto& n : norms)
-    EXPECT_FLOAT_EQ(CustomExtensions::NormalizedFloat(n.value, n.min, n.max), n.expected) << n.value << " in " << n.min << ".." << n.max;
+    EXPECT_FLOAT_EQ(CustomExtensions::NormalizedFloat(n.value, n.min, n.max), n.expected)
+        << n.value << " in " << n.min << ".." << n.max;
   struct Layer {
     int mask, index;
   } layers[] = {{1, 0}, {256, 8}, {static_cast<int>(1u << 31), 31}, {0, -1}, {3, 2}, {5, 2}};
@@ -189,7 +191,11 @@ TEST(ValueRangeDistribution, MapsTheCurveIntoTheRangeWithClampedNoise) {
     float lo, hi;  // every result within; equal: exactly that
   } cases[] = {
       {"flat half, no noise", {{10, 20}, eng::AnimationCurve::Constant(0, 1, 0.5f), 0}, 0.3f, 15, 15},
-      {"noise larger than the range stays inside", {{10, 20}, eng::AnimationCurve::Constant(0, 1, 0.5f), 100}, 0.3f, 10, 20},
+      {"noise larger than the range stays inside",
+       {{10, 20}, eng::AnimationCurve::Constant(0, 1, 0.5f), 100},
+       0.3f,
+       10,
+       20},
       {"the curve's start", {{10, 20}, eng::AnimationCurve::Linear(0, 0, 1, 1), 0}, 0, 10, 10},
       {"the curve's middle", {{10, 20}, eng::AnimationCurve::Linear(0, 0, 1, 1), 0}, 0.5f, 15, 15},
       {"past the curve's end", {{10, 20}, eng::AnimationCurve::Linear(0, 0, 1, 1), 0}, 3, 20, 20},
@@ -234,8 +240,8 @@ TEST(ValueRangeDistribution, ReadsFromASettingsAsset) {
 struct NavTest : ::testing::Test, testing_support::EngineFixture {
   NavTest() {
     eng::NavMesh::Clear();
-    eng::NavMesh::AddArea({0, 0, 10, 10, 0, 0});       // the floor, area 0
-    eng::NavMesh::AddArea({20, 0, 12, 10, 3, 2});      // a raised deck, area 2 (corners given backwards)
+    eng::NavMesh::AddArea({0, 0, 10, 10, 0, 0});   // the floor, area 0
+    eng::NavMesh::AddArea({20, 0, 12, 10, 3, 2});  // a raised deck, area 2 (corners given backwards)
   }
   ~NavTest() override { eng::NavMesh::Clear(); }
 };

@@ -36,9 +36,18 @@ TEST_F(VibrationTest, TheSwitchGatesPatternsPersistsAndConfirmsSwitchingOn) {
   const Step steps[] = {
       {"light impact while on", [] { VibrationManager::Vibrate(H::LightImpact); }, {H::LightImpact}, std::nullopt},
       {"switch off", [] { VibrationManager::SetCanVibrate(false); }, {H::LightImpact}, false},
-      {"any pattern while off", [] { VibrationManager::Vibrate(H::HeavyImpact); VibrationManager::Vibrate(H::Selection); }, {H::LightImpact}, false},
+      {"any pattern while off",
+       [] {
+         VibrationManager::Vibrate(H::HeavyImpact);
+         VibrationManager::Vibrate(H::Selection);
+       },
+       {H::LightImpact},
+       false},
       {"switch on", [] { VibrationManager::SetCanVibrate(true); }, {H::LightImpact, H::MediumImpact}, true},
-      {"switch on again", [] { VibrationManager::SetCanVibrate(true); }, {H::LightImpact, H::MediumImpact, H::MediumImpact}, true},
+      {"switch on again",
+       [] { VibrationManager::SetCanVibrate(true); },
+       {H::LightImpact, H::MediumImpact, H::MediumImpact},
+       true},
   };
   for (const auto& s : steps) {
     s.act();

@@ -51,8 +51,14 @@ TEST(GameAnalyticsEvents, NamesKeysOrderAndBoxedValues) {
       {progression, "level_progression", {{"level_count", 2}, {"progress ", 128}, {"score", 77}, {"time", 12}}},
       {finish, "level_finish", {{"level_count ", 4}, {"is_best", true}, {"best", 450}, {"score ", 450}, {"time", 62}}},
       {tie, "level_finish", {{"level_count ", 4}, {"is_best", false}, {"best", 450}, {"score ", 450}, {"time", 0}}},
-      {bought, "skin_unlock", {{"skin_type", std::string("color_theme")}, {"skin_name", std::string("Neon")}, {"unlock_type", std::string("shop")}}},
-      {unset, "skin_unlock", {{"skin_type", std::monostate{}}, {"skin_name", std::monostate{}}, {"unlock_type", std::monostate{}}}},
+      {bought,
+       "skin_unlock",
+       {{"skin_type", std::string("color_theme")},
+        {"skin_name", std::string("Neon")},
+        {"unlock_type", std::string("shop")}}},
+      {unset,
+       "skin_unlock",
+       {{"skin_type", std::monostate{}}, {"skin_name", std::monostate{}}, {"unlock_type", std::monostate{}}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.event.GetEventName(), c.name);
@@ -66,7 +72,8 @@ TEST(GameAnalyticsEvents, NamesKeysOrderAndBoxedValues) {
 
 TEST(GameAnalyticsEvents, EachReachesTheAnalyticsServiceBridgeOnly) {
   std::vector<std::string> metrica, others;
-  Orvane::AnalyticsManager::Subscribe<Orvane::IAppMetricaEvent>([&](const Orvane::AnalyticsEvent& e) { metrica.push_back(e.GetEventName()); });
+  Orvane::AnalyticsManager::Subscribe<Orvane::IAppMetricaEvent>(
+      [&](const Orvane::AnalyticsEvent& e) { metrica.push_back(e.GetEventName()); });
   auto other = [&](const Orvane::AnalyticsEvent& e) { others.push_back(e.GetEventName()); };
   Orvane::AnalyticsManager::Subscribe<Orvane::IAppsFlyerEvent>(other);
   Orvane::AnalyticsManager::Subscribe<Orvane::IFacebookEvent>(other);

@@ -67,15 +67,28 @@ std::vector<AssetCase> Assets() {
                   {"upgradeName", "K"},
                   {"maxLevel", 3},
                   {"isLockedFromTheStart", false},
-                  {"valueProgressions", {{{"valueName", "V"}, {"prefix", ""}, {"suffix", ""}, {"valueProgression", Progression("ArithmeticProgression", 1, "difference", 2)}}}},
-                  {"priceSettings", {{"pricePrefix", ""}, {"priceSuffix", ""}, {"priceProgression", Progression("GeometricProgression", 10, "ratio", 1.5)}}}};
+                  {"valueProgressions",
+                   {{{"valueName", "V"},
+                     {"prefix", ""},
+                     {"suffix", ""},
+                     {"valueProgression", Progression("ArithmeticProgression", 1, "difference", 2)}}}},
+                  {"priceSettings",
+                   {{"pricePrefix", ""},
+                    {"priceSuffix", ""},
+                    {"priceProgression", Progression("GeometricProgression", 10, "ratio", 1.5)}}}};
   json geometricValue = upgrade;
   geometricValue["valueProgressions"][0]["valueProgression"] = Progression("GeometricProgression", 1, "ratio", 2);
   geometricValue["priceSettings"]["priceProgression"] = Progression("ArithmeticProgression", 10, "difference", 5);
   const json neg = -1;
   return {
-      {"Analytics System/Settings", {{"debugMode", false}}, Loader<Orvane::AnalyticsSettings>(), {{"/debugMode", Kind::Bool, true, {}}}},
-      {"Analytics System/AppsFlyer Settings", {{"devKey", "k"}}, Loader<Orvane::AppsFlyerSettings>(), {{"/devKey", Kind::Text, true, {}}}},
+      {"Analytics System/Settings",
+       {{"debugMode", false}},
+       Loader<Orvane::AnalyticsSettings>(),
+       {{"/debugMode", Kind::Bool, true, {}}}},
+      {"Analytics System/AppsFlyer Settings",
+       {{"devKey", "k"}},
+       Loader<Orvane::AppsFlyerSettings>(),
+       {{"/devKey", Kind::Text, true, {}}}},
       {"Analytics System/AppMetrica Settings",
        {{"apiKey", "k"}, {"sessionTimeout", 10}, {"locationTracking", false}, {"logs", false}},
        Loader<Orvane::AppMetricaSettings>(),
@@ -86,9 +99,18 @@ std::vector<AssetCase> Assets() {
       {"Offline System/Settings",
        {{"minDeltaSeconds", 300}, {"maxDeltaSeconds", 28800}},
        Loader<Orvane::OfflineSettings>(),
-       {{"/minDeltaSeconds", Kind::Int, true, {neg, 2147483648LL}}, {"/maxDeltaSeconds", Kind::Int, true, {neg, 2147483648LL}}}},
+       {{"/minDeltaSeconds", Kind::Int, true, {neg, 2147483648LL}},
+        {"/maxDeltaSeconds", Kind::Int, true, {neg, 2147483648LL}}}},
       {"ColorList",
-       {{"colorArray", {{{"colorsName", "A"}, {"price", 150}, {"colors", colours}, {"sprite", "s"}, {"purchased", "p"}, {"back", "b"}, {"backTop", "#000000"}, {"backBottom", "#FFFFFF"}}}}},
+       {{"colorArray",
+         {{{"colorsName", "A"},
+           {"price", 150},
+           {"colors", colours},
+           {"sprite", "s"},
+           {"purchased", "p"},
+           {"back", "b"},
+           {"backTop", "#000000"},
+           {"backBottom", "#FFFFFF"}}}}},
        Loader<ringmerge::ColorList>(),
        {{"/colorArray", Kind::List, true, {}},
         {"/colorArray/0/colorsName", Kind::Text, true, {}},
@@ -103,7 +125,9 @@ std::vector<AssetCase> Assets() {
       {"Ranking System/Rank",
        {{"type", "RankSettings"}, {"rankName", "Bronze"}, {"rankSprite", "s"}, {"targetPoints", 100}},
        Loader<Orvane::RankSettings>(),
-       {{"/rankName", Kind::Text, true, {}}, {"/rankSprite", Kind::Text, false, {}}, {"/targetPoints", Kind::Int, true, {neg}}}},
+       {{"/rankName", Kind::Text, true, {}},
+        {"/rankSprite", Kind::Text, false, {}},
+        {"/targetPoints", Kind::Int, true, {neg}}}},
       {"Creative System/Screenshots Settings",
        {{"resolution", {1242, 2688}}, {"screenshotKey", "F12"}},
        Loader<Orvane::ScreenshotSettings>(),
@@ -129,7 +153,9 @@ std::vector<AssetCase> Assets() {
       {"Advertising System/Android Live Ads",
        {{"bannerAdUnit", "b"}, {"interstitialAdUnit", "i"}, {"rewardedAdUnit", "r"}},
        Loader<Orvane::AdUnitsSettings>(),
-       {{"/bannerAdUnit", Kind::Text, true, {}}, {"/interstitialAdUnit", Kind::Text, true, {}}, {"/rewardedAdUnit", Kind::Text, true, {}}}},
+       {{"/bannerAdUnit", Kind::Text, true, {}},
+        {"/interstitialAdUnit", Kind::Text, true, {}},
+        {"/rewardedAdUnit", Kind::Text, true, {}}}},
       {"Pooling System/Settings",
        {{"poolsSettings", {{{"original", "Effects/Spark"}, {"amount", 8}}}}},
        Loader<Orvane::PoolingSettings>(),
@@ -139,8 +165,12 @@ std::vector<AssetCase> Assets() {
       {"Store Review System/Settings",
        {{"minIntervalInHoursBetweenRequests", 72}, {"appStoreLink", "https://example.org"}},
        Loader<Orvane::StoreReviewSettings>(),
-       {{"/minIntervalInHoursBetweenRequests", Kind::Real, true, {neg, 876001}}, {"/appStoreLink", Kind::Text, true, {}}}},
-      {"Upgrades System/Settings", {{"isSystemEnabled", true}}, Loader<Orvane::UpgradesSystemSettings>(), {{"/isSystemEnabled", Kind::Bool, true, {}}}},
+       {{"/minIntervalInHoursBetweenRequests", Kind::Real, true, {neg, 876001}},
+        {"/appStoreLink", Kind::Text, true, {}}}},
+      {"Upgrades System/Settings",
+       {{"isSystemEnabled", true}},
+       Loader<Orvane::UpgradesSystemSettings>(),
+       {{"/isSystemEnabled", Kind::Bool, true, {}}}},
       {"Game Currency System/Settings",
        {{"currencyDisplaySettings", {{{"suffix", "K"}, {"amount", 1000}}}}},
        Loader<Orvane::GameCurrencySettings>(),
@@ -148,7 +178,11 @@ std::vector<AssetCase> Assets() {
         {"/currencyDisplaySettings/0/suffix", Kind::Text, true, {}},
         {"/currencyDisplaySettings/0/amount", Kind::Real, true, {0, neg}}}},
       {"Graphics System/Tier",
-       {{"type", "GraphicsQualitySettings"}, {"memoryTreshold", 0}, {"targetFrameRate", 30}, {"resolutionScale", 60}, {"qualityLevel", 1}},
+       {{"type", "GraphicsQualitySettings"},
+        {"memoryTreshold", 0},
+        {"targetFrameRate", 30},
+        {"resolutionScale", 60},
+        {"qualityLevel", 1}},
        Loader<Orvane::GraphicsQualitySettings>(),
        {{"/memoryTreshold", Kind::Int, true, {neg}},
         {"/targetFrameRate", Kind::Int, true, {-2, 1001}},
@@ -187,8 +221,8 @@ std::vector<AssetCase> Assets() {
 // Numbers beyond any range of their kind: past 64 bits, past a float, far below.
 std::vector<json> Huge(Kind k) {
   if (k == Kind::Int)
-    return {json::parse("18446744073709551615"), json::parse("9223372036854775808"), json::parse("-9223372036854775809"),
-            json::parse("1e300")};
+    return {json::parse("18446744073709551615"), json::parse("9223372036854775808"),
+            json::parse("-9223372036854775809"), json::parse("1e300")};
   if (k == Kind::Real) return {json::parse("1e300"), json::parse("-1e300"), json::parse("1e39")};
   return {};
 }
@@ -200,7 +234,9 @@ std::vector<json> WrongTypes(Kind k) {
     case Kind::Real:
     case Kind::Bool: return {"text"};
     case Kind::List: return {json::object()};
-    case Kind::Colour: return {5, json::array({1e300, 0, 0}), json::array({-1, 0, 0}), json::array({2, 0, 0}), "#12345G", "#-12345", "#1234"};
+    case Kind::Colour:
+      return {5,      json::array({1e300, 0, 0}), json::array({-1, 0, 0}), json::array({2, 0, 0}), "#12345G", "#-12345",
+              "#1234"};
     default: return {5};
   }
 }
@@ -210,9 +246,7 @@ std::string Last(const std::string& pointer) { return pointer.substr(pointer.rfi
 class HostileSettings : public ::testing::Test {
  protected:
   testing_support::TempDir root{"hostile-settings"};
-  ~HostileSettings() override {
-    eng::Resources::SetRoot(RINGMERGE_RESOURCE_DIR);
-  }
+  ~HostileSettings() override { eng::Resources::SetRoot(RINGMERGE_RESOURCE_DIR); }
   void Write(const std::string& path, const json& j) {
     const fs::path file = root / (path + ".json");
     fs::create_directories(file.parent_path());
@@ -243,10 +277,8 @@ TEST_F(HostileSettings, EveryFieldMissingMistypedOutOfRangeHugeOrNegative) {
 
       json missing = a.valid;
       json& parent = missing.at(ptr.parent_pointer());
-      if (parent.is_array())
-        parent.erase(parent.begin() + std::stol(name));
-      else
-        parent.erase(name);
+      if (parent.is_array()) parent.erase(parent.begin() + std::stol(name));
+      else parent.erase(name);
       EXPECT_EQ(Load(a, missing), !f.required) << "missing";
       if (f.required) {
         EXPECT_TRUE(Logged(file)) << "missing: the error line names the file";
@@ -286,7 +318,8 @@ TEST_F(HostileSettings, AnOptionalNumberOutsideItsRangeKeepsItsDefault) {
     auto s = eng::Resources::Load<Orvane::AppMetricaSettings>(Orvane::AppMetricaSettings::Path);
     ASSERT_NE(s, nullptr) << v.dump();
     EXPECT_EQ(s->sessionTimeout, 10) << v.dump();
-    EXPECT_TRUE(Logged("AppMetrica Settings.json: field 'sessionTimeout' is " + v.dump() + ", outside 0 to 86400")) << v.dump();
+    EXPECT_TRUE(Logged("AppMetrica Settings.json: field 'sessionTimeout' is " + v.dump() + ", outside 0 to 86400"))
+        << v.dump();
   }
 }
 
@@ -295,7 +328,8 @@ TEST_F(HostileSettings, AnUnsignedPriceNeverReadsAsNegative) {
   eng::Resources::SetRoot(root.string());
   json colours = json::array();
   for (int i = 0; i < 14; ++i) colours.push_back("#102030");
-  Write("ColorList", {{"colorArray", {{{"colorsName", "A"}, {"price", json::parse("18446744073709551615")}, {"colors", colours}}}}});
+  Write("ColorList",
+        {{"colorArray", {{{"colorsName", "A"}, {"price", json::parse("18446744073709551615")}, {"colors", colours}}}}});
   EXPECT_EQ(eng::Resources::Load<ringmerge::ColorList>("ColorList"), nullptr);
   EXPECT_TRUE(Logged("field 'price' is 18446744073709551615, outside 0 to 2147483647"));
 }
@@ -315,7 +349,10 @@ TEST_F(HostileSettings, AFolderScanNamesWhatItPassesOver) {
   EXPECT_TRUE(Logged("Rank 2.json has no 'type' field"));
 
   // A scan of every folder names a stray only where assets of its type live.
-  json upgrade = {{"type", "UpgradeSettings"}, {"upgradeSaveKey", "a"}, {"upgradeName", "A"}, {"maxLevel", 0},
+  json upgrade = {{"type", "UpgradeSettings"},
+                  {"upgradeSaveKey", "a"},
+                  {"upgradeName", "A"},
+                  {"maxLevel", 0},
                   {"priceSettings", {{"priceProgression", Progression("ArithmeticProgression", 1, "difference", 1)}}}};
   Write("Upgrades System/Upgrades/A", upgrade);
   upgrade["type"] = "UpgradeSetings";
@@ -331,7 +368,7 @@ TEST_F(HostileSettings, AnAssetThatIsNoFileIsRefusedNotReadForEver) {
   eng::Resources::SetRoot(root.string());
   fs::create_directories(root / "Offline System");
   fs::create_symlink("/dev/zero", root / "Offline System" / "Settings.json");  // read until memory ran out
-  ASSERT_EQ(mkfifo((root / "Store Review System.json").c_str(), 0600), 0);      // waited for a writer
+  ASSERT_EQ(mkfifo((root / "Store Review System.json").c_str(), 0600), 0);     // waited for a writer
   fs::create_directories(root / "Upgrades System" / "Settings.json");
   const auto big = root / "Analytics System" / "Settings.json";
   fs::create_directories(big.parent_path());

@@ -360,7 +360,7 @@ TEST(BoardGeometry, LaunchedSlicesLandJustOutsideWhatTheyStrike) {
     std::vector<int> height(N);
     for (int c = 0; c < N; ++c) {
       height[c] = eng::Random::Range(0, 4);  // columns filled from the inside, 0 to 3 deep
-      for (int k = 0; k < height[c]; ++k) slots[Idx(k, c)] = 2 + ((c + k) % 2);  // never the flying 1 ... 
+      for (int k = 0; k < height[c]; ++k) slots[Idx(k, c)] = 2 + ((c + k) % 2);  // never the flying 1 ...
     }
     // Neighbours of equal value would merge along the ring; give every slice a distinct odd/even mix.
     for (int c = 0; c < N; ++c)

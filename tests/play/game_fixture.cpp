@@ -31,7 +31,8 @@ GameFixture::~GameFixture() {
   }
 }
 
-void GameFixture::PresetStore(const std::filesystem::path& dir, const std::vector<int>& slots, int cylinderValue, bool newGame) {
+void GameFixture::PresetStore(const std::filesystem::path& dir, const std::vector<int>& slots, int cylinderValue,
+                              bool newGame) {
   eng::KvStore store((dir / "save.db").string());
   std::vector<int> all(board::kRings * board::kSlotsPerRing, -1);
   for (size_t i = 0; i < slots.size() && i < all.size(); ++i) all[i] = slots[i];

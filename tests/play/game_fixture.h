@@ -24,17 +24,18 @@ class GameFixture {
   ~GameFixture();
 
   // Values to find in the store at launch (written before Boot).
-  static void PresetStore(const std::filesystem::path& dir, const std::vector<int>& slots, int cylinder, bool newGame = false);
+  static void PresetStore(const std::filesystem::path& dir, const std::vector<int>& slots, int cylinder,
+                          bool newGame = false);
 
   void Boot();
   eng::Engine& engine() { return app_->engine(); }
   void Frames(int n);
   void Seconds(float s);
-  void Tap();                     // the primary pointer goes down this frame, off the interface
-  void StartPlay();               // state Game and the first slice, as the play button does
-  void StopRings();               // rings stand still (rotate off) with every column in place
-  void FaceColumn(int column);    // turns every ring so that column faces the spawn lane
-  void ReloadScene();             // the game scene again, after the current frame
+  void Tap();                   // the primary pointer goes down this frame, off the interface
+  void StartPlay();             // state Game and the first slice, as the play button does
+  void StopRings();             // rings stand still (rotate off) with every column in place
+  void FaceColumn(int column);  // turns every ring so that column faces the spawn lane
+  void ReloadScene();           // the game scene again, after the current frame
 
   ringmerge::SlicesSpawner* spawner();
   ringmerge::RingsHolder* rings();

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "engine/random.h"
+#include "engine/ui.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
+#include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "game/Game/BlendSlice.h"
 #include "game/Game/BoardGeometry.h"
 #include "game/Managers/ColorManager.h"
-#include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "game/Managers/ScoreManager.h"
-#include "engine/ui.h"
 #include "play/game_fixture.h"
 
 using namespace ringmerge;

@@ -28,19 +28,24 @@ void StrayHandler(GameState) { ++strayCalls; }
 // holder in the order the launch created them, and how many handlers each notice holds.
 std::string LaunchPicture() {
   std::ostringstream out;
-  out << "balance " << Orvane::GameCurrencyManager::CurrencyAmount() << ", session " << Orvane::GameCurrencyManager::SessionCurrencyAmount()
-      << ", state " << Orvane::GameStateName(GameStateManager::CurrentState()) << ", level " << LevelManager::CurrentLevel()
-      << ", score " << ScoreManager::CurrentScore() << ", framework score " << Orvane::ScoreSystem::ScoreManager::Score() << "\n";
+  out << "balance " << Orvane::GameCurrencyManager::CurrencyAmount() << ", session "
+      << Orvane::GameCurrencyManager::SessionCurrencyAmount() << ", state "
+      << Orvane::GameStateName(GameStateManager::CurrentState()) << ", level " << LevelManager::CurrentLevel()
+      << ", score " << ScoreManager::CurrentScore() << ", framework score "
+      << Orvane::ScoreSystem::ScoreManager::Score() << "\n";
   out << "behaviours:";
   if (auto* holder = Orvane::OrvaneCore::behavioursHolder())
     for (auto* child : holder->gameObject().children()) out << " [" << child->name() << "]";
   out << "\nhandlers: state " << GameStateManager::OnGameStateChange.Count() << ", offline "
-      << Orvane::OfflineManager::OnGoToOffline.Count() << ", online " << Orvane::OfflineManager::OnReturnToOnline.Count() << ", currency "
-      << Orvane::GameCurrencyManager::OnGameCurrencyChange.Count() << ", level " << LevelManager::OnLevelChange.Count() << ", score "
-      << ScoreManager::OnScoreChange.Count() << ", spawner " << SlicesSpawner::OnInstantiateSlice.Count() << "/"
-      << SlicesSpawner::OnRecalculateSlices.Count() << "/" << SlicesSpawner::OnDestroySlices.Count() << "\n";
-  out << "console actions " << Orvane::DebugConsole::ActionLabels().size() << ", variables " << Orvane::DebugConsole::VariableNames().size();
-  if (auto* analytics = Orvane::Platform::SimulatedAnalytics()) out << ", analytics calls " << analytics->Calls().size();
+      << Orvane::OfflineManager::OnGoToOffline.Count() << ", online "
+      << Orvane::OfflineManager::OnReturnToOnline.Count() << ", currency "
+      << Orvane::GameCurrencyManager::OnGameCurrencyChange.Count() << ", level " << LevelManager::OnLevelChange.Count()
+      << ", score " << ScoreManager::OnScoreChange.Count() << ", spawner " << SlicesSpawner::OnInstantiateSlice.Count()
+      << "/" << SlicesSpawner::OnRecalculateSlices.Count() << "/" << SlicesSpawner::OnDestroySlices.Count() << "\n";
+  out << "console actions " << Orvane::DebugConsole::ActionLabels().size() << ", variables "
+      << Orvane::DebugConsole::VariableNames().size();
+  if (auto* analytics = Orvane::Platform::SimulatedAnalytics())
+    out << ", analytics calls " << analytics->Calls().size();
   return out.str();
 }
 

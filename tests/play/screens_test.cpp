@@ -4,12 +4,14 @@
 #include "app/game_view.h"
 #include "engine/audio.h"
 #include "engine/ui.h"
-#include "framework/Systems/AudioSystem/SoundBank.h"
-#include "framework/Systems/FadeGameSystem/FadeGameManager.h"
 #include "framework/Platform/AnalyticsService.h"
 #include "framework/Platform/PlatformServices.h"
+#include "framework/Systems/AudioSystem/SoundBank.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/FadeGameSystem/FadeGameManager.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
+#include "framework/Systems/OfflineSystem/OfflineManager.h"
+#include "framework/Systems/PubSubSystem/PubSubManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Systems/VibrationSystem/VibrationManager.h"
 #include "game/Managers/ColorManager.h"
@@ -17,8 +19,6 @@
 #include "game/UI/CurrencyAnimation.h"
 #include "game/UI/HUD.h"
 #include "game/UI/MainMenu.h"
-#include "framework/Systems/OfflineSystem/OfflineManager.h"
-#include "framework/Systems/PubSubSystem/PubSubManager.h"
 #include "game/UI/NewMerge.h"
 #include "play/game_fixture.h"
 
@@ -109,7 +109,8 @@ TEST_F(ScreensTest, TheHomeButtonSavesOnceHoweverOftenItIsPressed) {
 TEST_F(ScreensTest, TheLevelLabelsShowTheLevelOfTheRunInPlay) {
   auto labels = [&] {  // the menu's and the play screen's, shown or not
     std::vector<std::string> out;
-    for (const char* screen : {"Main Menu", "HUD"}) out.push_back(g.engine().Find(screen)->GetComponent<Level>()->level->text);
+    for (const char* screen : {"Main Menu", "HUD"})
+      out.push_back(g.engine().Find(screen)->GetComponent<Level>()->level->text);
     return out;
   };
   Find<MainMenu>()->play->Click();

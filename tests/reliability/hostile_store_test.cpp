@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -68,12 +68,14 @@ void RealStore(const fs::path& dir) {
 }
 
 // Writes one raw cell into the store's table: any type name, any SQLite value.
-void RawCell(const fs::path& dir, const std::string& key, const std::string& type, const std::function<void(sqlite3_stmt*)>& bind) {
+void RawCell(const fs::path& dir, const std::string& key, const std::string& type,
+             const std::function<void(sqlite3_stmt*)>& bind) {
   { eng::KvStore make((dir / "save.db").string()); }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "save.db").c_str(), &db), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv(key, type, value) VALUES(?1, ?2, ?3)", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv(key, type, value) VALUES(?1, ?2, ?3)", -1, &s, nullptr),
+            SQLITE_OK);
   sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(s, 2, type.c_str(), -1, SQLITE_TRANSIENT);
   bind(s);
@@ -91,7 +93,9 @@ void RawNull(const fs::path& d, const std::string& k, const std::string& t) {
   RawCell(d, k, t, [](sqlite3_stmt* s) { sqlite3_bind_null(s, 3); });
 }
 void RawBlob(const fs::path& d, const std::string& k, const std::string& bytes) {
-  RawCell(d, k, "int[]", [bytes](sqlite3_stmt* s) { sqlite3_bind_blob(s, 3, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT); });
+  RawCell(d, k, "int[]", [bytes](sqlite3_stmt* s) {
+    sqlite3_bind_blob(s, 3, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  });
 }
 void RunInProgress(const fs::path& d) {
   eng::KvStore s((d / "save.db").string());
@@ -157,43 +161,80 @@ class HostileStoreTest : public ::testing::Test {
 TEST_F(HostileStoreTest, EveryDamagedStoreStartsAGameThatPlaysAndIsHealedByTheNextLaunch) {
   using J = const nlohmann::json&;
   const HostileCase cases[] = {
-      {"truncated to half", [](auto d) { RealStore(d); Truncate(d / "save.db", 0.5); }, "moved aside"},
-      {"truncated inside its header", [](auto d) { RealStore(d); Truncate(d / "save.db", 0.004); }, "moved aside"},
+      {"truncated to half",
+       [](auto d) {
+         RealStore(d);
+         Truncate(d / "save.db", 0.5);
+       },
+       "moved aside"},
+      {"truncated inside its header",
+       [](auto d) {
+         RealStore(d);
+         Truncate(d / "save.db", 0.004);
+       },
+       "moved aside"},
       {"zero-length", [](auto d) { std::ofstream(d / "save.db"); }, nullptr},
-      {"random bytes", [](auto d) { std::ofstream(d / "save.db", std::ios::binary) << RandomBytes(20000, 3); }, "moved aside"},
+      {"random bytes", [](auto d) { std::ofstream(d / "save.db", std::ios::binary) << RandomBytes(20000, 3); },
+       "moved aside"},
       {"a foreign database",
        [](auto d) {
          sqlite3* db = nullptr;
          sqlite3_open((d / "save.db").c_str(), &db);
-         sqlite3_exec(db, "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes(text) VALUES('mine');",
+         sqlite3_exec(db,
+                      "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes(text) VALUES('mine');",
                       nullptr, nullptr, nullptr);
          sqlite3_close(db);
        },
        "moved aside"},
       {"the balance stored as an int", [](auto d) { RawInt(d, "OV_CA", "int", 5); }, "'OV_CA' holds int"},
       {"the level stored as text",
-       [](auto d) { RawCell(d, "Level", "int", [](sqlite3_stmt* s) { sqlite3_bind_text(s, 3, "ten", -1, SQLITE_STATIC); }); },
+       [](auto d) {
+         RawCell(d, "Level", "int", [](sqlite3_stmt* s) { sqlite3_bind_text(s, 3, "ten", -1, SQLITE_STATIC); });
+       },
        "'Level'", true, [](J j) { EXPECT_EQ(j["level"], 0); }},
       {"an unknown type name", [](auto d) { RawInt(d, "Level", "long", 5); }, "'Level' holds long"},
-      {"a NULL balance", [](auto d) { RawNull(d, "OV_CA", "float"); }, "'OV_CA'", true, [](J j) { EXPECT_EQ(j["currency"], 0.0); }},
+      {"a NULL balance", [](auto d) { RawNull(d, "OV_CA", "float"); }, "'OV_CA'", true,
+       [](J j) { EXPECT_EQ(j["currency"], 0.0); }},
       {"an infinite balance", [](auto d) { RawDouble(d, "OV_CA", "float", INFINITY); }, "'OV_CA'"},
       {"a balance beyond float range", [](auto d) { RawDouble(d, "OV_CA", "float", 1e300); }, "'OV_CA'"},
       {"a huge negative balance", [](auto d) { RawDouble(d, "OV_CA", "float", -3e38); }, "'OV_CA'"},
       {"a NULL leave time", [](auto d) { RawNull(d, "OV_LTO", "double"); }, "'OV_LTO'"},
-      {"a NULL play time", [](auto d) { RunInProgress(d); RawNull(d, "GamePlayTime", "float"); }, "'GamePlayTime'"},
-      {"the largest score", [](auto d) { RunInProgress(d); RawInt(d, "Score", "int", INT_MAX); }, nullptr, true,
-       [](J j) { EXPECT_EQ(j["score"], INT_MAX); }},
-      {"a negative score", [](auto d) { RunInProgress(d); RawInt(d, "Score", "int", -5); }, "'Score'", true,
-       [](J j) { EXPECT_EQ(j["score"], 0); }},
+      {"a NULL play time",
+       [](auto d) {
+         RunInProgress(d);
+         RawNull(d, "GamePlayTime", "float");
+       },
+       "'GamePlayTime'"},
+      {"the largest score",
+       [](auto d) {
+         RunInProgress(d);
+         RawInt(d, "Score", "int", INT_MAX);
+       },
+       nullptr, true, [](J j) { EXPECT_EQ(j["score"], INT_MAX); }},
+      {"a negative score",
+       [](auto d) {
+         RunInProgress(d);
+         RawInt(d, "Score", "int", -5);
+       },
+       "'Score'", true, [](J j) { EXPECT_EQ(j["score"], 0); }},
       // Stays in the store (loading stores nothing) until the next lost run saves a best score.
       {"a negative best score", [](auto d) { RawInt(d, "BestScore", "int", INT_MIN); }, "'BestScore'", false},
       {"an int beyond 32 bits", [](auto d) { RawInt(d, "Level", "int", 1LL << 40); }, "'Level'", true,
        [](J j) { EXPECT_EQ(j["level"], 0); }},
       {"the largest level", [](auto d) { RawInt(d, "Level", "int", INT_MAX); }, nullptr, true,
        [](J j) { EXPECT_EQ(j["level"], INT_MAX); }},
-      {"the largest cylinder", [](auto d) { RunInProgress(d); RawInt(d, "CylinderValue", "int", INT_MAX); }, "'CylinderValue'",
-       true, [](J j) { EXPECT_EQ(j["cylinder"], 30); }},
-      {"a short board", [](auto d) { RunInProgress(d); RawBlob(d, "Slice", std::string("\x02\0\0\0\x03\0\0\0", 8)); }, nullptr},
+      {"the largest cylinder",
+       [](auto d) {
+         RunInProgress(d);
+         RawInt(d, "CylinderValue", "int", INT_MAX);
+       },
+       "'CylinderValue'", true, [](J j) { EXPECT_EQ(j["cylinder"], 30); }},
+      {"a short board",
+       [](auto d) {
+         RunInProgress(d);
+         RawBlob(d, "Slice", std::string("\x02\0\0\0\x03\0\0\0", 8));
+       },
+       nullptr},
       {"a board longer than the rings",
        [](auto d) {
          std::string words;
@@ -202,16 +243,26 @@ TEST_F(HostileStoreTest, EveryDamagedStoreStartsAGameThatPlaysAndIsHealedByTheNe
          RawBlob(d, "Slice", words);
        },
        nullptr},
-      {"a board of huge values", [](auto d) { RunInProgress(d); RawBlob(d, "Slice", std::string(4 * 44, '\x7f')); }, "out of range"},
-      {"a board of torn words", [](auto d) { RunInProgress(d); RawBlob(d, "Slice", "\x01\x02\x03\x04\x05"); }, "'Slice'"},
+      {"a board of huge values",
+       [](auto d) {
+         RunInProgress(d);
+         RawBlob(d, "Slice", std::string(4 * 44, '\x7f'));
+       },
+       "out of range"},
+      {"a board of torn words",
+       [](auto d) {
+         RunInProgress(d);
+         RawBlob(d, "Slice", "\x01\x02\x03\x04\x05");
+       },
+       "'Slice'"},
       {"a garbage -wal",
        [](auto d) {
          RealStore(d);
          std::ofstream(d / "save.db-wal", std::ios::binary) << RandomBytes(40000, 9);
        },
        nullptr, true, [](J j) { EXPECT_EQ(j["level"], 3); }},
-      {"a directory named save.db", [](auto d) { fs::create_directories(d / "save.db" / "inside"); }, "cannot open store file",
-       false},
+      {"a directory named save.db", [](auto d) { fs::create_directories(d / "save.db" / "inside"); },
+       "cannot open store file", false},
   };
   int n = 0;
   for (const HostileCase& c : cases) {
@@ -253,9 +304,11 @@ TEST_F(HostileStoreTest, AFullDiskIsToldOnceAndTheStoreIsWholeAfterwards) {
   EXPECT_EQ(full.code, 0) << full.err;
   for (const auto& d : full.dumps) ExpectSane(d, "full disk");
   size_t failing = 0, storeErrors = 0;
-  for (size_t at = full.err.find("saving is failing"); at != std::string::npos; at = full.err.find("saving is failing", at + 1))
+  for (size_t at = full.err.find("saving is failing"); at != std::string::npos;
+       at = full.err.find("saving is failing", at + 1))
     ++failing;
-  for (size_t at = full.err.find("[error] KvStore"); at != std::string::npos; at = full.err.find("[error] KvStore", at + 1))
+  for (size_t at = full.err.find("[error] KvStore"); at != std::string::npos;
+       at = full.err.find("[error] KvStore", at + 1))
     ++storeErrors;
   EXPECT_EQ(failing, 1u) << full.err;
   EXPECT_EQ(storeErrors, 2u) << "the first failure and the count at exit\n" << full.err;

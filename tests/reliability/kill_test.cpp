@@ -102,8 +102,7 @@ std::string IntegrityCheck(const fs::path& file) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
       result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    else
-      result = std::string("check failed: ") + sqlite3_errmsg(db);
+    else result = std::string("check failed: ") + sqlite3_errmsg(db);
     sqlite3_finalize(s);
   }
   sqlite3_close_v2(db);
@@ -120,7 +119,8 @@ std::string OpenAsNextLaunch(const fs::path& dir, Store& out) {
     for (auto& e : store.All()) out[e.key] = e.value;
   }
   for (const auto& f : fs::directory_iterator(dir))
-    if (f.path().filename().string().find(".corrupt-") != std::string::npos) return "the store was moved aside as corrupt";
+    if (f.path().filename().string().find(".corrupt-") != std::string::npos)
+      return "the store was moved aside as corrupt";
   if (eng::Log::Count(eng::LogLevel::Error) > 0) return "errors while reading: " + eng::Log::Lines().back().text;
   return "";
 }
@@ -148,8 +148,10 @@ struct Reference {
   std::string Violation(const Store& found, int completed) const {
     for (const auto& [key, value] : snapshots[static_cast<size_t>(completed)]) {
       bool deletedLater = false;
-      for (size_t j = static_cast<size_t>(completed); j < snapshots.size(); ++j) deletedLater |= !snapshots[j].count(key);
-      if (!found.count(key) && !deletedLater) return "'" + key + "' is lost (pause " + std::to_string(completed) + " stored it)";
+      for (size_t j = static_cast<size_t>(completed); j < snapshots.size(); ++j)
+        deletedLater |= !snapshots[j].count(key);
+      if (!found.count(key) && !deletedLater)
+        return "'" + key + "' is lost (pause " + std::to_string(completed) + " stored it)";
     }
     for (const auto& [key, value] : found) {
       if (IsClockKey(key)) continue;
@@ -159,7 +161,8 @@ struct Reference {
         allowed = it != snapshots[j].end() && it->second == value;
       }
       if (!allowed)
-        return "'" + key + "' holds " + Text(value) + ", which no pause from " + std::to_string(completed) + " on stored";
+        return "'" + key + "' holds " + Text(value) + ", which no pause from " + std::to_string(completed) +
+               " on stored";
     }
     return "";
   }
@@ -213,7 +216,8 @@ TEST_F(KillTest, EveryCompletedPauseSurvivesAKillAtAnyMomentAndTheStoreStaysInta
     const pid_t pid = Start(dir, Script(kPauses));
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) != pid) {
-      if (firstPause == 0 && CompletedPauses(dir) > 0) firstPause = std::chrono::duration<double>(Clock::now() - t0).count();
+      if (firstPause == 0 && CompletedPauses(dir) > 0)
+        firstPause = std::chrono::duration<double>(Clock::now() - t0).count();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     end = std::chrono::duration<double>(Clock::now() - t0).count();

@@ -1,9 +1,9 @@
 #include "support/test_support.h"
 
-#include <cmath>
-#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cmath>
+#include <random>
 
 #include <cstdio>
 
@@ -25,8 +25,8 @@ struct Installed {
 }  // namespace
 
 std::filesystem::path MakeTempDir(const std::string& tag) {
-  auto base = std::filesystem::temp_directory_path() /
-              ("ringmerge-test-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+  auto base = std::filesystem::temp_directory_path() / ("ringmerge-test-" + tag + "-" + std::to_string(::getpid()) +
+                                                        "-" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(base);
   return base;
 }

@@ -18,7 +18,7 @@ struct AutoplayRun {
   int highestValue = 0;  // the highest number shown on a piece during the run
   long long launches = 0, merges = 0, frames = 0;
   double simulatedSeconds = 0;
-  double currency = 0;   // soft currency credited during the run
+  double currency = 0;  // soft currency credited during the run
 };
 
 struct AutoplayReport {
@@ -31,7 +31,7 @@ struct AutoplayReport {
   long long frames = 0;
   double simulatedSeconds = 0;
   double wallSeconds = 0;
-  std::string failure;  // empty, or what went wrong (a broken board, a hang)
+  std::string failure;            // empty, or what went wrong (a broken board, a hang)
   std::vector<AutoplayRun> runs;  // every finished run, in order
   nlohmann::json ToJson() const;
 };

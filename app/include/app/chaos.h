@@ -42,15 +42,15 @@ struct ChaosReport {
   long long kills = 0;
   long long presses = 0;
   long long taps = 0;
-  long long purchases = 0;   // packs that became owned for a price
-  long long payouts = 0;     // new-merge popups that paid out
-  long long runs = 0;        // runs started (level_start)
-  long long checks = 0;      // invariant checks made
+  long long purchases = 0;  // packs that became owned for a price
+  long long payouts = 0;    // new-merge popups that paid out
+  long long runs = 0;       // runs started (level_start)
+  long long checks = 0;     // invariant checks made
   long long frames = 0;
   double wallSeconds = 0;
-  std::string failure;       // empty, or "seed S, step N: what broke"
-  std::string dataDir;       // where the run played (kept when it failed)
-  std::string details;       // on a failure: the last dump, the last commands, the game's log
+  std::string failure;  // empty, or "seed S, step N: what broke"
+  std::string dataDir;  // where the run played (kept when it failed)
+  std::string details;  // on a failure: the last dump, the last commands, the game's log
   nlohmann::json ToJson() const;
 };
 

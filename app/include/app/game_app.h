@@ -26,12 +26,12 @@ class GameApp {
   // The --console-action / --console-set list, in order. Every name is checked first: with one
   // that the launch did not register nothing runs, the error goes to stderr and false comes back.
   bool ApplyConsoleCommands();
-  void Frame(float dt);         // one frame
+  void Frame(float dt);                       // one frame
   void SetScreenSize(int width, int height);  // pixels: the canvas, the input and the device follow
   // Leaving from outside (end of a headless run, window closed, a signal): the application is
   // paused first, as a phone pauses an app before it is killed, so every saver runs.
   void LeaveFromOutside();
-  bool QuitRequested() const;   // the program asked to quit (leave at once, no pause)
+  bool QuitRequested() const;  // the program asked to quit (leave at once, no pause)
 
   // Records the session from Boot on (set before Boot; the recorder outlives the app's frames).
   void SetRecorder(SessionRecorder* recorder) { recorder_ = recorder; }

@@ -18,11 +18,11 @@ class SliceStateSaver;
 
 namespace ringmerge::app {
 
-nlohmann::json DumpGame(eng::Engine& engine);           // the one-line state of the "dump" command
+nlohmann::json DumpGame(eng::Engine& engine);  // the one-line state of the "dump" command
 std::vector<eng::Button*> PressableButtons(eng::Engine& engine);
 eng::Button* FindPressable(eng::Engine& engine, const std::string& objectName);
-eng::Vec2 OffInterfacePoint(eng::Engine& engine);      // a screen point over the board, not the interface
-std::string ShownScreen(eng::Engine& engine);          // the active screen's object name, or ""
+eng::Vec2 OffInterfacePoint(eng::Engine& engine);  // a screen point over the board, not the interface
+std::string ShownScreen(eng::Engine& engine);      // the active screen's object name, or ""
 // Board invariants: no slot holds two slices, no slice sits in two slots. Empty when they hold.
 std::string CheckBoard(eng::Engine& engine);
 std::string CheckBoard(const SliceStateSaver& saver);

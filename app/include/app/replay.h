@@ -33,16 +33,22 @@ struct ReplayHeader {
 
 struct ReplayRecord {
   enum class Kind {
-    Frames,        // count frames of dt each
-    PointerDown, PointerUp, PointerMove, KeyDown, KeyUp,
-    Pause, Focus,  // the application callbacks (on: paused / focused)
-    Click,         // a button clicked by a driver, by object path
-    ConsoleAction, ConsoleSet,
-    Ad,            // the player and the ad on screen: name "close-by-player" (on) or "close"
-    Screen,        // the screen changed size (width, height)
-    Reading,       // a value read from outside: name is "clock" or an "ad-..." reading
-    Check,         // after frame `frame`: the hash (and dump) of the state
-    End,           // the session's end: frames in all, the final state
+    Frames,  // count frames of dt each
+    PointerDown,
+    PointerUp,
+    PointerMove,
+    KeyDown,
+    KeyUp,
+    Pause,
+    Focus,  // the application callbacks (on: paused / focused)
+    Click,  // a button clicked by a driver, by object path
+    ConsoleAction,
+    ConsoleSet,
+    Ad,       // the player and the ad on screen: name "close-by-player" (on) or "close"
+    Screen,   // the screen changed size (width, height)
+    Reading,  // a value read from outside: name is "clock" or an "ad-..." reading
+    Check,    // after frame `frame`: the hash (and dump) of the state
+    End,      // the session's end: frames in all, the final state
   };
   Kind kind = Kind::Frames;
   long long count = 0;  // Frames: how many; Check/End: the frame number
@@ -50,7 +56,7 @@ struct ReplayRecord {
   eng::Vec2 position;
   eng::KeyCode key = eng::KeyCode::A;
   bool on = false;
-  std::string name;     // Click: path; console: label or name; Reading: what
+  std::string name;           // Click: path; console: label or name; Reading: what
   int value = 0, value2 = 0;  // ConsoleSet: value; Screen: width, height
   double reading = 0;
   std::string hash;     // Check/End

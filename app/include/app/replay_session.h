@@ -71,8 +71,8 @@ constexpr int kReplayDiffers = 1;
 constexpr int kReplayRefused = 2;
 
 struct ReplayPlayOptions {
-  std::string dataDir;        // "" : a fresh temporary folder, removed afterwards
-  std::string resourcesDir;   // "" : the built-in one
+  std::string dataDir;       // "" : a fresh temporary folder, removed afterwards
+  std::string resourcesDir;  // "" : the built-in one
 };
 
 // Plays a replay step by step: Prepare (checks, the data folder with the recorded store, the
@@ -114,8 +114,8 @@ class ReplayPlayer {
   std::string dataDir_;
   bool ownedDir_ = false, hooked_ = false;
   std::deque<const ReplayRecord*> readings_;
-  size_t at_ = 0;            // the next record
-  long long inRecord_ = 0;   // frames of the current frames record already played
+  size_t at_ = 0;           // the next record
+  long long inRecord_ = 0;  // frames of the current frames record already played
   long long frame_ = 0, lastMatch_ = 0;
   Divergence diverged_;
 };

@@ -29,7 +29,7 @@ struct ScriptLine {
 };
 
 constexpr size_t kScriptMaxBytes = 4 << 20;  // 4 MiB
-constexpr size_t kScriptQuoteBytes = 80;      // what an error message quotes of a script's text
+constexpr size_t kScriptQuoteBytes = 80;     // what an error message quotes of a script's text
 
 // Script text as an error message shows it: its first 80 bytes, control bytes and backslashes
 // escaped (\x1b, \\), "..." when cut.
@@ -52,6 +52,7 @@ int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& 
 // Runs a script read from a stream as it arrives (a pipe: "--script -"), one line at a time, so
 // a driver on the other end can read each dump before it writes the next command. Ends at the
 // end of the stream or at quit, as RunScript ends; a bad line stops it with exit code 2.
-int RunScriptStream(GameApp& app, std::istream& in, std::ostream& out, std::ostream& err, const std::string& scriptName);
+int RunScriptStream(GameApp& app, std::istream& in, std::ostream& out, std::ostream& err,
+                    const std::string& scriptName);
 
 }  // namespace ringmerge::app

@@ -10,10 +10,10 @@
 namespace ringmerge::app {
 
 // Exit codes of the store tools.
-constexpr int kStoreOk = 0;         // done
-constexpr int kStoreFailed = 1;     // the store could not be opened or written
-constexpr int kStoreBadInput = 2;   // bad key, type or value; nothing was written
-constexpr int kStoreBusy = 3;       // a game runs on the data folder; nothing was written
+constexpr int kStoreOk = 0;        // done
+constexpr int kStoreFailed = 1;    // the store could not be opened or written
+constexpr int kStoreBadInput = 2;  // bad key, type or value; nothing was written
+constexpr int kStoreBusy = 3;      // a game runs on the data folder; nothing was written
 
 // Prints the whole store to out as one JSON object, key (sorted by bytes) to
 // {"type": "bool"|"int"|"float"|"double"|"int[]", "value": ...}. Floats print in their shortest

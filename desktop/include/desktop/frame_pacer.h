@@ -14,7 +14,8 @@ class FramePacer {
   // fps 0 or below: no pacing (Wait returns at once).
   explicit FramePacer(int fps = 0) { SetTarget(fps); }
   void SetTarget(int fps) {
-    period_ = fps > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)) : Clock::duration::zero();
+    period_ = fps > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps))
+                      : Clock::duration::zero();
     next_ = Clock::now() + period_;
   }
   bool paced() const { return period_ > Clock::duration::zero(); }

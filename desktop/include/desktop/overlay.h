@@ -33,7 +33,7 @@ class Overlay {
   // when taken. Escape also closes an ad whose countdown is over.
   bool Key(SDL_Keycode key, app::Overlays& overlays);
   void ToggleConsole(app::Overlays& overlays);  // F1: opens or closes the console
-  bool AdShown() const { return adShown_; }  // an ad was on screen at the last Draw
+  bool AdShown() const { return adShown_; }     // an ad was on screen at the last Draw
   bool Editing() const { return !editing_.empty(); }
 
  private:
@@ -48,10 +48,10 @@ class Overlay {
 
   std::vector<Hit> hits_;
   bool adShown_ = false;
-  double adSince_ = 0;     // unscaled engine time when the ad came up
+  double adSince_ = 0;  // unscaled engine time when the ad came up
   bool adClosable_ = false;
-  std::string editing_;    // the variable being typed into, "" when none
-  std::string typed_;      // its digits so far
+  std::string editing_;  // the variable being typed into, "" when none
+  std::string typed_;    // its digits so far
 };
 
 }  // namespace ringmerge::desktop

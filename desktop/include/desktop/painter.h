@@ -31,7 +31,7 @@ struct Frame {
   float width = 0, height = 0;
   // The frame of an interface item's corners (bottom-left, top-left, top-right, bottom-right).
   static Frame FromCorners(const std::array<eng::Vec2, 4>& corners);
-  static Frame FromRect(const eng::Rect& r);  // an axis-aligned rectangle
+  static Frame FromRect(const eng::Rect& r);                                 // an axis-aligned rectangle
   eng::Vec2 At(float x, float y) const { return origin + ex * x + ey * y; }  // local pixels to screen
   Frame Inset(float left, float bottom, float right, float top) const;       // a smaller frame inside
 };

@@ -11,7 +11,7 @@
 namespace eng {
 class Camera;
 class Transform;
-}
+}  // namespace eng
 
 namespace ringmerge::desktop {
 

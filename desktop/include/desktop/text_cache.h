@@ -24,8 +24,8 @@ struct TextTexture {
 
 class TextCache {
  public:
-  static constexpr size_t kCapacity = 384;   // textures kept at most
-  static constexpr int kIdleFrames = 240;    // frames unused after which a texture may go
+  static constexpr size_t kCapacity = 384;  // textures kept at most
+  static constexpr int kIdleFrames = 240;   // frames unused after which a texture may go
 
   // Opens the font file (a TrueType file) for a renderer; ok() tells whether it loaded.
   TextCache(SDL_Renderer* renderer, const std::string& fontPath);

@@ -35,10 +35,10 @@ class AudioClip {
 
   const std::string& name() const { return name_; }
   const std::vector<float>& samples() const { return samples_; }
-  int frequency() const { return frequency_; }              // samples per second
-  int channels() const { return 1; }                       // always mono
+  int frequency() const { return frequency_; }  // samples per second
+  int channels() const { return 1; }            // always mono
   size_t sampleCount() const { return samples_.size(); }
-  float length() const;                                     // duration in seconds
+  float length() const;  // duration in seconds
 
   // A steady tone of `hz` lasting `seconds`, with 5 ms fades at both ends so it does not click.
   // Null (with an error line) for a duration or frequency that is not positive.
@@ -65,12 +65,12 @@ using VoiceId = std::uint32_t;
 
 // What a backend is asked to play.
 struct VoiceStart {
-  AudioClipPtr clip;      // never empty when passed to a backend
-  float volume = 1;       // final gain in [0, 1] (source volume x one-shot scale)
-  float pitch = 1;        // playback speed factor; 1 is the clip's own pitch
+  AudioClipPtr clip;  // never empty when passed to a backend
+  float volume = 1;   // final gain in [0, 1] (source volume x one-shot scale)
+  float pitch = 1;    // playback speed factor; 1 is the clip's own pitch
   bool loop = false;
-  float startTime = 0;    // seconds into the clip
-  bool paused = false;    // start held
+  float startTime = 0;  // seconds into the clip
+  bool paused = false;  // start held
 };
 
 // The mixer interface: what a real audio output (SDL2_mixer later) implements. Calls come from
@@ -92,9 +92,9 @@ class NullAudioBackend : public AudioBackend {
   // One voice as the backend last heard of it.
   struct Voice {
     VoiceId id = 0;
-    std::string clip;       // the clip's name
-    float volume = 0;       // current gain
-    float pitch = 1;        // current pitch
+    std::string clip;  // the clip's name
+    float volume = 0;  // current gain
+    float pitch = 1;   // current pitch
     bool loop = false;
     float startTime = 0;
     bool paused = false;
@@ -158,11 +158,11 @@ class AudioSource : public Component {
   ~AudioSource() override;  // releases any voice it still holds
 
   const AudioClipPtr& clip() const { return clip_; }
-  void SetClip(AudioClipPtr clip);             // stops the clip in progress (not the one-shots)
+  void SetClip(AudioClipPtr clip);  // stops the clip in progress (not the one-shots)
   float volume() const { return volume_; }
-  void SetVolume(float volume);                // clamped to [0, 1]
+  void SetVolume(float volume);  // clamped to [0, 1]
   float pitch() const { return pitch_; }
-  void SetPitch(float pitch);                  // clamped to [-3, 3]; the speed is its magnitude
+  void SetPitch(float pitch);  // clamped to [-3, 3]; the speed is its magnitude
   bool loop() const { return loop_; }
   void SetLoop(bool loop);
   bool playOnAwake() const { return playOnAwake_; }
@@ -170,13 +170,13 @@ class AudioSource : public Component {
 
   // True while the clip or a one-shot is sounding (paused ones do not count).
   bool isPlaying() const;
-  float time() const;                          // seconds into the clip (0 when it is not playing)
-  void SetTime(float seconds);                 // seek the clip, clamped to its length
+  float time() const;           // seconds into the clip (0 when it is not playing)
+  void SetTime(float seconds);  // seek the clip, clamped to its length
 
-  void Play();                                 // the clip from the start (restarts it); missing clip: nothing
-  void Stop();                                 // the clip and every one-shot
-  void Pause();                                // holds everything where it is
-  void UnPause();                              // resumes what Pause held
+  void Play();     // the clip from the start (restarts it); missing clip: nothing
+  void Stop();     // the clip and every one-shot
+  void Pause();    // holds everything where it is
+  void UnPause();  // resumes what Pause held
   // Plays clip once over whatever is already playing, at volume x volumeScale. Missing clip: nothing.
   void PlayOneShot(const AudioClipPtr& clip, float volumeScale = 1);
 
@@ -190,7 +190,7 @@ class AudioSource : public Component {
   struct Voice {
     VoiceId id = 0;
     AudioClipPtr clip;
-    float position = 0;      // seconds into the clip
+    float position = 0;  // seconds into the clip
     float volumeScale = 1;
     bool loop = false;
     bool paused = false;
@@ -209,7 +209,7 @@ class AudioSource : public Component {
   bool loop_ = false;
   bool playOnAwake_ = true;
 
-  Voice main_;               // the clip, when mainActive_
+  Voice main_;  // the clip, when mainActive_
   bool mainActive_ = false;
   std::vector<Voice> oneShots_;
   AudioSystem* system_ = nullptr;

@@ -48,7 +48,9 @@ class Component : public Lifetime {
   bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy() && IsAlive(); }
 
   template <class T>
-  T* GetComponent() const { return object_->GetComponent<T>(); }
+  T* GetComponent() const {
+    return object_->GetComponent<T>();
+  }
 
   // Start a routine owned by this component; it runs to its first wait right now.
   RoutineHandle StartRoutine(Routine routine);
@@ -91,13 +93,11 @@ class Component : public Lifetime {
 namespace detail {
 // Whether T (or a base between it and Component) defines its own fn; when the name cannot be
 // taken (hidden, overloaded) it is assumed to.
-#define ENG_DEFINES_CALLBACK(fn)                                                  \
-  template <class T>                                                              \
-  constexpr bool Defines_##fn() {                                                 \
-    if constexpr (requires { &T::fn; })                                           \
-      return !std::is_same_v<decltype(&T::fn), void (Component::*)()>;            \
-    else                                                                          \
-      return true;                                                                \
+#define ENG_DEFINES_CALLBACK(fn)                                                                         \
+  template <class T>                                                                                     \
+  constexpr bool Defines_##fn() {                                                                        \
+    if constexpr (requires { &T::fn; }) return !std::is_same_v<decltype(&T::fn), void (Component::*)()>; \
+    else return true;                                                                                    \
   }
 ENG_DEFINES_CALLBACK(FixedUpdate)
 ENG_DEFINES_CALLBACK(Update)
@@ -127,10 +127,8 @@ namespace detail {
 // virtually, a dynamic one otherwise (interfaces, virtual bases).
 template <class T>
 T* ComponentAs(Component* c) {
-  if constexpr (requires { static_cast<T*>(c); })
-    return static_cast<T*>(c);
-  else
-    return dynamic_cast<T*>(c);
+  if constexpr (requires { static_cast<T*>(c); }) return static_cast<T*>(c);
+  else return dynamic_cast<T*>(c);
 }
 }  // namespace detail
 

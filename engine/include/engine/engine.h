@@ -24,14 +24,13 @@
 
 namespace eng {
 
-
 // Time of the current frame. Scaled values stand still while timeScale is 0.
 struct TimeState {
-  float deltaTime = 0;          // scaled duration of this frame (fixed step inside FixedUpdate)
+  float deltaTime = 0;  // scaled duration of this frame (fixed step inside FixedUpdate)
   float unscaledDeltaTime = 0;
   float fixedDeltaTime = 0.02f;
   float timeScale = 1;
-  double time = 0;              // scaled seconds since launch
+  double time = 0;  // scaled seconds since launch
   double unscaledTime = 0;
   long long frameCount = 0;
   float maximumDeltaTime = 0.3333f;  // longest frame fed to the fixed-step accumulator
@@ -42,8 +41,8 @@ struct TimeState {
 class EngineService {
  public:
   virtual ~EngineService() = default;
-  virtual void FixedStep(float /*dt*/) {}                // after every FixedUpdate round
-  virtual void OnObjectFreed(Object& /*obj*/) {}          // just before an object's memory goes
+  virtual void FixedStep(float /*dt*/) {}         // after every FixedUpdate round
+  virtual void OnObjectFreed(Object& /*obj*/) {}  // just before an object's memory goes
 };
 
 class Engine {
@@ -53,14 +52,14 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static Engine& Current();     // the current engine; a programming error when there is none
+  static Engine& Current();  // the current engine; a programming error when there is none
   static bool HasCurrent();
 
   // --- objects ---
   Object* CreateObject(std::string name, Object* parent = nullptr);
   Object* Instantiate(const Prefab& prefab, Object* parent = nullptr);
   Object* Instantiate(const Prefab& prefab, Object* parent, Vec3 worldPos, Quat worldRot);
-  void Destroy(Object* obj);        // marks now, frees at the end of the frame
+  void Destroy(Object* obj);  // marks now, frees at the end of the frame
   void Destroy(Component* comp);
   void DontDestroyOnLoad(Object* obj);
   const std::vector<Object*>& roots() const { return roots_; }
@@ -89,7 +88,7 @@ class Engine {
   int sceneLoads() const { return sceneLoads_; }
 
   // --- frames ---
-  void Step(float unscaledDt);     // one whole frame
+  void Step(float unscaledDt);  // one whole frame
   TimeState& time() { return time_; }
   InputState& input() { return input_; }
   TweenManager& tweenManager() { return tweens_; }
@@ -102,13 +101,13 @@ class Engine {
   using GoOfflineScope = std::function<void(const std::function<void()>& deliver)>;
   void SetGoOfflineScope(GoOfflineScope scope) { goOfflineScope_ = std::move(scope); }
   void SendApplicationFocus(bool focused);
-  void Quit() { quitRequested_ = true; }     // the program's own quit: leave at once
+  void Quit() { quitRequested_ = true; }  // the program's own quit: leave at once
   bool quitRequested() const { return quitRequested_; }
 
   // --- routines ---
   RoutineHandle StartRoutine(Component& owner, Routine routine);
   void StopRoutines(const Component& owner);
-  void StopRoutinesOf(const Object& obj);    // every routine owned by obj's components
+  void StopRoutinesOf(const Object& obj);  // every routine owned by obj's components
 
   // --- services ---
   template <class T>
@@ -138,11 +137,11 @@ class Engine {
   friend class Object;
   friend class Component;
   void Register(Component* c);
-  void Activate(Object& obj);     // creation/enable callbacks for a tree that became active
-  void Deactivate(Object& obj);   // disable callbacks and routine stops for a tree that became inactive
+  void Activate(Object& obj);    // creation/enable callbacks for a tree that became active
+  void Deactivate(Object& obj);  // disable callbacks and routine stops for a tree that became inactive
   void MarkDestroyed(Object& obj);
   void FlushDestroyed();
-  void Teardown(Component& c);   // disable and destroy callbacks, once
+  void Teardown(Component& c);  // disable and destroy callbacks, once
   void RunStarts();
   void RunPhase(std::vector<Component*>& list, void (Component::*callback)());
   void DropFreed(std::vector<Component*>& list, const std::unordered_set<Component*>& freed);
@@ -165,7 +164,7 @@ class Engine {
   TweenManager tweens_;
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Object*> roots_;
-  std::vector<Component*> components_;   // creation order
+  std::vector<Component*> components_;  // creation order
   // The components with each per-frame callback, and those not started yet; creation order.
   // Entries freed while a list is walked are nulled, and the list compacted afterwards.
   std::vector<Component*> fixedUpdates_, updates_, lateUpdates_, toStart_;
@@ -216,7 +215,9 @@ inline long long frameCount() { return Engine::Current().time().frameCount; }
 inline InputState& Input() { return Engine::Current().input(); }
 inline void Destroy(Object* o) { Engine::Current().Destroy(o); }
 inline void Destroy(Component* c) { Engine::Current().Destroy(c); }
-inline Object* Instantiate(const Prefab& p, Object* parent = nullptr) { return Engine::Current().Instantiate(p, parent); }
+inline Object* Instantiate(const Prefab& p, Object* parent = nullptr) {
+  return Engine::Current().Instantiate(p, parent);
+}
 inline Object* Instantiate(const Prefab& p, Object* parent, Vec3 pos, Quat rot) {
   return Engine::Current().Instantiate(p, parent, pos, rot);
 }

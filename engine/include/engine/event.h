@@ -107,16 +107,13 @@ class Event {
 
   // Bind a member operation of obj. An engine object's handler dies with it.
   template <class T, class R, class... P>
-  Connection Add(T* obj, R (T::*method)(P...))
-    requires std::is_base_of_v<Lifetime, T>
-  {
-    return Push(HandlerKey::Of(obj, method), [obj, method](Args... a) { (obj->*method)(a...); }, TokenOf(obj));
+  Connection Add(T* obj, R (T::*method)(P...)) requires std::is_base_of_v<Lifetime, T> {
+    return Push(
+        HandlerKey::Of(obj, method), [obj, method](Args... a) { (obj->*method)(a...); }, TokenOf(obj));
   }
   // Any other object: the returned connection must not outlive obj.
   template <class T, class R, class... P>
-  ScopedConnection Add(T* obj, R (T::*method)(P...))
-    requires(!std::is_base_of_v<Lifetime, T>)
-  {
+  ScopedConnection Add(T* obj, R (T::*method)(P...)) requires(!std::is_base_of_v<Lifetime, T>) {
     return Push(HandlerKey::Of(obj, method), [obj, method](Args... a) { (obj->*method)(a...); }, {});
   }
   template <class T, class R, class... P>
@@ -138,7 +135,9 @@ class Event {
     Erase(HandlerKey::Tagged(owner, tag));
   }
   // A do-nothing handler, the way framework events are created so they are never empty.
-  void AddNoop() { Push(HandlerKey::Tagged(nullptr, &kNoopTag), [](Args...) {}, {}); }
+  void AddNoop() {
+    Push(HandlerKey::Tagged(nullptr, &kNoopTag), [](Args...) {}, {});
+  }
 
   void Raise(Args... args) {
     if (entries_.empty()) return;
@@ -164,7 +163,7 @@ class Event {
     for (auto& e : entries_) e.state->listed = false;
     entries_.clear();
   }
-  size_t Count() const {             // handlers whose targets still exist
+  size_t Count() const {  // handlers whose targets still exist
     size_t n = 0;
     for (auto& e : entries_) {
       if (e.state->disconnected) continue;

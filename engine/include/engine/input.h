@@ -28,10 +28,10 @@ class Object;
 struct InputRecord {
   enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Pause, Focus, Click };
   Kind kind = Kind::PointerDown;
-  Vec2 position;                  // pointer kinds
-  KeyCode key = KeyCode::A;       // key kinds
-  bool on = false;                // Pause: paused; Focus: focused
-  const Object* target = nullptr; // Click
+  Vec2 position;                   // pointer kinds
+  KeyCode key = KeyCode::A;        // key kinds
+  bool on = false;                 // Pause: paused; Focus: focused
+  const Object* target = nullptr;  // Click
 };
 // The process's listener of every input (empty: none). Main thread only.
 void SetInputTap(std::function<void(const InputRecord&)> tap);

@@ -65,12 +65,12 @@ class KvStore {
   double LoadDouble(const std::string& key, double def) const;
   std::vector<int> LoadIntArray(const std::string& key, const std::vector<int>& def) const;
 
-  bool Exists(const std::string& key) const;            // true when key holds a value of any type
+  bool Exists(const std::string& key) const;                   // true when key holds a value of any type
   std::optional<KvType> TypeOf(const std::string& key) const;  // the stored type; nullopt when absent
-  bool Delete(const std::string& key);                  // removes key (absent: nothing to do); false on a failed write
-  bool DeleteAll();                                     // removes every key; false on a failed write
-  std::vector<KvEntry> All() const;                     // every readable entry, ordered by key bytes
-  const std::string& path() const { return path_; }     // the file this store was opened on
+  bool Delete(const std::string& key);               // removes key (absent: nothing to do); false on a failed write
+  bool DeleteAll();                                  // removes every key; false on a failed write
+  std::vector<KvEntry> All() const;                  // every readable entry, ordered by key bytes
+  const std::string& path() const { return path_; }  // the file this store was opened on
   bool persistent() const;  // false when the file could not be opened: values then last for this run only
   // Why progress is not reaching the disk now, in a few words without the path ("" when it
   // is): the file could not be opened, or

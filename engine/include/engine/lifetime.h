@@ -49,7 +49,10 @@ class Ref {
   explicit operator bool() const { return Valid(); }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
-  void reset() { ptr_ = nullptr; token_.reset(); }
+  void reset() {
+    ptr_ = nullptr;
+    token_.reset();
+  }
 
   // The raw pointer even when the target is destroyed but not yet freed (for identity tests).
   T* Raw() const { return token_.expired() ? nullptr : ptr_; }

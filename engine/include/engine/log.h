@@ -36,13 +36,13 @@ class Log {
   static void Error(std::string_view text);    // a fault the system survives
   static void Write(LogLevel level, std::string_view text);
 
-  static void SetEchoToStderr(bool echo);          // default: true
-  static void SetFile(const std::string& path);    // append every line to this file ("" closes)
+  static void SetEchoToStderr(bool echo);        // default: true
+  static void SetFile(const std::string& path);  // append every line to this file ("" closes)
   // Installs capture (the caller keeps it alive until it is replaced); returns the one replaced.
   static LogCapture* SetCapture(LogCapture* capture);
 
   // On the installed capture; with none, nothing is kept: no lines, nothing contained.
-  static const std::vector<LogLine>& Lines();      // everything logged since the last Clear
+  static const std::vector<LogLine>& Lines();  // everything logged since the last Clear
   static void Clear();
   static bool Contains(std::string_view fragment, LogLevel level);  // any line of that level holding fragment
   static size_t Count(LogLevel level);

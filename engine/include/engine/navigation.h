@@ -32,7 +32,7 @@ class NavMesh {
 
   // Adds a walkable rectangle (corners may be given in any order); returns its index.
   static int AddArea(NavMeshArea area);
-  static void Clear();                          // no walkable surface at all
+  static void Clear();  // no walkable surface at all
   static const std::vector<NavMeshArea>& Areas();
 
   // The nearest walkable point to `point` on the areas of `areaMask`, within maxDistance.
@@ -43,15 +43,15 @@ class NavMesh {
 // Walks its object towards a destination in a straight line at `speed`, on scaled time.
 class NavMeshAgent : public Component {
  public:
-  float speed = 3.5f;             // world units per second
-  float stoppingDistance = 0;     // stops this close to the destination
+  float speed = 3.5f;          // world units per second
+  float stoppingDistance = 0;  // stops this close to the destination
 
   Vec3 destination() const { return destination_; }
   bool hasDestination() const { return hasDestination_; }
   // Sets the point to walk to (x, y, z as given); returns true.
   bool SetDestination(Vec3 target);
-  void ResetPath() { hasDestination_ = false; }   // stop where it is
-  float remainingDistance() const;                // 0 without a destination
+  void ResetPath() { hasDestination_ = false; }  // stop where it is
+  float remainingDistance() const;               // 0 without a destination
 
   void Update() override;  // one step towards the destination; arriving clears it
 

@@ -215,8 +215,7 @@ class PhysicsWorld : public EngineService {
 
 namespace Physics {
 // Ray cast in the current engine's board-plane world; see PhysicsWorld::Raycast.
-bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit,
-             float maxDistance = std::numeric_limits<float>::infinity());
+bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = std::numeric_limits<float>::infinity());
 void SyncTransforms();
 }  // namespace Physics
 

@@ -52,5 +52,4 @@ void SendToObjects(Object* first, Object* second, Guard guard, Fn fn) {
   }
 }
 
-
 }  // namespace eng::physics_detail

@@ -12,8 +12,8 @@ namespace eng {
 class Object;
 
 struct Prefab {
-  std::string name;                          // the root's name (the recipe may rename it)
-  std::function<void(Object& root)> build;   // fills the root
+  std::string name;                         // the root's name (the recipe may rename it)
+  std::function<void(Object& root)> build;  // fills the root
   bool startActive = true;
   explicit operator bool() const { return static_cast<bool>(build); }
 };

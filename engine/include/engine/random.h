@@ -6,10 +6,10 @@ namespace eng {
 
 class Random {
  public:
-  static void InitState(uint64_t seed);                 // restart the sequence from seed
+  static void InitState(uint64_t seed);                  // restart the sequence from seed
   static int Range(int minInclusive, int maxExclusive);  // max <= min returns min
   static float Range(float minInclusive, float maxInclusive);
-  static float Value();                                  // uniform in [0, 1]
+  static float Value();  // uniform in [0, 1]
 };
 
 }  // namespace eng

@@ -25,8 +25,8 @@ struct BlendShape {
 // A triangle mesh in its object's local space.
 struct Mesh {
   std::vector<Vec3> vertices;
-  std::vector<int> triangles;    // three vertex indices per triangle
-  std::vector<Color> colors;     // empty, or one per vertex
+  std::vector<int> triangles;  // three vertex indices per triangle
+  std::vector<Color> colors;   // empty, or one per vertex
   std::vector<BlendShape> blendShapes;
 
   void Clear();  // empties everything
@@ -197,8 +197,8 @@ class BackgroundGradient : public Component {
 class LineRenderer : public Component {
  public:
   std::vector<Vec3> points;
-  bool loop = false;           // the last point joins the first
-  float width = 1;             // on screen, in pixels of a 540-pixel-wide window (scaled with it)
+  bool loop = false;  // the last point joins the first
+  float width = 1;    // on screen, in pixels of a 540-pixel-wide window (scaled with it)
   Color color = Color::White();
 };
 

@@ -91,8 +91,8 @@ bool ReadValue(const nlohmann::json& v, int& out);     // any 32-bit int
 bool ReadValue(const nlohmann::json& v, float& out);   // any finite float
 bool ReadValue(const nlohmann::json& v, double& out);  // any finite double
 bool ReadValue(const nlohmann::json& v, std::string& out);
-bool ReadValue(const nlohmann::json& v, Vec2& out);    // [x, y], finite
-bool ReadValue(const nlohmann::json& v, Color& out);   // [r, g, b, a] in 0..1, or "#RRGGBB[AA]"
+bool ReadValue(const nlohmann::json& v, Vec2& out);   // [x, y], finite
+bool ReadValue(const nlohmann::json& v, Color& out);  // [r, g, b, a] in 0..1, or "#RRGGBB[AA]"
 template <class T>
 bool ReadValue(const nlohmann::json& v, std::vector<T>& out) {
   if (!v.is_array()) return false;
@@ -124,7 +124,8 @@ bool AssetReader::Number(const char* field, T& out, T min, T max, bool required)
     value = static_cast<T>(x);
   }
   if (r == NumberRead::WrongType) return Fail(field, "has the wrong type");
-  if (r == NumberRead::OutOfRange) return OutOfRange(field, v, static_cast<double>(min), static_cast<double>(max), required);
+  if (r == NumberRead::OutOfRange)
+    return OutOfRange(field, v, static_cast<double>(min), static_cast<double>(max), required);
   out = value;
   return true;
 }
@@ -171,7 +172,7 @@ class Resources {
   // Templates.
   static void RegisterTemplate(const std::string& path, Prefab prefab);
   static const Prefab* LoadTemplate(const std::string& path);  // null (with an error line) if absent
-  static void ClearTemplates();  // forgets every registered template (tests)
+  static void ClearTemplates();                                // forgets every registered template (tests)
 
   static void ClearCache();  // drops loaded assets (tests)
 

@@ -22,11 +22,21 @@ class Engine;
 
 enum class Ease {
   Linear,
-  InSine, OutSine, InOutSine,
-  InQuad, OutQuad, InOutQuad,
-  InCubic, OutCubic, InOutCubic,
-  InQuart, OutQuart, InOutQuart,
-  InBack, OutBack, InOutBack,
+  InSine,
+  OutSine,
+  InOutSine,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InQuart,
+  OutQuart,
+  InOutQuart,
+  InBack,
+  OutBack,
+  InOutBack,
 };
 constexpr Ease kDefaultEase = Ease::OutQuad;
 
@@ -49,7 +59,7 @@ class Tween {
 
   // Stops it; with complete=true it first jumps to the end and runs its completion.
   void Kill(bool complete = false);
-  bool IsActive() const;  // created, not killed and not completed
+  bool IsActive() const;   // created, not killed and not completed
   float Duration() const;  // without the delay
   explicit operator bool() const { return IsActive(); }
   const std::shared_ptr<TweenCore>& core() const { return core_; }
@@ -64,25 +74,33 @@ class Sequence : public Tween {
  public:
   Sequence() = default;
   explicit Sequence(std::shared_ptr<TweenCore> c) : Tween(std::move(c)) {}
-  Sequence& Append(Tween t);                 // after everything already in it
-  Sequence& Insert(float at, Tween t);       // at a time, in parallel with what is there
-  Sequence& Join(Tween t);                   // at the start of the last appended tween
+  Sequence& Append(Tween t);            // after everything already in it
+  Sequence& Insert(float at, Tween t);  // at a time, in parallel with what is there
+  Sequence& Join(Tween t);              // at the start of the last appended tween
   Sequence& AppendInterval(float seconds);
   Sequence& PrependInterval(float seconds);  // shifts everything later
   Sequence& AppendCallback(std::function<void()> fn);
-  Sequence& SetEase(Ease e) { Tween::SetEase(e); return *this; }
-  Sequence& OnComplete(std::function<void()> fn) { Tween::OnComplete(std::move(fn)); return *this; }
+  Sequence& SetEase(Ease e) {
+    Tween::SetEase(e);
+    return *this;
+  }
+  Sequence& OnComplete(std::function<void()> fn) {
+    Tween::OnComplete(std::move(fn));
+    return *this;
+  }
 };
 
 namespace tweens {
 
 // Generic value tween owned by owner: get is read when the tween starts, set is called on every
 // update. Whatever get and set reach must live as long as owner does.
-Tween ToFloat(const Lifetime& owner, std::function<float()> get, std::function<void(float)> set, float end, float duration);
+Tween ToFloat(const Lifetime& owner, std::function<float()> get, std::function<void(float)> set, float end,
+              float duration);
 Tween ToInt(const Lifetime& owner, std::function<int()> get, std::function<void(int)> set, int end, float duration);
 Tween ToVec2(const Lifetime& owner, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end, float duration);
 Tween ToVec3(const Lifetime& owner, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration);
-Tween ToColor(const Lifetime& owner, std::function<Color()> get, std::function<void(Color)> set, Color end, float duration);
+Tween ToColor(const Lifetime& owner, std::function<Color()> get, std::function<void(Color)> set, Color end,
+              float duration);
 Tween ToQuat(const Lifetime& owner, std::function<Quat()> get, std::function<void(Quat)> set, Quat end, float duration);
 Sequence NewSequence(const Lifetime& owner);  // its tweens keep their own owners too
 
@@ -93,7 +111,8 @@ Tween DoScale(Transform& t, Vec3 endLocal, float duration);
 inline Tween DoScale(Transform& t, float end, float duration) { return DoScale(t, Vec3{end, end, end}, duration); }
 // A press or pop: scale to peak with the first ease, then back to 1 with the second, each leg
 // lasting duration; onBack runs when the scale is back. Returns the first leg.
-Tween DoScaleThereAndBack(Transform& t, float peak, float duration, Ease there, Ease back, std::function<void()> onBack = {});
+Tween DoScaleThereAndBack(Transform& t, float peak, float duration, Ease there, Ease back,
+                          std::function<void()> onBack = {});
 Tween DoLocalRotateQuaternion(Transform& t, Quat endLocal, float duration);
 Tween DoRotate(Transform& t, Vec3 endWorldEuler, float duration);  // shortest way
 

@@ -49,8 +49,8 @@ class Button;
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
 
-  Vec2 min() const { return {x, y}; }                    // bottom-left corner
-  Vec2 max() const { return {x + width, y + height}; }   // top-right corner
+  Vec2 min() const { return {x, y}; }                   // bottom-left corner
+  Vec2 max() const { return {x + width, y + height}; }  // top-right corner
   Vec2 size() const { return {width, height}; }
   Vec2 center() const { return {x + width / 2, y + height / 2}; }
   bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
@@ -103,9 +103,12 @@ class RectTransform : public Component {
   void Awake() override { Commit(); }  // lays itself out in its parent
 
  private:
-  void Absorb();              // takes a direct write of the Transform's position into the layout
-  void Write();               // writes the layout into the Transform
-  void Commit() { Absorb(); Write(); }
+  void Absorb();  // takes a direct write of the Transform's position into the layout
+  void Write();   // writes the layout into the Transform
+  void Commit() {
+    Absorb();
+    Write();
+  }
   void CommitDescendants();
   Vec2 AnchorReference() const;  // anchor reference point in the parent's local units
   void Refind() const;           // fills the lookups below from the scene as it is now
@@ -136,7 +139,7 @@ class RectTransform : public Component {
 
 // How a canvas maps canvas units to screen pixels.
 enum class CanvasScaleMode {
-  ConstantPixelSize,   // s = scaleFactor
+  ConstantPixelSize,    // s = scaleFactor
   ScaleWithScreenSize,  // s from the reference resolution, blended by matchWidthOrHeight
   Expand                // the larger s at which the whole reference resolution fits on the screen
 };
@@ -159,9 +162,9 @@ class Canvas : public Component {
   float scaleFactorSetting() const { return constantScale_; }
   void SetScaleFactor(float s);
 
-  float ScaleFactor() const;  // pixels per canvas unit now
-  Vec2 CanvasSize() const;    // the screen in canvas units
-  bool isRootCanvas() const;  // no Canvas on any ancestor
+  float ScaleFactor() const;                                                      // pixels per canvas unit now
+  Vec2 CanvasSize() const;                                                        // the screen in canvas units
+  bool isRootCanvas() const;                                                      // no Canvas on any ancestor
   RectTransform* rectTransform() const { return GetComponent<RectTransform>(); }  // its own
 
   // Re-lays the whole tree (done on screen size changes and by the setters above).
@@ -219,16 +222,22 @@ class Image : public Graphic {
 
 // Where text sits in its rectangle.
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 // A text label.
 class Text : public Graphic {
  public:
   std::string text;
-  std::string font;  // font name, resolved by the renderer; empty for the default font
+  std::string font;   // font name, resolved by the renderer; empty for the default font
   int fontSize = 14;  // canvas units
   TextAnchor alignment = TextAnchor::MiddleCenter;
 
@@ -268,8 +277,8 @@ class SoftMask : public Component {
 // A clip region handed to the renderer, in screen pixels.
 struct UiClip {
   MaskShape shape = MaskShape::Ellipse;
-  Rect bounds;         // the shape is inscribed in these bounds
-  bool invert = false; // keep the outside instead of the inside
+  Rect bounds;                // the shape is inscribed in these bounds
+  bool invert = false;        // keep the outside instead of the inside
   bool Passes(Vec2 p) const;  // whether a point survives this clip
 };
 
@@ -293,11 +302,11 @@ struct UiDrawItem {
   std::string sprite;                // images
   const SpriteArt* art = nullptr;    // the art defined for the sprite, or null; valid for the frame
   ImageType imageType = ImageType::Simple;
-  std::string text;                  // texts
+  std::string text;  // texts
   std::string font;
-  float fontPixels = 0;              // font size on screen
+  float fontPixels = 0;  // font size on screen
   TextAnchor alignment = TextAnchor::MiddleCenter;
-  std::vector<UiClip> clips;         // every enabled SoftMask above it, outermost first
+  std::vector<UiClip> clips;  // every enabled SoftMask above it, outermost first
 };
 
 // Per-engine interface service: screen size, canvases, ray casts and the draw walk.

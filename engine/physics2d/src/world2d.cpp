@@ -33,9 +33,9 @@ b2Transform Pose2D(const Transform& t) {
 struct Collider2DState {
   PhysicsWorld2D* world = nullptr;
   unsigned long long serial = 0;
-  b2Body* body = nullptr;     // the body its fixture is on
+  b2Body* body = nullptr;  // the body its fixture is on
   b2Fixture* fixture = nullptr;
-  bool ownBody = false;       // body is its own static one
+  bool ownBody = false;  // body is its own static one
   Rigidbody2D* builtFor = nullptr;
   Vec3 builtScale;
   bool built = false;
@@ -170,7 +170,8 @@ struct PhysicsWorld2D::Impl {
       const b2Transform pose = Pose2D(c->transform());
       const Vec3 scale = c->transform().lossyScale();
       if (!Finite(pose) || !Finite(scale)) {
-        if (!st.badPoseLogged) Log::Error("Collider '" + c->name() + "' has a position, rotation or scale that is not a number");
+        if (!st.badPoseLogged)
+          Log::Error("Collider '" + c->name() + "' has a position, rotation or scale that is not a number");
         st.badPoseLogged = true;
         continue;
       }
@@ -249,7 +250,8 @@ struct PhysicsWorld2D::Impl {
         for (int i = 0; i < k->GetManifold()->pointCount; ++i) sum += wm.points[i];
         p.point = (1.f / static_cast<float>(k->GetManifold()->pointCount)) * sum;
       } else {
-        p.point = ContactPoint(fa->GetShape(), fa->GetBody()->GetTransform(), fb->GetShape(), fb->GetBody()->GetTransform());
+        p.point =
+            ContactPoint(fa->GetShape(), fa->GetBody()->GetTransform(), fb->GetShape(), fb->GetBody()->GetTransform());
       }
       p.velA = MotionAt(fa, p.point);
       p.velB = MotionAt(fb, p.point);
@@ -273,7 +275,8 @@ struct PhysicsWorld2D::Impl {
     Rigidbody2D* selfRb = S(self).builtFor;
     Object* second = selfRb && &selfRb->gameObject() != &self.gameObject() ? &selfRb->gameObject() : nullptr;
     auto guard = [&] { return n.a.get() && n.b.get(); };
-    Contact contact{.phase = n.phase, .kind = n.pair.trigger ? ContactKind::Trigger : ContactKind::Collision, .collision2D = &col};
+    Contact contact{
+        .phase = n.phase, .kind = n.pair.trigger ? ContactKind::Trigger : ContactKind::Collision, .collision2D = &col};
     SendToObjects(&self.gameObject(), second, guard, [&](Component& c) { c.OnContact(contact); });
   }
 
@@ -377,7 +380,9 @@ Vec2 Rigidbody2D::velocity() const {
 void Rigidbody2D::SetVelocity(Vec2 v) {
   if (state_->body) state_->body->SetLinearVelocity(b2Vec2(v.x, v.y));
 }
-float Rigidbody2D::angularVelocity() const { return state_->body ? state_->body->GetAngularVelocity() * kRad2Deg : 0.f; }
+float Rigidbody2D::angularVelocity() const {
+  return state_->body ? state_->body->GetAngularVelocity() * kRad2Deg : 0.f;
+}
 void Rigidbody2D::SetAngularVelocity(float dps) {
   if (state_->body) state_->body->SetAngularVelocity(dps * kDeg2Rad);
 }

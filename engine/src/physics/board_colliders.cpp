@@ -45,7 +45,8 @@ void MeshCollider::BuildShapes(Vec3 scale, std::vector<PlaneShape>& out) const {
   const auto& v = mesh_->vertices;
   const auto& tri = mesh_->triangles;
   if (tri.size() % 3 != 0)
-    Log::Error("Mesh of collider '" + name() + "' has " + std::to_string(tri.size()) + " triangle indices, not a multiple of 3");
+    Log::Error("Mesh of collider '" + name() + "' has " + std::to_string(tri.size()) +
+               " triangle indices, not a multiple of 3");
   bool badIndex = false;
   for (size_t i = 0; i + 2 < tri.size(); i += 3) {
     PlaneShape piece;
@@ -60,9 +61,10 @@ void MeshCollider::BuildShapes(Vec3 scale, std::vector<PlaneShape>& out) const {
     }
     if (piece.polygon.size() == 3) out.push_back(std::move(piece));
   }
-  if (badIndex) Log::Error("Mesh of collider '" + name() + "' has triangle indices outside its vertices; those triangles are skipped");
+  if (badIndex)
+    Log::Error("Mesh of collider '" + name() +
+               "' has triangle indices outside its vertices; those triangles are skipped");
 }
-
 
 void SphereCollider::SetRadius(float r) {
   if (!CheckPositive(r, "Sphere collider radius", name())) return;

@@ -78,7 +78,8 @@ void PhysicsWorld::FixedStep(float dt) {
     auto it = w.touching.find(key);
     if (it != w.touching.end()) pair.trigger = it->second.trigger;  // keeps the kind it began with
     auto& list = it == w.touching.end() ? enters : stays;
-    list.push_back({it == w.touching.end() ? ContactPhase::Enter : ContactPhase::Stay, pair.trigger, pair.a, pair.b, pair.point});
+    list.push_back(
+        {it == w.touching.end() ? ContactPhase::Enter : ContactPhase::Stay, pair.trigger, pair.a, pair.b, pair.point});
   }
   for (auto& [key, pair] : w.touching)
     if (!now.count(key)) exits.push_back({ContactPhase::Exit, pair.trigger, pair.a, pair.b, pair.point});

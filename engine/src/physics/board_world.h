@@ -30,14 +30,14 @@ struct ColliderState {
   b2AABB localBox;            // bounds of every piece in the collider's space
   int32 proxy = b2_nullNode;
   b2Transform xf = Identity();
-  Vec3 origin;       // world position of its object, as of the last sync
-  float reach = 0;   // how far its pieces (with their skin) reach from its origin in the plane
+  Vec3 origin;           // world position of its object, as of the last sync
+  float reach = 0;       // how far its pieces (with their skin) reach from its origin in the plane
   bool skipped = false;  // left where it was at this step: it cannot touch any body
   Vec3 builtScale;
   bool dirty = true;
   bool badPoseLogged = false;
-  std::uint64_t syncedAt = 0;     // Transform::Changes() when its pose was last read
-  std::uint64_t poseSerial = 1;   // grows whenever xf changes
+  std::uint64_t syncedAt = 0;    // Transform::Changes() when its pose was last read
+  std::uint64_t poseSerial = 1;  // grows whenever xf changes
   std::uint64_t boxesFor = 0;
   // The attached body, good while Object::StructureChanges() reads rbAt.
   mutable Rigidbody* rb = nullptr;
@@ -68,7 +68,9 @@ inline Rigidbody* FindAttachedBody(const Object& obj) {
 
 // Bounds of a box in a collider's space, placed by xf.
 inline b2AABB PlaceBox(const b2AABB& local, const b2Transform& xf) {
-  const b2Vec2 corners[4] = {local.lowerBound, {local.upperBound.x, local.lowerBound.y}, local.upperBound,
+  const b2Vec2 corners[4] = {local.lowerBound,
+                             {local.upperBound.x, local.lowerBound.y},
+                             local.upperBound,
                              {local.lowerBound.x, local.upperBound.y}};
   b2AABB out;
   out.lowerBound = out.upperBound = b2Mul(xf, corners[0]);
@@ -86,7 +88,6 @@ inline bool BoxesTouch(const b2AABB& a, const b2AABB& b) {
   return a.lowerBound.x - m <= b.upperBound.x && b.lowerBound.x - m <= a.upperBound.x &&
          a.lowerBound.y - m <= b.upperBound.y && b.lowerBound.y - m <= a.upperBound.y;
 }
-
 
 struct PhysicsWorld::Impl {
   struct Pair {
@@ -142,14 +143,17 @@ struct PhysicsWorld::Impl {
       if (!shape) continue;
       b2AABB box;
       shape->ComputeAABB(&box, rel, 0);
-      st.localBox = st.shapes.empty() ? box : b2AABB{b2Min(st.localBox.lowerBound, box.lowerBound), b2Max(st.localBox.upperBound, box.upperBound)};
+      st.localBox = st.shapes.empty() ? box
+                                      : b2AABB{b2Min(st.localBox.lowerBound, box.lowerBound),
+                                               b2Max(st.localBox.upperBound, box.upperBound)};
       st.shapes.push_back(std::move(shape));
     }
     st.reach = 0;
     if (!st.shapes.empty()) {
       st.proxy = tree.CreateProxy(PlaceBox(st.localBox, st.xf), &c);
       for (float x : {st.localBox.lowerBound.x, st.localBox.upperBound.x})
-        for (float y : {st.localBox.lowerBound.y, st.localBox.upperBound.y}) st.reach = std::max(st.reach, std::hypot(x, y));
+        for (float y : {st.localBox.lowerBound.y, st.localBox.upperBound.y})
+          st.reach = std::max(st.reach, std::hypot(x, y));
     }
     st.builtScale = scale;
     st.dirty = false;
@@ -176,10 +180,11 @@ struct PhysicsWorld::Impl {
     c.transform().WorldPose(pos, rot, scale);
     const b2Transform xf = BoardPose(pos, rot);
     if (!Finite(xf) || !Finite(scale) || !std::isfinite(pos.y)) {
-      if (!st.badPoseLogged) Log::Error("Collider '" + c.name() + "' has a position, rotation or scale that is not a number");
+      if (!st.badPoseLogged)
+        Log::Error("Collider '" + c.name() + "' has a position, rotation or scale that is not a number");
       st.badPoseLogged = true;
       st.syncedAt = 0;  // read again whenever needed
-      return;  // stays where it was
+      return;           // stays where it was
     }
     st.origin = pos;
     if (st.dirty || !SameScale(scale, st.builtScale)) {
@@ -299,8 +304,8 @@ struct PhysicsWorld::Impl {
     }
     return false;
   }
-  std::vector<b2AABB> bodyBoxes;                               // this step's, of the colliders on bodies
-  std::vector<std::pair<const Transform*, Vec3>> pivots;       // this step's, of turned parents
+  std::vector<b2AABB> bodyBoxes;                          // this step's, of the colliders on bodies
+  std::vector<std::pair<const Transform*, Vec3>> pivots;  // this step's, of turned parents
 
   // Every touching pair now, from the pieces of the colliders that have a body.
   std::map<PairKey, Pair> Detect() {
@@ -360,7 +365,8 @@ struct PhysicsWorld::Impl {
     Rigidbody* selfRb = self.attachedRigidbody();
     Object* second = selfRb && &selfRb->gameObject() != &self.gameObject() ? &selfRb->gameObject() : nullptr;
     auto guard = [&] { return n.a.get() && n.b.get(); };
-    Contact contact{.phase = n.phase, .kind = n.trigger ? ContactKind::Trigger : ContactKind::Collision, .collision = &col};
+    Contact contact{
+        .phase = n.phase, .kind = n.trigger ? ContactKind::Trigger : ContactKind::Collision, .collision = &col};
     SendToObjects(&self.gameObject(), second, guard, [&](Component& c) { c.OnContact(contact); });
   }
 

@@ -88,7 +88,8 @@ b2Vec2 ContactPoint(const b2Shape* a, const b2Transform& xa, const b2Shape* b, c
   if (sa->GetType() == T::e_circle && sb->GetType() == T::e_circle)
     b2CollideCircles(&m, static_cast<const b2CircleShape*>(sa), ta, static_cast<const b2CircleShape*>(sb), tb);
   else if (sa->GetType() == T::e_polygon && sb->GetType() == T::e_circle)
-    b2CollidePolygonAndCircle(&m, static_cast<const b2PolygonShape*>(sa), ta, static_cast<const b2CircleShape*>(sb), tb);
+    b2CollidePolygonAndCircle(&m, static_cast<const b2PolygonShape*>(sa), ta, static_cast<const b2CircleShape*>(sb),
+                              tb);
   else if (sa->GetType() == T::e_polygon && sb->GetType() == T::e_polygon)
     b2CollidePolygons(&m, static_cast<const b2PolygonShape*>(sa), ta, static_cast<const b2PolygonShape*>(sb), tb);
   if (m.pointCount > 0) {
@@ -110,7 +111,6 @@ b2Vec2 ContactPoint(const b2Shape* a, const b2Transform& xa, const b2Shape* b, c
   b2Distance(&out, &cache, &in);
   return 0.5f * (out.pointA + out.pointB);
 }
-
 
 bool CheckPositive(float v, const char* what, const std::string& owner) {
   if (v > 0 && std::isfinite(v)) return true;

@@ -14,8 +14,9 @@ const char* FormatName(AdFormat f) { return f == AdFormat::Interstitial ? "inter
 }  // namespace
 
 bool SimulatedMediationSettings::Read(eng::AssetReader& r, SimulatedMediationSettings& s) {
-  return ReadDelay(r, "initDelay", s.initDelay) && ReadDelay(r, "loadDelay", s.loadDelay) && ReadRate(r, "fillRate", s.fillRate) &&
-         ReadDelay(r, "adDuration", s.adDuration) && ReadRate(r, "displayFailureRate", s.displayFailureRate);
+  return ReadDelay(r, "initDelay", s.initDelay) && ReadDelay(r, "loadDelay", s.loadDelay) &&
+         ReadRate(r, "fillRate", s.fillRate) && ReadDelay(r, "adDuration", s.adDuration) &&
+         ReadRate(r, "displayFailureRate", s.displayFailureRate);
 }
 
 void SimulatedAdMediation::SetSettings(const SimulatedMediationSettings& s) {
@@ -26,10 +27,8 @@ void SimulatedAdMediation::SetSettings(const SimulatedMediationSettings& s) {
 const SimulatedMediationSettings& SimulatedAdMediation::Settings() {
   if (!settingsKnown_) {
     settingsKnown_ = true;
-    if (auto asset = eng::Resources::Load<SimulatedMediationSettings>(SettingsPath))
-      settings_ = *asset;
-    else
-      eng::Log::Error("Simulated ad mediation: settings asset missing, using built-in timings");
+    if (auto asset = eng::Resources::Load<SimulatedMediationSettings>(SettingsPath)) settings_ = *asset;
+    else eng::Log::Error("Simulated ad mediation: settings asset missing, using built-in timings");
   }
   return settings_;
 }
@@ -49,7 +48,9 @@ std::function<void(const char*, bool)>& PlayerTap() {
   return tap;
 }
 
-void SimulatedAdMediation::SetPlayerTap(std::function<void(const char* what, bool on)> tap) { PlayerTap() = std::move(tap); }
+void SimulatedAdMediation::SetPlayerTap(std::function<void(const char* what, bool on)> tap) {
+  PlayerTap() = std::move(tap);
+}
 
 void SimulatedAdMediation::SetCloseByPlayer(bool byPlayer) {
   if (PlayerTap()) PlayerTap()("close-by-player", byPlayer);
@@ -179,9 +180,10 @@ void SimulatedAdMediation::ShowMediationDebugger() {
   ++debuggerOpenings_;
   const auto& s = Settings();
   auto state = [](const Slot& sl) { return sl.ready ? std::string("ready") : std::string("not loaded"); };
-  eng::Log::Info(std::string("Mediation debugger: SDK ") + (initialized_ ? "initialized" : "not initialized") + ", key " +
-                 (hasSdkKey_ ? "set" : "missing") + ", interstitial " + state(interstitial_) + ", rewarded " + state(rewarded_) +
-                 ", fill rate " + std::to_string(static_cast<int>(s.fillRate * 100 + 0.5f)) + "%" +
+  eng::Log::Info(std::string("Mediation debugger: SDK ") + (initialized_ ? "initialized" : "not initialized") +
+                 ", key " + (hasSdkKey_ ? "set" : "missing") + ", interstitial " + state(interstitial_) +
+                 ", rewarded " + state(rewarded_) + ", fill rate " +
+                 std::to_string(static_cast<int>(s.fillRate * 100 + 0.5f)) + "%" +
                  (onScreen_ ? std::string(", ") + FormatName(onScreenFormat_) + " on screen" : std::string()));
 }
 

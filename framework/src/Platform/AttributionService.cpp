@@ -18,7 +18,8 @@ void SimulatedAttributionService::InitSDK(const std::string& devKey, const void*
   hasCallbackObject_ = callbackObject != nullptr;
   keyAccepted_ = IsWellFormedKey(devKey);
   // The SDK's own complaint; it never repeats the key.
-  if (!keyAccepted_) eng::Log::Warning("Attribution service: the developer key is not 22 letters or digits; no data will be attributed");
+  if (!keyAccepted_)
+    eng::Log::Warning("Attribution service: the developer key is not 22 letters or digits; no data will be attributed");
 }
 
 void SimulatedAttributionService::StartSDK() {

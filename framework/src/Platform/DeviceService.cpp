@@ -49,12 +49,14 @@ bool LooksLikeLink(const std::string& url) {
   auto sep = url.find("://");
   if (sep == std::string::npos || sep == 0) return false;
   for (size_t i = 0; i < sep; ++i)
-    if (!std::isalnum(static_cast<unsigned char>(url[i])) && url[i] != '+' && url[i] != '-' && url[i] != '.') return false;
+    if (!std::isalnum(static_cast<unsigned char>(url[i])) && url[i] != '+' && url[i] != '-' && url[i] != '.')
+      return false;
   return std::isalpha(static_cast<unsigned char>(url[0])) != 0;
 }
 }  // namespace
 
-SimulatedDevice::SimulatedDevice() : memoryMb_(MachineMemoryMb()), platform_(CompiledPlatform()), launchUrls_(EnvAllowsUrls()) {}
+SimulatedDevice::SimulatedDevice()
+    : memoryMb_(MachineMemoryMb()), platform_(CompiledPlatform()), launchUrls_(EnvAllowsUrls()) {}
 
 const std::vector<std::string>& SimulatedDevice::QualityNames() {
   static const std::vector<std::string> names = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
@@ -63,7 +65,8 @@ const std::vector<std::string>& SimulatedDevice::QualityNames() {
 
 void SimulatedDevice::SetResolution(int width, int height, bool fullScreen) {
   if (width <= 0 || height <= 0) {
-    eng::Log::Warning("Device: a resolution of " + std::to_string(width) + " x " + std::to_string(height) + " was refused");
+    eng::Log::Warning("Device: a resolution of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " was refused");
     return;
   }
   width_ = width;
@@ -104,10 +107,8 @@ void SimulatedDevice::OpenURL(const std::string& url) {
     return;
   }
   eng::Log::Info("Opening URL: " + url);
-  if (launcher_)
-    launcher_(url);
-  else
-    SpawnXdgOpen(url);
+  if (launcher_) launcher_(url);
+  else SpawnXdgOpen(url);
 }
 
 void SimulatedDevice::Quit() {

@@ -36,7 +36,9 @@ IHapticsService& Haptics() { return Get<SimulatedHaptics>(S().haptics); }
 IDeviceService& Device() { return Get<SimulatedDevice>(S().device); }
 
 void SetAnalytics(std::shared_ptr<IAnalyticsService> s) { Put<SimulatedAnalyticsService>(S().analytics, std::move(s)); }
-void SetAttribution(std::shared_ptr<IAttributionService> s) { Put<SimulatedAttributionService>(S().attribution, std::move(s)); }
+void SetAttribution(std::shared_ptr<IAttributionService> s) {
+  Put<SimulatedAttributionService>(S().attribution, std::move(s));
+}
 void SetSocial(std::shared_ptr<ISocialService> s) { Put<SimulatedSocialService>(S().social, std::move(s)); }
 void SetAdMediation(std::shared_ptr<IAdMediationService> s) { Put<SimulatedAdMediation>(S().ads, std::move(s)); }
 void SetHaptics(std::shared_ptr<IHapticsService> s) { Put<SimulatedHaptics>(S().haptics, std::move(s)); }

@@ -78,7 +78,8 @@ void CustomExtensions::SetTransparency(eng::Image& source, float transparency) {
 void CustomExtensions::AddExplosionForce2D(eng::Rigidbody2D& rigidbody2D, eng::Vec2 position, float force, float radius,
                                            float upliftModifier, float torqueModifier) {
   if (!(radius > 0)) {
-    eng::Log::Error("AddExplosionForce2D on '" + rigidbody2D.name() + "' needs a radius above 0, got " + std::to_string(radius));
+    eng::Log::Error("AddExplosionForce2D on '" + rigidbody2D.name() + "' needs a radius above 0, got " +
+                    std::to_string(radius));
     return;
   }
   const eng::Vec2 direction = rigidbody2D.position() - position;

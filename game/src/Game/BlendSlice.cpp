@@ -46,10 +46,8 @@ void BlendSlice::SetColor(eng::Color color, bool immediatly) {
   colorTweens_.clear();
   auto apply = [&](eng::Renderer* r) {
     if (!r) return;
-    if (immediatly)
-      r->material().color = color;
-    else
-      colorTweens_.push_back(eng::tweens::DoColor(*r, color, 0.5f));
+    if (immediatly) r->material().color = color;
+    else colorTweens_.push_back(eng::tweens::DoColor(*r, color, 0.5f));
   };
   if (isSingle) {
     apply(slicesSingle.get());
@@ -87,8 +85,8 @@ void BlendSlice::SetShapeValue(int idx) {
   if (!shape) return;
   tweenAnimation.Kill(false);
   // The shapes are parts of this slice: owned by it, the tween never outlives them.
-  tweenAnimation = eng::tweens::ToInt(*this, [] { return 0; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
-                                      100, 0.1f);
+  tweenAnimation = eng::tweens::ToInt(
+      *this, [] { return 0; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); }, 100, 0.1f);
   tweenAnimation.OnComplete([this, idx, shape] {
     SettleShape(idx, *shape);
     if (!SlicesSpawner::OnRecalculateSlices.Empty()) SlicesSpawner::OnRecalculateSlices.Raise();
@@ -107,8 +105,8 @@ void BlendSlice::MakeTriangle() {
   tweenAnimation.Kill(false);
   eng::SkinnedMeshRenderer* shape = ShowOnlyShape(0);
   CreateMesh(0);
-  tweenAnimation = eng::tweens::ToInt(*this, [] { return 100; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); },
-                                      0, 0.1f);
+  tweenAnimation = eng::tweens::ToInt(
+      *this, [] { return 100; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); }, 0, 0.1f);
   tweenAnimation.OnComplete([shape] { shape->SetBlendShapeWeight(0, 0); });
 }
 

@@ -24,7 +24,9 @@ using Orvane::GameState;
 using Orvane::GameStateManager;
 
 float Slice::Distance() const {
-  eng::Vec3 centre = slicesSpawner && slicesSpawner->GetRingsHolder() ? slicesSpawner->GetRingsHolder()->transform().position() : eng::Vec3{};
+  eng::Vec3 centre = slicesSpawner && slicesSpawner->GetRingsHolder()
+                         ? slicesSpawner->GetRingsHolder()->transform().position()
+                         : eng::Vec3{};
   eng::Vec3 d = transform().position() - centre;
   d.y = 0;
   return d.Length();
@@ -166,7 +168,8 @@ bool Slice::MakeRayCasts() {
     supported = true;
   }
   if (supported) return false;
-  if (slicesSpawner && slicesSpawner->GetRingsHolder()) slicesSpawner->GetRingsHolder()->RemoveSliceFromAllCylinders(this);
+  if (slicesSpawner && slicesSpawner->GetRingsHolder())
+    slicesSpawner->GetRingsHolder()->RemoveSliceFromAllCylinders(this);
   speed = 7;
   if (blendSlice) blendSlice->MakeTriangle();
   isOnPosition = false;

@@ -59,7 +59,8 @@ void SliceStateSaver::SaveGame() {
 }
 
 void SliceStateSaver::OnUnubscribe(GameState gamestate) {
-  if (gamestate == GameState::LevelFailed) Orvane::OfflineManager::OnGoToOffline.Remove(this, &SliceStateSaver::SaveGame);
+  if (gamestate == GameState::LevelFailed)
+    Orvane::OfflineManager::OnGoToOffline.Remove(this, &SliceStateSaver::SaveGame);
 }
 
 void SliceStateSaver::OnDestroy() {

@@ -104,7 +104,8 @@ void SlicesSpawner::RecalculateSlices() {
 }
 
 void SlicesSpawner::Save() {
-  if (GameStateManager::CurrentState() != GameState::LevelFailed) Orvane::SaveManager::Save(SaveKeys::GamePlayTime, time);
+  if (GameStateManager::CurrentState() != GameState::LevelFailed)
+    Orvane::SaveManager::Save(SaveKeys::GamePlayTime, time);
 }
 
 }  // namespace ringmerge

@@ -40,7 +40,9 @@ void UpgradableObject::CreationHandler() {
   ButtonElement::OnClickAction.Add(this, &UpgradableObject::UpdateColor);
 }
 
-void UpgradableObject::DestructionHandler() { ButtonElement::OnClickAction.Remove(this, &UpgradableObject::UpdateColor); }
+void UpgradableObject::DestructionHandler() {
+  ButtonElement::OnClickAction.Remove(this, &UpgradableObject::UpdateColor);
+}
 
 void UpgradableObject::UpdateText(bool immediately) {
   if (blendSlice) blendSlice->SetColor(ColorManager::PieceColor(_value), immediately);

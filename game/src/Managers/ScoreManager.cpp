@@ -11,7 +11,8 @@ namespace ringmerge {
 
 void ScoreManager::Initialize() {
   S().bestScore = Orvane::SaveManager::Load(SaveKeys::BestScore, 0);
-  if (!Orvane::SaveManager::Load(SaveKeys::NewGame, true)) S().currentScore = Orvane::SaveManager::Load(SaveKeys::Score, 0);
+  if (!Orvane::SaveManager::Load(SaveKeys::NewGame, true))
+    S().currentScore = Orvane::SaveManager::Load(SaveKeys::Score, 0);
   SubscribeOnOffline();
 }
 
@@ -29,6 +30,8 @@ void ScoreManager::ResetCurrentScore() {
   Orvane::SaveManager::Save(SaveKeys::Score, 0);
 }
 
-void ScoreManager::SaveBestScore() { Orvane::SaveManager::Save(SaveKeys::BestScore, std::max(S().bestScore, S().currentScore)); }
+void ScoreManager::SaveBestScore() {
+  Orvane::SaveManager::Save(SaveKeys::BestScore, std::max(S().bestScore, S().currentScore));
+}
 
 }  // namespace ringmerge

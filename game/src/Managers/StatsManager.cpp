@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/kvstore.h"
 #include "engine/engine.h"
+#include "engine/kvstore.h"
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "game/Game/SliceStateSaver.h"

@@ -1,3 +1,4 @@
+#include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -20,7 +21,6 @@
 #include "game/Scene/SceneUI.h"
 #include "game/UI/MergeSound.h"
 #include "game/UI/RunSounds.h"
-#include "engine/audio.h"
 
 namespace ringmerge {
 

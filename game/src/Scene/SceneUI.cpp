@@ -8,12 +8,12 @@
 #include "framework/Systems/AudioSystem/SoundBank.h"
 #include "framework/Systems/FadeGameSystem/FadePresetPaths.h"
 #include "framework/UI/UIManager.h"
-#include "game/Scene/BoardMeshes.h"
 #include "game/Managers/StatsManager.h"
+#include "game/Scene/BoardMeshes.h"
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
-#include "game/UI/FadeHandler.h"
 #include "game/UI/Effects.h"
+#include "game/UI/FadeHandler.h"
 #include "game/UI/GridLayout.h"
 #include "game/UI/HUD.h"
 #include "game/UI/MainMenu.h"
@@ -66,8 +66,8 @@ eng::Text* Label(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos,
   return t;
 }
 
-eng::Image* Picture(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, const std::string& sprite,
-                    Color color = kInk, bool blocksPointer = true) {
+eng::Image* Picture(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+                    const std::string& sprite, Color color = kInk, bool blocksPointer = true) {
   RectTransform* rt = Rect(parent, name, anchor, pos, size);
   auto* img = rt->gameObject().AddComponent<eng::Image>();
   img->sprite = sprite;
@@ -83,8 +83,9 @@ eng::Button* Clicking(eng::Button* b) {
 }
 
 // A button: a rounded picture with a caption; pulses when pressed unless told otherwise.
-eng::Button* MakeButton(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, const std::string& caption,
-                        Color color, int fontSize = 64, const std::string& sprite = "button", bool pulse = true) {
+eng::Button* MakeButton(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+                        const std::string& caption, Color color, int fontSize = 64,
+                        const std::string& sprite = "button", bool pulse = true) {
   eng::Image* img = Picture(parent, name, anchor, pos, size, sprite, color);
   Object& obj = img->gameObject();
   auto* b = Clicking(obj.AddComponent<eng::Button>());
@@ -129,7 +130,8 @@ void BuildColorPackButton(Object& root) {
   el->blockText = Picture(&root, "Block", {0.5f, 0.5f}, {0, 0}, {300, 300}, "block", {1, 1, 1, 0}, false);
   el->locked = Picture(&root, "Locked", {0.5f, 0.5f}, {0, 0}, {300, 300}, "locked", kInk, false);
   el->locked->gameObject().SetActive(false);
-  Object* burst = eng::NewUiObject(root.engine(), "Burst", &root)->gameObject().engine().CreateObject("Particles", &root);
+  Object* burst =
+      eng::NewUiObject(root.engine(), "Burst", &root)->gameObject().engine().CreateObject("Particles", &root);
   auto* ps = burst->AddComponent<eng::ParticleSystem>();
   ps->burstCount = 24;
   ps->speed = 400;
@@ -169,9 +171,10 @@ void BuildStatsPanel(Object* menu, eng::Button* open) {
   panel->open = open;
   panel->panel = rt;
   Label(root, "Title", {0.5f, 1}, {0, -140}, {1000, 120}, "STATISTICS", 96, kAccent);
-  eng::Text** figures[] = {&panel->runsStarted, &panel->runsLost,  &panel->bestScore, &panel->highestValue,
+  eng::Text** figures[] = {&panel->runsStarted, &panel->runsLost,   &panel->bestScore, &panel->highestValue,
                            &panel->merges,      &panel->timePlayed, &panel->packsOwned};
-  const char* captions[] = {"RUNS STARTED", "RUNS LOST", "BEST SCORE", "HIGHEST VALUE", "MERGES", "TIME PLAYED", "PACKS OWNED"};
+  const char* captions[] = {"RUNS STARTED", "RUNS LOST",   "BEST SCORE", "HIGHEST VALUE",
+                            "MERGES",       "TIME PLAYED", "PACKS OWNED"};
   for (int i = 0; i < 7; ++i) {
     const float y = -330 - 165.f * static_cast<float>(i);
     RectTransform* line = Rect(root, captions[i], {0.5f, 1}, {0, y}, {900, 135});
@@ -179,8 +182,8 @@ void BuildStatsPanel(Object* menu, eng::Button* open) {
     back->sprite = "badge";
     back->color = {1, 1, 1, 0.07f};
     back->raycastTarget = false;
-    Label(&line->gameObject(), "Caption", {0, 0.5f}, {250, 0}, {420, 100}, captions[i], 44, {1, 1, 1, 0.75f})->alignment =
-        eng::TextAnchor::MiddleLeft;
+    Label(&line->gameObject(), "Caption", {0, 0.5f}, {250, 0}, {420, 100}, captions[i], 44, {1, 1, 1, 0.75f})
+        ->alignment = eng::TextAnchor::MiddleLeft;
     eng::Text* value = Label(&line->gameObject(), "Value", {1, 0.5f}, {-200, 0}, {360, 100}, "", 60, kAccent);
     value->alignment = eng::TextAnchor::MiddleRight;
     *figures[i] = value;
@@ -246,12 +249,15 @@ void BuildHud(Object* canvas) {
   vibroImg->color = kButtonAlt;
   Clicking(vibroBox->gameObject().AddComponent<eng::Button>())->targetGraphic = vibroImg;
   auto* vb = vibroBox->gameObject().AddComponent<VibrationButton>();
-  vb->turnedOffVibrationIcon = Picture(&vibroBox->gameObject(), "Off", {0.5f, 0.5f}, {0, 0}, {110, 110}, "icon-cross", kButton, false);
+  vb->turnedOffVibrationIcon =
+      Picture(&vibroBox->gameObject(), "Off", {0.5f, 0.5f}, {0, 0}, {110, 110}, "icon-cross", kButton, false);
   vibroBox->SetPivot({0.5f, 0});
   hud->vibro = vibroBox;
-  hud->home = MakeButton(&drawer->gameObject(), "Home", {0.5f, 1}, {62, 0}, {110, 110}, "", kButtonAlt, 40, "icon-home");
+  hud->home =
+      MakeButton(&drawer->gameObject(), "Home", {0.5f, 1}, {62, 0}, {110, 110}, "", kButtonAlt, 40, "icon-home");
   hud->home->GetComponent<RectTransform>()->SetPivot({0.5f, 0});
-  hud->settings = MakeButton(root, "Settings", {1, 1}, {-110, -110}, {130, 130}, "", {0.25f, 0.27f, 0.36f, 1}, 40, "icon-settings", false);
+  hud->settings = MakeButton(root, "Settings", {1, 1}, {-110, -110}, {130, 130}, "", {0.25f, 0.27f, 0.36f, 1}, 40,
+                             "icon-settings", false);
   hud->settingsUp = hud->settings->GetComponent<eng::Image>();
 }
 
@@ -272,9 +278,13 @@ void BuildNewMerge(Object* canvas, eng::Engine& e) {
   popup->NewMatchAmount = Label(&body->gameObject(), "Value", {0.5f, 0.5f}, {0, 170}, {760, 260}, "", 200);
   Label(&body->gameObject(), "Earned", {0.5f, 0.5f}, {0, -40}, {700, 70}, "YOU EARNED", 48, {1, 1, 1, 0.7f});
   popup->amount = Label(&body->gameObject(), "Amount", {0.5f, 0.5f}, {0, -140}, {700, 120}, "", 96, kAccent);
-  popup->next = MakeButton(&body->gameObject(), "Next", {0.5f, 0.5f}, {0, -330}, {520, 160}, "CONTINUE", kButton, 64, "button", false);
+  popup->next = MakeButton(&body->gameObject(), "Next", {0.5f, 0.5f}, {0, -330}, {520, 160}, "CONTINUE", kButton, 64,
+                           "button", false);
 
-  Object* confetti = Rect(canvas, "Confetti", {0.5f, 1}, {0, -300}, {10, 10})->gameObject().engine().CreateObject("Confetti Burst", canvas);
+  Object* confetti = Rect(canvas, "Confetti", {0.5f, 1}, {0, -300}, {10, 10})
+                         ->gameObject()
+                         .engine()
+                         .CreateObject("Confetti Burst", canvas);
   auto* ps = confetti->AddComponent<eng::ParticleSystem>();
   ps->burstCount = 60;
   ps->speed = 900;
@@ -328,7 +338,8 @@ void BuildSceneUI(eng::Engine& e) {
   // The switcher last: its creation collects the screens and writes Menu.
   canvasObj->AddComponent<Orvane::UIManager>();
   // Every scene opens by uncovering the screen.
-  e.CreateObject("Scene Fade")->AddComponent<FadeHandler>()->fadeTemplate = eng::Resources::LoadTemplate(Orvane::FadePresetPaths::AlphaFade);
+  e.CreateObject("Scene Fade")->AddComponent<FadeHandler>()->fadeTemplate =
+      eng::Resources::LoadTemplate(Orvane::FadePresetPaths::AlphaFade);
 }
 
 }  // namespace ringmerge

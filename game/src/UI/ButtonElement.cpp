@@ -54,8 +54,7 @@ void ButtonElement::UpdateBlock(float, float) {
   if (!blockText) return;
   if (GameCurrencyManager::CurrencyAmount() < static_cast<float>(buttonSettings.Price))
     eng::tweens::DoFade(*blockText, 1.f, 0.5f).SetEase(eng::Ease::OutQuart);
-  else
-    eng::tweens::DoFade(*blockText, 0.f, 0.2f).SetEase(eng::Ease::InQuart);
+  else eng::tweens::DoFade(*blockText, 0.f, 0.2f).SetEase(eng::Ease::InQuart);
 }
 
 bool ButtonElement::IsSelected() const { return SaveManager::Load(SaveKeys::ColorPack, 0) == buttonSettings.Index; }
@@ -90,10 +89,8 @@ void ButtonElement::OnClick() {
       if (self) self->unfold_.End();
     });
     // Another pack chosen during the fold keeps the selection: this one only shows as owned.
-    if (self->IsSelected())
-      self->Select();
-    else
-      self->ShowOwned();
+    if (self->IsSelected()) self->Select();
+    else self->ShowOwned();
   });
 }
 
@@ -160,7 +157,8 @@ void ButtonsHolder::SetAllDeselect() {
 }
 
 void Shop::Awake() {
-  if (back) back->onClick.AddTagged(this, nullptr, [] { Orvane::GameStateManager::SetCurrentState(Orvane::GameState::Menu); });
+  if (back)
+    back->onClick.AddTagged(this, nullptr, [] { Orvane::GameStateManager::SetCurrentState(Orvane::GameState::Menu); });
 }
 
 }  // namespace ringmerge

@@ -6,8 +6,12 @@ namespace ringmerge {
 
 using Orvane::GameCurrencyManager;
 
-void CurrencyAnimation::Awake() { GameCurrencyManager::OnGameCurrencyChange.Add(this, &CurrencyAnimation::UpdateCurrency); }
-void CurrencyAnimation::OnDestroy() { GameCurrencyManager::OnGameCurrencyChange.Remove(this, &CurrencyAnimation::UpdateCurrency); }
+void CurrencyAnimation::Awake() {
+  GameCurrencyManager::OnGameCurrencyChange.Add(this, &CurrencyAnimation::UpdateCurrency);
+}
+void CurrencyAnimation::OnDestroy() {
+  GameCurrencyManager::OnGameCurrencyChange.Remove(this, &CurrencyAnimation::UpdateCurrency);
+}
 
 void CurrencyAnimation::OnEnable() {
   lastShownValue = GameCurrencyManager::CurrencyAmount();

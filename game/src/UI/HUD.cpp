@@ -42,7 +42,8 @@ void HUD::Open() {
     if (auto* rt = home->GetComponent<eng::RectTransform>())
       tween2 = eng::tweens::DoAnchorPosY(*rt, end, 0.25f).SetEase(ease).SetDelay(homeDelay);
   if (settingsUp)
-    tween3 = eng::tweens::DoScaleThereAndBack(settingsUp->transform(), 1.1f, 0.1f, eng::Ease::OutBack, eng::Ease::InBack);
+    tween3 =
+        eng::tweens::DoScaleThereAndBack(settingsUp->transform(), 1.1f, 0.1f, eng::Ease::OutBack, eng::Ease::InBack);
   isOpen = !isOpen;
 }
 

@@ -49,9 +49,10 @@ void MainMenu::LevelStart() {
 void MainMenu::PlayPressed() {
   if (!play || !starting_.Begin()) return;
   eng::Ref<MainMenu> self = this;
-  tween = eng::tweens::DoScaleThereAndBack(play->transform(), 0.9f, 0.1f, eng::Ease::OutBack, eng::Ease::InBack, [self] {
-    if (self) self->StartRun();
-  });
+  tween =
+      eng::tweens::DoScaleThereAndBack(play->transform(), 0.9f, 0.1f, eng::Ease::OutBack, eng::Ease::InBack, [self] {
+        if (self) self->StartRun();
+      });
 }
 
 void MainMenu::StartRun() {

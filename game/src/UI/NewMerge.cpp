@@ -18,8 +18,8 @@ namespace {
 constexpr eng::Vec3 kFlat{0, 1, 0};
 
 eng::Tween BgAlpha(eng::MeshRenderer* bg, float alpha, float duration) {
-  return eng::tweens::ToFloat(*bg, [bg] { return bg->material().color.a; }, [bg](float a) { bg->material().color.a = a; },
-                              alpha, duration);
+  return eng::tweens::ToFloat(
+      *bg, [bg] { return bg->material().color.a; }, [bg](float a) { bg->material().color.a = a; }, alpha, duration);
 }
 }  // namespace
 
@@ -29,8 +29,9 @@ void NewMerge::Awake() {
 
 void NewMerge::ResetAll() {
   closing_.End();  // a popup shown again starts with its button free
-  for (eng::Component* c : {static_cast<eng::Component*>(NewMatch.get()), static_cast<eng::Component*>(NewMatchAmount.get()),
-                            static_cast<eng::Component*>(amount.get())})
+  for (eng::Component* c :
+       {static_cast<eng::Component*>(NewMatch.get()), static_cast<eng::Component*>(NewMatchAmount.get()),
+        static_cast<eng::Component*>(amount.get())})
     if (c) c->transform().SetLocalScale(kFlat);
   if (popUp) popUp->SetLocalScale(kFlat);
   if (next) next->transform().SetLocalScale({0, 0, 0});
@@ -43,7 +44,8 @@ void NewMerge::Animation() {
   if (bg) seq.Append(BgAlpha(bg.get(), 0.75f, 0.3f));
   if (NewMatch) seq.Insert(0, eng::tweens::DoScale(NewMatch->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
   if (popUp) seq.Insert(0, eng::tweens::DoScale(*popUp, 1.f, 0.25f).SetEase(eng::Ease::OutBack));
-  if (NewMatchAmount) seq.Append(eng::tweens::DoScale(NewMatchAmount->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
+  if (NewMatchAmount)
+    seq.Append(eng::tweens::DoScale(NewMatchAmount->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
   if (amount) seq.Append(eng::tweens::DoScale(amount->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
   // The payout, at once while the sequence is built.
   const float pending = CurrencyAnimation::lastShownValue;
@@ -81,7 +83,8 @@ void NewMerge::AfterNextShrunk() {
 
 void NewMerge::OtherAnimation() {
   auto seq = eng::tweens::NewSequence(*this);
-  if (NewMatchAmount) seq.Insert(0, eng::tweens::DoScale(NewMatchAmount->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
+  if (NewMatchAmount)
+    seq.Insert(0, eng::tweens::DoScale(NewMatchAmount->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
   if (amount) seq.Insert(0, eng::tweens::DoScale(amount->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
   if (NewMatch) seq.Append(eng::tweens::DoScale(NewMatch->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
   if (popUp) seq.Append(eng::tweens::DoScale(*popUp, kFlat, 0.25f).SetEase(eng::Ease::InBack));

@@ -66,15 +66,17 @@ void LevelComplete::Animation() {
     const float target = static_cast<float>(ScoreManager::CurrentScore());
     eng::Text* label = scoreAmount.get();
     auto counted = std::make_shared<float>(0.f);
-    seq.Append(eng::tweens::ToFloat(*label, [] { return 0.f; },
-                                    [label, counted](float v) {
-                                      *counted = v;
-                                      label->text = std::to_string(static_cast<long long>(std::trunc(v)));
-                                    },
-                                    target, 0.2f)
+    seq.Append(eng::tweens::ToFloat(
+                   *label, [] { return 0.f; },
+                   [label, counted](float v) {
+                     *counted = v;
+                     label->text = std::to_string(static_cast<long long>(std::trunc(v)));
+                   },
+                   target, 0.2f)
                    .OnComplete([label, target] {
                      label->text = Orvane::NumberText::General(target);
-                     eng::tweens::DoScaleThereAndBack(label->transform(), 1.1f, 0.2f, eng::Ease::OutCubic, eng::Ease::InCubic);
+                     eng::tweens::DoScaleThereAndBack(label->transform(), 1.1f, 0.2f, eng::Ease::OutCubic,
+                                                      eng::Ease::InCubic);
                    }));
   }
   if (nextLevel) seq.Append(eng::tweens::DoScale(nextLevel->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));

@@ -56,8 +56,8 @@ void Note(std::vector<float>& out, double start, double seconds, double hz, doub
     const double t = static_cast<double>(i) / kRate;
     const double env = envelope(t);
     const double p = phase - std::floor(phase);
-    const double wave = harmonic >= 0 ? std::sin(kTwoPi * p) + harmonic * std::sin(2 * kTwoPi * p)
-                                      : (p < 0.5 ? 4 * p - 1 : 3 - 4 * p);
+    const double wave =
+        harmonic >= 0 ? std::sin(kTwoPi * p) + harmonic * std::sin(2 * kTwoPi * p) : (p < 0.5 ? 4 * p - 1 : 3 - 4 * p);
     out[first + i] += static_cast<float>(amplitude * env * wave);
     phase += (hz + (endHz - hz) * t / seconds) / kRate;
   }
@@ -112,7 +112,8 @@ const eng::AudioClipPtr& GameSounds::NewMerge() {
   static const eng::AudioClipPtr clip = [] {
     std::vector<float> s;
     const double notes[] = {523.25, 659.25, 783.99, 1046.5};
-    for (int i = 0; i < 4; ++i) Note(s, i * 0.085, i == 3 ? 0.45 : 0.12, notes[i], notes[i], 0.35, i == 3 ? 0.18 : 0.09, -1);
+    for (int i = 0; i < 4; ++i)
+      Note(s, i * 0.085, i == 3 ? 0.45 : 0.12, notes[i], notes[i], 0.35, i == 3 ? 0.18 : 0.09, -1);
     return Make(NewMergeName, std::move(s));
   }();
   return clip;
@@ -122,7 +123,8 @@ const eng::AudioClipPtr& GameSounds::Lost() {
   static const eng::AudioClipPtr clip = [] {
     std::vector<float> s;
     const double notes[] = {392.0, 329.63, 261.63};
-    for (int i = 0; i < 3; ++i) Note(s, i * 0.17, i == 2 ? 0.5 : 0.17, notes[i], i == 2 ? notes[i] * 0.94 : notes[i], 0.4, 0.2, -1);
+    for (int i = 0; i < 3; ++i)
+      Note(s, i * 0.17, i == 2 ? 0.5 : 0.17, notes[i], i == 2 ? notes[i] * 0.94 : notes[i], 0.4, 0.2, -1);
     return Make(LostName, std::move(s));
   }();
   return clip;
@@ -189,7 +191,8 @@ eng::Routine MusicPlayer::Begin() {
   auto* audio = AudioManager::Behaviour();
   if (!audio) co_return;
   const eng::AudioClipPtr& music = GameSounds::Music();
-  if (auto* active = audio->MusicAudioSource(audio->ActiveMusicSourceIndex()); active && active->clip() == music) co_return;
+  if (auto* active = audio->MusicAudioSource(audio->ActiveMusicSourceIndex()); active && active->clip() == music)
+    co_return;
   AudioManager::PlayMusic(music, fadeDuration);
 }
 

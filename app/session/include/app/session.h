@@ -14,17 +14,17 @@
 namespace ringmerge::app {
 
 struct AppOptions {
-  std::string dataDir;                 // empty: the default data folder
-  std::string resourcesDir;            // empty: the built-in resource folder
+  std::string dataDir;       // empty: the default data folder
+  std::string resourcesDir;  // empty: the built-in resource folder
   unsigned long long seed = 1;
   bool seedGiven = false;
-  float fixedDt = 1.f / 60.f;          // frame duration of the fixed-step clock
-  long long frames = -1;               // headless: frames to run, -1 until stopped
+  float fixedDt = 1.f / 60.f;  // frame duration of the fixed-step clock
+  long long frames = -1;       // headless: frames to run, -1 until stopped
   bool analyticsDebug = false;
   int screenWidth = 1080, screenHeight = 1920;
-  std::vector<std::string> consoleActions;                 // labels, in the order given
-  std::vector<std::pair<std::string, int>> consoleSets;    // name=value, in the order given
-  std::vector<std::pair<bool, size_t>> consoleOrder;       // (isAction, index) as given
+  std::vector<std::string> consoleActions;               // labels, in the order given
+  std::vector<std::pair<std::string, int>> consoleSets;  // name=value, in the order given
+  std::vector<std::pair<bool, size_t>> consoleOrder;     // (isAction, index) as given
 };
 
 // Boot's refusal when another process runs a game on the same data folder, and its exit code.
@@ -33,14 +33,14 @@ inline constexpr int kExitAlreadyRunning = 3;
 
 // What the window is asked to do.
 struct WindowRequest {
-  AppOptions app;            // the game's options (data folder, seed, frames, console, ...)
-  std::string script;        // a scripted session to play in the window ("" to play by hand)
-  std::string screenshot;    // PNG file written from the last frame when the session ends
-  long long benchFrames = 0; // above 0: time that many frames and print the figures as JSON
-  std::string record;        // write the session's replay here ("" : only the state folder's)
-  std::string replay;        // play this replay at real speed instead of a session
+  AppOptions app;                         // the game's options (data folder, seed, frames, console, ...)
+  std::string script;                     // a scripted session to play in the window ("" to play by hand)
+  std::string screenshot;                 // PNG file written from the last frame when the session ends
+  long long benchFrames = 0;              // above 0: time that many frames and print the figures as JSON
+  std::string record;                     // write the session's replay here ("" : only the state folder's)
+  std::string replay;                     // play this replay at real speed instead of a session
   int windowWidth = 0, windowHeight = 0;  // points; 0: a 540 x 960 portrait window
-  bool sound = false;        // a scripted session plays sound, its frames paced to real time
+  bool sound = false;                     // a scripted session plays sound, its frames paced to real time
 };
 
 // How a scripted session moves on. Headless, a frame is the game's own step; the window also
@@ -66,9 +66,9 @@ class Overlays {
   virtual AdCard Ad() = 0;
   virtual void CloseAd() = 0;  // the player closes the ad on screen (nothing when there is none)
   virtual bool ConsoleOpen() = 0;
-  virtual void SetConsoleOpen(bool open) = 0;  // nothing when the game has no console
-  virtual std::vector<std::string> ConsoleActions() = 0;    // labels, in the order registered
-  virtual std::vector<std::string> ConsoleVariables() = 0;  // names, in the order registered
+  virtual void SetConsoleOpen(bool open) = 0;                // nothing when the game has no console
+  virtual std::vector<std::string> ConsoleActions() = 0;     // labels, in the order registered
+  virtual std::vector<std::string> ConsoleVariables() = 0;   // names, in the order registered
   virtual int ConsoleVariable(const std::string& name) = 0;  // 0 when unknown
   virtual void SetConsoleVariable(const std::string& name, int value) = 0;
   virtual void AddConsoleVariable(const std::string& name, int defaultValue) = 0;
@@ -98,7 +98,7 @@ class Session {
   virtual int bootFailure() const = 0;
   virtual eng::Engine& engine() = 0;  // after Boot
 
-  virtual void Frame(float dt) = 0;                   // one frame
+  virtual void Frame(float dt) = 0;  // one frame
   virtual void SetScreenSize(int width, int height) = 0;
   // The --console-action / --console-set list; false (reason on stderr) for an unknown name.
   virtual bool ApplyConsoleCommands() = 0;
@@ -123,8 +123,8 @@ class Session {
   virtual int FinishReplay(std::ostream& out, std::ostream& err) = 0;
 
   // The player's keys and pointer.
-  virtual void PressBack() = 0;                 // the Back button on screen, if one can be pressed
-  virtual eng::Vec2 OffInterfacePoint() = 0;    // a screen point over the board, off the interface
+  virtual void PressBack() = 0;               // the Back button on screen, if one can be pressed
+  virtual eng::Vec2 OffInterfacePoint() = 0;  // a screen point over the board, off the interface
   virtual void ToggleMute() = 0;
 
   // The launch's graphics choices, and the frame rate the game measures (-1 without a counter).

@@ -56,7 +56,7 @@ class Collider2D : public Component {
   float bounciness = 0;
 
   Rigidbody2D* attachedRigidbody() const;  // the enabled Rigidbody2D on this object or an ancestor
-  bool inWorld() const;  // registered with its engine's 2D world
+  bool inWorld() const;                    // registered with its engine's 2D world
 
   // Enter the engine's 2D world when enabled; leave it when disabled or destroyed.
   void OnEnable() final;
@@ -121,7 +121,7 @@ class Rigidbody2D : public Component {
   void AddForce(Vec2 force);
   void AddTorque(float torque);
 
-  Vec2 position() const;  // the body's position (the object's x, y when not in the world)
+  Vec2 position() const;   // the body's position (the object's x, y when not in the world)
   float rotation() const;  // degrees about z
   Vec2 velocity() const;
   void SetVelocity(Vec2 v);
@@ -156,7 +156,7 @@ class PhysicsWorld2D : public EngineService {
   void OnObjectFreed(Object& obj) override;
 
   Vec2 gravity() const;
-  void SetGravity(Vec2 g);  // default (0, -9.81)
+  void SetGravity(Vec2 g);      // default (0, -9.81)
   size_t contactCount() const;  // touching pairs as of the last step
 
  private:

@@ -38,7 +38,7 @@ class IAdMediationService {
   AdNotifications Rewarded;
 
   virtual void SetSdkKey(const std::string& sdkKey) = 0;  // the application id (a secret)
-  virtual void InitializeSdk() = 0;  // OnSdkInitializedEvent follows when it is done
+  virtual void InitializeSdk() = 0;                       // OnSdkInitializedEvent follows when it is done
   virtual bool IsInitialized() const = 0;
 
   // Full-screen ads: a load answers with loaded or load failed; a show with displayed then
@@ -101,7 +101,7 @@ class SimulatedAdMediation : public IAdMediationService {
   // --- driving the simulation ---
   void SetSettings(const SimulatedMediationSettings& s);  // replaces the asset's values
   const SimulatedMediationSettings& Settings();           // the asset on first use
-  void SetCloseByPlayer(bool byPlayer);  // the window's close button
+  void SetCloseByPlayer(bool byPlayer);                   // the window's close button
   bool IsAdOnScreen() const { return onScreen_; }
   AdFormat AdOnScreenFormat() const { return onScreenFormat_; }
   void CloseAdOnScreen();  // the player closes the ad on screen (nothing when there is none)

@@ -9,10 +9,10 @@ namespace Orvane::Platform {
 
 // Configuration carried by the service's activation object.
 struct AnalyticsConfig {
-  std::string apiKey;        // secret: never logged or written
-  int sessionTimeout = 10;   // seconds in the background after which a new session starts
+  std::string apiKey;       // secret: never logged or written
+  int sessionTimeout = 10;  // seconds in the background after which a new session starts
   bool locationTracking = false;
-  bool logs = false;         // the SDK's own diagnostic lines
+  bool logs = false;  // the SDK's own diagnostic lines
 };
 
 class IAnalyticsService {

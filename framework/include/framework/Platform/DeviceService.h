@@ -29,7 +29,7 @@ class IDeviceService {
 
   virtual int TargetFrameRate() const = 0;  // -1: the platform's default
   virtual void SetTargetFrameRate(int fps) = 0;
-  virtual int VSyncCount() const = 0;       // 0: off, the target frame rate paces frames
+  virtual int VSyncCount() const = 0;  // 0: off, the target frame rate paces frames
   virtual void SetVSyncCount(int count) = 0;
   virtual int QualityLevel() const = 0;
   virtual void SetQualityLevel(int level, bool applyExpensiveChanges) = 0;

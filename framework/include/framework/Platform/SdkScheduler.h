@@ -25,7 +25,7 @@ class SdkHostBehaviour : public eng::Component {
  public:
   static constexpr const char* ObjectName = "Platform SDKs";  // name of the hidden object
 
-  void Update() override;                          // runs the call-backs that are due
+  void Update() override;                        // runs the call-backs that are due
   void OnDestroy() override { timers.clear(); }  // pending call-backs die with the object
 
  private:

@@ -36,7 +36,8 @@ void AdvertisingManager::Initialize() {
   if (SaveManager::Exists(IsFirstLaunchSaveKey)) {
     S().lastAdShowTime = GameTime() - static_cast<float>(S().settings->InterstitialShowCooldown());
   } else {
-    S().lastAdShowTime = static_cast<float>(S().settings->FirstInterstitialShowDelay() + S().settings->InterstitialShowCooldown());
+    S().lastAdShowTime =
+        static_cast<float>(S().settings->FirstInterstitialShowDelay() + S().settings->InterstitialShowCooldown());
     SaveManager::Save(IsFirstLaunchSaveKey, true);
   }
 
@@ -112,7 +113,8 @@ void AdvertisingManager::ResetTime() {
 // Interstitials
 // ---------------------------------------------------------------------------------------------
 
-void AdvertisingManager::ShowInterstitial(const std::string& placement, InterstitialAdClosedDelegate onInterstitialAdClosed) {
+void AdvertisingManager::ShowInterstitial(const std::string& placement,
+                                          InterstitialAdClosedDelegate onInterstitialAdClosed) {
   // The ad on screen keeps its own callback and placement; this request is over at once.
   if (S().interstitialOnScreen) {
     if (onInterstitialAdClosed) onInterstitialAdClosed();
@@ -122,7 +124,8 @@ void AdvertisingManager::ShowInterstitial(const std::string& placement, Intersti
   S().onInterstitialAdClosedEvent = std::move(onInterstitialAdClosed);
 
   if (S().useInterstitial && IsInterstitialEligible())
-    AnalyticsManager::SendEvent(VideoAdsAvailableEvent(kInterstitial, placement, S().isInterstitialAvailable ? "success" : "not_available"));
+    AnalyticsManager::SendEvent(
+        VideoAdsAvailableEvent(kInterstitial, placement, S().isInterstitialAvailable ? "success" : "not_available"));
 
   if (S().useInterstitial && S().isInterstitialAvailable && IsInterstitialEligible()) {
     S().isInterstitialAvailable = false;
@@ -140,7 +143,8 @@ void AdvertisingManager::OnInterstitialLoaded(const std::string&) { S().isInters
 void AdvertisingManager::OnInterstitialClicked(const std::string&) {}
 
 void AdvertisingManager::OnInterstitialAdLoadFailed(const std::string&, int) {
-  if (auto* b = S().advertisingManagerBehaviour.get()) b->LoadInterstitialWithDelay(S().settings ? S().settings->AdLoadDelay() : 0.f);
+  if (auto* b = S().advertisingManagerBehaviour.get())
+    b->LoadInterstitialWithDelay(S().settings ? S().settings->AdLoadDelay() : 0.f);
 }
 
 void AdvertisingManager::OnInterstitialAdDisplayedEvent(const std::string&) {
@@ -156,10 +160,8 @@ void AdvertisingManager::FinishInterstitial(bool displayed) {
   if (wasOnScreen) ResetTime();
   S().lastAdShowTime = GameTime();
   LoadInterstitial();
-  if (displayed)
-    AnalyticsManager::SendEvent(VideoAdsWatchEvent(kInterstitial, S().interstitialPlacement, "watched"));
-  else
-    AnalyticsManager::SendEvent(VideoAdsStartedEvent(kInterstitial, S().interstitialPlacement, "failed"));
+  if (displayed) AnalyticsManager::SendEvent(VideoAdsWatchEvent(kInterstitial, S().interstitialPlacement, "watched"));
+  else AnalyticsManager::SendEvent(VideoAdsStartedEvent(kInterstitial, S().interstitialPlacement, "failed"));
   auto callback = std::exchange(S().onInterstitialAdClosedEvent, nullptr);
   if (callback) callback();
 }
@@ -170,7 +172,8 @@ void AdvertisingManager::FinishInterstitial(bool displayed) {
 
 void AdvertisingManager::ShowRewardedAd(const std::string& placement, RewardedAdClosedDelegate onRewardedAdClosed) {
   S().rewardedAdPlacement = placement;
-  AnalyticsManager::SendEvent(VideoAdsAvailableEvent(kRewarded, placement, S().isRewardedAdAvailable ? "success" : "not_available"));
+  AnalyticsManager::SendEvent(
+      VideoAdsAvailableEvent(kRewarded, placement, S().isRewardedAdAvailable ? "success" : "not_available"));
   if (!S().isRewardedAdAvailable || !S().settings) return;
   S().isRewardedAdAvailable = false;
   S().rewardedOnScreen = true;
@@ -182,7 +185,8 @@ void AdvertisingManager::ShowRewardedAd(const std::string& placement, RewardedAd
 void AdvertisingManager::OnRewardedAdLoaded(const std::string&) { S().isRewardedAdAvailable = true; }
 
 void AdvertisingManager::OnRewardedAdLoadFailed(const std::string&, int) {
-  if (auto* b = S().advertisingManagerBehaviour.get()) b->LoadRewardedAdWithDelay(S().settings ? S().settings->AdLoadDelay() : 0.f);
+  if (auto* b = S().advertisingManagerBehaviour.get())
+    b->LoadRewardedAdWithDelay(S().settings ? S().settings->AdLoadDelay() : 0.f);
 }
 
 void AdvertisingManager::OnRewardedAdDisplayedEvent(const std::string&) {

@@ -2,7 +2,8 @@
 
 namespace Orvane {
 
-void AdvertisingManagerBehaviour::Initialize(std::function<void()> interstitialLoadAction, std::function<void()> rewardedAdLoadAction) {
+void AdvertisingManagerBehaviour::Initialize(std::function<void()> interstitialLoadAction,
+                                             std::function<void()> rewardedAdLoadAction) {
   interstitialLoad = interstitialLoadAction ? std::move(interstitialLoadAction) : [] {};
   rewardedAdLoad = rewardedAdLoadAction ? std::move(rewardedAdLoadAction) : [] {};
 }

@@ -9,7 +9,8 @@ bool AdvertisingSettings::Read(eng::AssetReader& r, AdvertisingSettings& s) {
   // Seconds, at most a year each (the first show waits for both delays added).
   constexpr int kYear = 365 * 24 * 3600;
   if (!r.Field("appId", s.appId) || !r.Field("firstInterstitialShowDelay", s.firstInterstitialShowDelay, 0, kYear) ||
-      !r.Field("interstitialShowCooldown", s.interstitialShowCooldown, 0, kYear) || !r.Field("adLoadDelay", s.adLoadDelay, 0, 86400))
+      !r.Field("interstitialShowCooldown", s.interstitialShowCooldown, 0, kYear) ||
+      !r.Field("adLoadDelay", s.adLoadDelay, 0, 86400))
     return false;
   if (r.Has("adUnitsSettings")) {
     auto child = r.Child(r.json().at("adUnitsSettings"), "adUnitsSettings");

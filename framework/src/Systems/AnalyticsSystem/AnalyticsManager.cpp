@@ -39,7 +39,8 @@ bool AnalyticsManager::DebugMode() { return S().debugOverride || (S().settings &
 
 std::string AnalyticsManager::DebugText(const AnalyticsEvent& data) {
   std::string text = "Analytics Event Name: " + data.GetEventName() + "\nParameters:\n";
-  for (const auto& [name, value] : data.GetEventParameters()) text += "[" + name + "]: " + AnalyticsValueText(value) + "\n";
+  for (const auto& [name, value] : data.GetEventParameters())
+    text += "[" + name + "]: " + AnalyticsValueText(value) + "\n";
   return text;
 }
 

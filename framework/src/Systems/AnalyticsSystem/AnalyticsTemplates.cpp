@@ -19,13 +19,15 @@ void AppMetricaActivation::Awake() {
 }
 
 void RegisterAnalyticsTemplates() {
-  eng::Resources::RegisterTemplate(AppMetricaManager::ActivationTemplate, {AppMetricaManager::ActivationTemplate, [](eng::Object& root) {
-                                     auto* activation = root.AddComponent<AppMetricaActivation>();
-                                     if (auto s = eng::Resources::Load<AppMetricaSettings>(AppMetricaSettings::Path)) {
-                                       activation->config = {s->apiKey, s->sessionTimeout, s->locationTracking, s->logs};
-                                       activation->hasConfig = true;
-                                     }
-                                   }});
+  eng::Resources::RegisterTemplate(
+      AppMetricaManager::ActivationTemplate,
+      {AppMetricaManager::ActivationTemplate, [](eng::Object& root) {
+         auto* activation = root.AddComponent<AppMetricaActivation>();
+         if (auto s = eng::Resources::Load<AppMetricaSettings>(AppMetricaSettings::Path)) {
+           activation->config = {s->apiKey, s->sessionTimeout, s->locationTracking, s->logs};
+           activation->hasConfig = true;
+         }
+       }});
 }
 
 }  // namespace Orvane

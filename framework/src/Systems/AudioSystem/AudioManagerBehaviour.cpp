@@ -37,10 +37,8 @@ void AudioManagerBehaviour::SetIsMuted(bool value) {
   for (auto& s : musicAudioSources)
     if (s) s->SetVolume(TargetMusicVolume());
   if (auto* active = musicAudioSources[activeMusicSourceIndex].get()) {
-    if (isMuted)
-      active->Pause();
-    else
-      active->UnPause();
+    if (isMuted) active->Pause();
+    else active->UnPause();
   }
   SaveManager::Save(OrvaneSaveKeys::IsMuted, isMuted);
 }

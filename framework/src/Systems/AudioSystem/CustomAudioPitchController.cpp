@@ -6,7 +6,9 @@
 
 namespace Orvane {
 
-void CustomAudioPitchController::SetCurrentPitch(float value) { currentPitch = eng::mathf::Clamp(value, minPitch, maxPitch); }
+void CustomAudioPitchController::SetCurrentPitch(float value) {
+  currentPitch = eng::mathf::Clamp(value, minPitch, maxPitch);
+}
 
 void CustomAudioPitchController::Start() {
   if (pitchStarted) return;  // an earlier PlayEffect already began the climb

@@ -10,7 +10,8 @@ const eng::AudioClipPtr& SoundBank::ButtonClick() {
 }
 
 const eng::AudioClipPtr& SoundBank::MergeBlip() {
-  static const eng::AudioClipPtr clip = eng::AudioClip::Sweep(MergeBlipName, 660, 1320, 0.09f, eng::Waveform::Triangle, 0.45f);
+  static const eng::AudioClipPtr clip =
+      eng::AudioClip::Sweep(MergeBlipName, 660, 1320, 0.09f, eng::Waveform::Triangle, 0.45f);
   return clip;
 }
 

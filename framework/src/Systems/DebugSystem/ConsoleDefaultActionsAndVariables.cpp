@@ -20,7 +20,9 @@ void ConsoleDefaultActionsAndVariables::AddMoney(int moneyVariable) {
   GameCurrencyManager::SetCurrencyAmount(GameCurrencyManager::CurrencyAmount() + static_cast<float>(moneyVariable));
 }
 
-void ConsoleDefaultActionsAndVariables::SetLevel(int levelVariable) { PubSubManager::Publish(LevelSetEvent{levelVariable}); }
+void ConsoleDefaultActionsAndVariables::SetLevel(int levelVariable) {
+  PubSubManager::Publish(LevelSetEvent{levelVariable});
+}
 
 void ConsoleDefaultActionsAndVariables::ResetGame() {
   SaveManager::DeleteAll();

@@ -26,7 +26,9 @@ std::vector<std::pair<std::string, int>> DebugConsoleOverlay::Variables() const 
 }
 
 bool DebugConsoleOverlay::Run(const std::string& label) const { return DebugConsole::RunAction(label); }
-bool DebugConsoleOverlay::Set(const std::string& name, int value) const { return DebugConsole::SetVariable(name, value); }
+bool DebugConsoleOverlay::Set(const std::string& name, int value) const {
+  return DebugConsole::SetVariable(name, value);
+}
 
 // --- Frame Rate Counter ---
 
@@ -45,10 +47,12 @@ void FrameRateCounter::Update() {
 // --- templates ---
 
 void RegisterDebugTemplates() {
-  eng::Resources::RegisterTemplate(OrvaneResourcesPaths::DebugConsoleTemplate,
-                                   {"Debug Console", [](eng::Object& root) { root.AddComponent<DebugConsoleOverlay>(); }});
-  eng::Resources::RegisterTemplate(OrvaneResourcesPaths::FrameRateCounterTemplate,
-                                   {"Frame Rate Counter", [](eng::Object& root) { root.AddComponent<FrameRateCounter>(); }});
+  eng::Resources::RegisterTemplate(
+      OrvaneResourcesPaths::DebugConsoleTemplate,
+      {"Debug Console", [](eng::Object& root) { root.AddComponent<DebugConsoleOverlay>(); }});
+  eng::Resources::RegisterTemplate(
+      OrvaneResourcesPaths::FrameRateCounterTemplate,
+      {"Frame Rate Counter", [](eng::Object& root) { root.AddComponent<FrameRateCounter>(); }});
 }
 
 }  // namespace Orvane

@@ -18,11 +18,12 @@ void AlphaFade::Play(float from, float to, eng::Signal ts, bool fadeIn) {
   CustomExtensions::SetTransparency(*image, from);
   eng::Ref<AlphaFade> self = this;
   // Owned by the image it fades: it dies with it, and then never reports.
-  tweenFade = eng::tweens::DoFade(*image, to, fadeDurationAnim).SetEase(fadeEase).OnComplete([self, ts, fadeIn]() mutable {
-    if (!self) return;
-    ts.Complete(true);
-    fadeIn ? self->FadeInDone() : self->FadeOutDone();
-  });
+  tweenFade =
+      eng::tweens::DoFade(*image, to, fadeDurationAnim).SetEase(fadeEase).OnComplete([self, ts, fadeIn]() mutable {
+        if (!self) return;
+        ts.Complete(true);
+        fadeIn ? self->FadeInDone() : self->FadeOutDone();
+      });
 }
 
 }  // namespace Orvane

@@ -21,9 +21,11 @@ void FadeGameManager::Initialize() {
 void FadeGameManager::InstantiateFadeImageObject() {
   const eng::Prefab* canvasTemplate = eng::Resources::LoadTemplate(OrvaneResourcesPaths::GameFadeUI);
   if (!canvasTemplate) return;  // the loader has logged the missing template
-  FadeGameManagerBehaviour* behaviour = OrvaneCore::InitializeManagerBehaviour<FadeGameManagerBehaviour>(*canvasTemplate);
+  FadeGameManagerBehaviour* behaviour =
+      OrvaneCore::InitializeManagerBehaviour<FadeGameManagerBehaviour>(*canvasTemplate);
   if (!behaviour) {
-    eng::Log::Error(std::string("The template '") + OrvaneResourcesPaths::GameFadeUI + "' carries no FadeGameManagerBehaviour");
+    eng::Log::Error(std::string("The template '") + OrvaneResourcesPaths::GameFadeUI +
+                    "' carries no FadeGameManagerBehaviour");
     return;
   }
   S().fadeGameManagerBehaviour = behaviour;

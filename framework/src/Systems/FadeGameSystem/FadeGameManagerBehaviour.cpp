@@ -30,7 +30,8 @@ FadeBase* FadeGameManagerBehaviour::SpawnFadeObject(const eng::Prefab& fadeTempl
   FadeBase* base = instance->GetComponent<FadeBase>();
   fadeBase = base;
   if (!base)
-    eng::Log::Error("The fade preset '" + fadeTemplate.name + "' carries no FadeBase; the fade never ends and fades stay blocked");
+    eng::Log::Error("The fade preset '" + fadeTemplate.name +
+                    "' carries no FadeBase; the fade never ends and fades stay blocked");
   return base;
 }
 

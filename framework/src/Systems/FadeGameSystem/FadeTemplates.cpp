@@ -34,7 +34,9 @@ RectTransform* Fill(RectTransform* rt) {
   return rt;
 }
 
-RectTransform* Child(Object& parent, const std::string& name) { return eng::NewUiObject(parent.engine(), name, &parent); }
+RectTransform* Child(Object& parent, const std::string& name) {
+  return eng::NewUiObject(parent.engine(), name, &parent);
+}
 
 // A full-screen image, transparent until a fade sets it.
 eng::Image* Cover(Object& parent, const std::string& name, Color color) {

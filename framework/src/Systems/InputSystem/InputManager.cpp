@@ -80,7 +80,9 @@ float InputManager::GetCenteredVerticalAxisValue() {
   return IsTouching() ? 2 * (In().GetTouch(0).position.y / Height()) - 1 : 0.f;
 }
 
-eng::Vec2 InputManager::GetScreenTouchPosition() { return IsTouching() ? ScreenPercent(In().GetTouch(0).position) : eng::Vec2{}; }
+eng::Vec2 InputManager::GetScreenTouchPosition() {
+  return IsTouching() ? ScreenPercent(In().GetTouch(0).position) : eng::Vec2{};
+}
 
 // --- per frame ---
 
@@ -110,7 +112,8 @@ void InputManager::CheckJoystickInput() {
     return;
   }
   const float w = Width(), h = Height();
-  eng::Vec2 d{(S().touch.position.x - S().touchStartPosition.x) / w * (w / h), (S().touch.position.y - S().touchStartPosition.y) / h};
+  eng::Vec2 d{(S().touch.position.x - S().touchStartPosition.x) / w * (w / h),
+              (S().touch.position.y - S().touchStartPosition.y) / h};
   if (d.Length() > MaxJoystickDeflection) d = d.Normalized() * MaxJoystickDeflection;
   S().joystickInput = d;
 }

@@ -46,7 +46,9 @@ void OfflineManager::CheckOfflineThreshold() {
   const int minDelta = S().settings ? S().settings->minDeltaSeconds : 0;
   const int maxDelta = S().settings ? S().settings->maxDeltaSeconds : 0;
   if (S().settings && S().offlineTime >= static_cast<float>(minDelta)) S().isOfflineThresholdPassed = true;
-  S().offlineTimeRate = maxDelta != 0 ? eng::mathf::Clamp(S().offlineTime, 0.f, static_cast<float>(maxDelta)) / static_cast<float>(maxDelta) : 0.f;
+  S().offlineTimeRate = maxDelta != 0 ? eng::mathf::Clamp(S().offlineTime, 0.f, static_cast<float>(maxDelta)) /
+                                            static_cast<float>(maxDelta)
+                                      : 0.f;
   OnReturnToOnline.Raise();
   if (maxDelta >= 1 && S().isOfflineThresholdPassed) OnOfflineThresholdPassed.Raise();
 }

@@ -136,8 +136,8 @@ void PoolingManager::DestroyPool(const eng::Prefab* original, int amount) {
   if (!pool) return;
   auto& stack = pool->Objects();
   if (amount < 0 || amount > static_cast<int>(stack.size())) {
-    eng::Log::Error("Cannot destroy " + std::to_string(amount) + " copies of '" + original->name + "': " +
-                    std::to_string(stack.size()) + " are idle");
+    eng::Log::Error("Cannot destroy " + std::to_string(amount) + " copies of '" + original->name +
+                    "': " + std::to_string(stack.size()) + " are idle");
     amount = std::clamp(amount, 0, static_cast<int>(stack.size()));
   }
   for (int i = 0; i < amount; ++i) {

@@ -12,7 +12,9 @@ eng::Routine PubSubManagerBehaviour::WaitForEventRoutine(std::type_index type) {
   }
 }
 
-void PubSubManager::Initialize() { S().routinesManager = OrvaneCore::InitializeManagerBehaviour<PubSubManagerBehaviour>(); }
+void PubSubManager::Initialize() {
+  S().routinesManager = OrvaneCore::InitializeManagerBehaviour<PubSubManagerBehaviour>();
+}
 
 PubSubManager::Subscribers& PubSubManager::ParameterizedSubscribers() { return S().parameterized; }
 PubSubManager::Subscribers& PubSubManager::NonParameterizedSubscribers() { return S().nonParameterized; }

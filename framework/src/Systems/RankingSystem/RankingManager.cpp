@@ -17,7 +17,8 @@ void RankingManager::Initialize() {
   const int last = std::max(RanksCount() - 1, 0);
   if (stored < 0 || stored > last) {
     eng::Log::Error("Ranking System: the stored rank index " + std::to_string(stored) + " is outside the ladder of " +
-                    std::to_string(RanksCount()) + " ranks; using rank index " + std::to_string(std::clamp(stored, 0, last)));
+                    std::to_string(RanksCount()) + " ranks; using rank index " +
+                    std::to_string(std::clamp(stored, 0, last)));
     stored = std::clamp(stored, 0, last);
   }
   SetCurrentRankIndex(stored);
@@ -53,7 +54,8 @@ float RankingManager::RanksTotalCompletionRate() {
 float RankingManager::CurrentRankCompletionRate() {
   if (S().ranks.empty() || CurrentRankIsLastRank()) return 1;
   const float target = static_cast<float>(S().ranks[S().currentRankIndex]->TargetPoints());
-  const float from = S().currentRankIndex == 0 ? 0.f : static_cast<float>(S().ranks[S().currentRankIndex - 1]->TargetPoints());
+  const float from =
+      S().currentRankIndex == 0 ? 0.f : static_cast<float>(S().ranks[S().currentRankIndex - 1]->TargetPoints());
   if (target - from <= 0) return 1;  // a rank without a span of points is complete
   return (static_cast<float>(S().currentRankPoints) - from) / (target - from);
 }

@@ -43,7 +43,9 @@ bool SaveManager::Load(const std::string& k, bool d) { return Store().LoadBool(k
 int SaveManager::Load(const std::string& k, int d) { return Checked(k, Store().LoadInt(k, d), d); }
 float SaveManager::Load(const std::string& k, float d) { return Checked(k, Store().LoadFloat(k, d), d); }
 double SaveManager::Load(const std::string& k, double d) { return Checked(k, Store().LoadDouble(k, d), d); }
-std::vector<int> SaveManager::Load(const std::string& k, const std::vector<int>& d) { return Store().LoadIntArray(k, d); }
+std::vector<int> SaveManager::Load(const std::string& k, const std::vector<int>& d) {
+  return Store().LoadIntArray(k, d);
+}
 void SaveManager::Delete(const std::string& k) { Store().Delete(k); }
 void SaveManager::DeleteAll() { Store().DeleteAll(); }
 bool SaveManager::Exists(const std::string& k) { return Store().Exists(k); }

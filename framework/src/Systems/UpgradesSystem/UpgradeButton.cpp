@@ -16,20 +16,20 @@ void UpgradeButton::Initialize(std::shared_ptr<UpgradeSettings> settings) {
   if (isInitialized || !settings) return;
   upgradeSettings = std::move(settings);
   upgradeSettings->OnUpgradeIncrement.Add(this, &UpgradeButton::UpdateInterface);
-  if (eng::Button* button = upgradeButton.get())
-    button->onClick.Add(this, &UpgradeButton::OnUpgradeClick);
-  else
-    eng::Log::Error("UpgradeButton on '" + name() + "' has no button to click");
+  if (eng::Button* button = upgradeButton.get()) button->onClick.Add(this, &UpgradeButton::OnUpgradeClick);
+  else eng::Log::Error("UpgradeButton on '" + name() + "' has no button to click");
   upgradeValues.clear();
   const auto& values = upgradeSettings->UpgradeValueProgressions();
   if (!values.empty() && !upgradeValueTemplate)
-    eng::Log::Error("UpgradeButton on '" + name() + "' has no value row template for the values of '" + upgradeSettings->UpgradeName() + "'");
+    eng::Log::Error("UpgradeButton on '" + name() + "' has no value row template for the values of '" +
+                    upgradeSettings->UpgradeName() + "'");
   if (upgradeValueTemplate) {
     eng::Object* parent = upgradeValuesParent ? upgradeValuesParent.get() : &gameObject();
     for (size_t i = 0; i < values.size(); ++i) {
       eng::Object* row = eng::Instantiate(*upgradeValueTemplate, parent);
       auto* value = row->GetComponent<InterfaceUpgradeValue>();
-      if (!value) eng::Log::Error("The value row template '" + upgradeValueTemplate->name + "' carries no InterfaceUpgradeValue");
+      if (!value)
+        eng::Log::Error("The value row template '" + upgradeValueTemplate->name + "' carries no InterfaceUpgradeValue");
       upgradeValues.emplace_back(value);
     }
   }
@@ -42,7 +42,8 @@ void UpgradeButton::UpdateInterface() {
   const UpgradeSettings& s = *upgradeSettings;
   if (auto* t = upgradeNameText.get()) t->text = s.UpgradeName();
   if (auto* t = levelText.get()) t->text = "Level " + std::to_string(s.CurrentLevel() + 1);
-  if (auto* t = priceText.get()) t->text = s.PricePrefix() + GameCurrencyManager::GetDisplayString(s.UpgradePrice()) + s.PriceSuffix();
+  if (auto* t = priceText.get())
+    t->text = s.PricePrefix() + GameCurrencyManager::GetDisplayString(s.UpgradePrice()) + s.PriceSuffix();
   UpdateButtonState();
   const auto& values = s.UpgradeValueProgressions();
   for (size_t i = 0; i < upgradeValues.size() && i < values.size(); ++i)

@@ -23,12 +23,17 @@ float UpgradeValueSettings::Value() const {
   return valueProgression->Evaluate(owner ? owner->CurrentLevel() : 0);
 }
 
-std::string UpgradeValueSettings::ValueString() const { return prefix + GameCurrencyManager::GetDisplayString(Value()) + suffix; }
+std::string UpgradeValueSettings::ValueString() const {
+  return prefix + GameCurrencyManager::GetDisplayString(Value()) + suffix;
+}
 
-std::string UpgradeValueSettings::ProgressString() const { return valueProgression ? valueProgression->ProgressString() : std::string(); }
+std::string UpgradeValueSettings::ProgressString() const {
+  return valueProgression ? valueProgression->ProgressString() : std::string();
+}
 
 bool UpgradeValueSettings::Read(eng::AssetReader& r, UpgradeValueSettings& s) {
-  if (!r.Field("valueName", s.valueName) || !r.Optional("prefix", s.prefix) || !r.Optional("suffix", s.suffix)) return false;
+  if (!r.Field("valueName", s.valueName) || !r.Optional("prefix", s.prefix) || !r.Optional("suffix", s.suffix))
+    return false;
   s.valueProgression = BaseProgression::ReadInline(r, "valueProgression");
   return s.valueProgression != nullptr;
 }
@@ -36,8 +41,8 @@ bool UpgradeValueSettings::Read(eng::AssetReader& r, UpgradeValueSettings& s) {
 // --- upgrades ---
 
 bool UpgradeSettings::Read(eng::AssetReader& r, UpgradeSettings& s) {
-  if (!r.Field("upgradeSaveKey", s.upgradeSaveKey) || !r.Field("upgradeName", s.upgradeName) || !r.Field("maxLevel", s.maxLevel, 0, INT32_MAX) ||
-      !r.Optional("isLockedFromTheStart", s.isLockedFromTheStart))
+  if (!r.Field("upgradeSaveKey", s.upgradeSaveKey) || !r.Field("upgradeName", s.upgradeName) ||
+      !r.Field("maxLevel", s.maxLevel, 0, INT32_MAX) || !r.Optional("isLockedFromTheStart", s.isLockedFromTheStart))
     return false;
   if (r.Has("valueProgressions")) {
     const auto& arr = r.json().at("valueProgressions");
@@ -45,20 +50,26 @@ bool UpgradeSettings::Read(eng::AssetReader& r, UpgradeSettings& s) {
     for (size_t i = 0; i < arr.size(); ++i) {
       auto child = r.Child(arr[i], "valueProgressions[" + std::to_string(i) + "]");
       auto v = std::make_shared<UpgradeValueSettings>();
-      if (!UpgradeValueSettings::Read(child, *v) || !child.ok()) return r.Fail("valueProgressions[" + std::to_string(i) + "]", "is not a valid value");
+      if (!UpgradeValueSettings::Read(child, *v) || !child.ok())
+        return r.Fail("valueProgressions[" + std::to_string(i) + "]", "is not a valid value");
       s.valueProgressions.push_back(std::move(v));
     }
   }
   if (!r.Has("priceSettings")) return r.Fail("priceSettings", "is missing");
   auto child = r.Child(r.json().at("priceSettings"), "priceSettings");
   auto price = std::make_shared<UpgradePriceSettings>();
-  if (!UpgradePriceSettings::Read(child, *price) || !child.ok()) return r.Fail("priceSettings", "is not valid price settings");
+  if (!UpgradePriceSettings::Read(child, *price) || !child.ok())
+    return r.Fail("priceSettings", "is not valid price settings");
   s.priceSettings = std::move(price);
   return true;
 }
 
-const std::string& UpgradeSettings::PricePrefix() const { return priceSettings ? priceSettings->PricePrefix() : Empty(); }
-const std::string& UpgradeSettings::PriceSuffix() const { return priceSettings ? priceSettings->PriceSuffix() : Empty(); }
+const std::string& UpgradeSettings::PricePrefix() const {
+  return priceSettings ? priceSettings->PricePrefix() : Empty();
+}
+const std::string& UpgradeSettings::PriceSuffix() const {
+  return priceSettings ? priceSettings->PriceSuffix() : Empty();
+}
 
 float UpgradeSettings::UpgradePrice() const {
   if (!priceSettings || !priceSettings->PriceProgression()) return std::numeric_limits<float>::infinity();
@@ -108,6 +119,8 @@ void UpgradeSettings::ResetUpgrade() {
   OnUpgradeIncrement.Raise();
 }
 
-void UpgradeSettings::SaveLevel() const { SaveManager::Save(OrvaneSaveKeys::UpgradePrefix + upgradeSaveKey, currentLevel); }
+void UpgradeSettings::SaveLevel() const {
+  SaveManager::Save(OrvaneSaveKeys::UpgradePrefix + upgradeSaveKey, currentLevel);
+}
 
 }  // namespace Orvane

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "framework/Utilities/Constants/OrvaneSaveKeys.h"
 #include <cstdio>
+#include "framework/Utilities/Constants/OrvaneSaveKeys.h"
 
 namespace Orvane {
 namespace {

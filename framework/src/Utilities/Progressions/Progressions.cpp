@@ -20,21 +20,20 @@ std::shared_ptr<BaseProgression> ReadAs(eng::AssetReader& r, bool nonNegative) {
 }
 }  // namespace
 
-std::shared_ptr<BaseProgression> BaseProgression::ReadInline(eng::AssetReader& parent, const char* field, bool nonNegative) {
+std::shared_ptr<BaseProgression> BaseProgression::ReadInline(eng::AssetReader& parent, const char* field,
+                                                             bool nonNegative) {
   if (!parent.Has(field) || !parent.json().at(field).is_object()) {
     parent.Fail(field, "is missing or not a progression");
     return nullptr;
   }
   const auto& j = parent.json().at(field);
   auto r = parent.Child(j, field);
-  const std::string type = j.contains("type") && j.at("type").is_string() ? j.at("type").get<std::string>() : std::string();
+  const std::string type =
+      j.contains("type") && j.at("type").is_string() ? j.at("type").get<std::string>() : std::string();
   std::shared_ptr<BaseProgression> p;
-  if (type == ArithmeticProgression::kTypeName)
-    p = ReadAs<ArithmeticProgression>(r, nonNegative);
-  else if (type == GeometricProgression::kTypeName)
-    p = ReadAs<GeometricProgression>(r, nonNegative);
-  else
-    r.Fail("type", "names no progression (ArithmeticProgression or GeometricProgression)");
+  if (type == ArithmeticProgression::kTypeName) p = ReadAs<ArithmeticProgression>(r, nonNegative);
+  else if (type == GeometricProgression::kTypeName) p = ReadAs<GeometricProgression>(r, nonNegative);
+  else r.Fail("type", "names no progression (ArithmeticProgression or GeometricProgression)");
   if (!p) parent.Fail(field, "is not a valid progression");
   return p;
 }

@@ -1,10 +1,10 @@
 #include "framework/Utilities/Text/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 
 namespace Orvane::NumberText {
 namespace {

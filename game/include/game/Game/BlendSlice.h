@@ -17,12 +17,12 @@ class BlendSlice : public eng::Component {
   eng::Ref<eng::Transform> leftRay;   // probe origin at the left inner corner of the current shape
   eng::Ref<eng::Transform> rightRay;  // probe origin at the right inner corner
   std::array<eng::Ref<eng::SkinnedMeshRenderer>, 4> slices;  // shape k: segment of ring k (weight 100)
-  eng::Ref<eng::MeshRenderer> slicesSingle;          // the one plain mesh when isSingle
-  eng::Ref<eng::MeshCollider> meshCollider;          // baked from the shape in use
-  bool isSingle = false;                               // never morphs (the cylinder)
-  std::array<eng::Transform*, 8> positions{};          // 2k, 2k+1: inner corners of shape k
-  eng::Tween tweenAnimation;                           // the running morph
-  std::shared_ptr<eng::Mesh> tempMesh;                 // the mesh last baked for the collider
+  eng::Ref<eng::MeshRenderer> slicesSingle;                  // the one plain mesh when isSingle
+  eng::Ref<eng::MeshCollider> meshCollider;                  // baked from the shape in use
+  bool isSingle = false;                                     // never morphs (the cylinder)
+  std::array<eng::Transform*, 8> positions{};                // 2k, 2k+1: inner corners of shape k
+  eng::Tween tweenAnimation;                                 // the running morph
+  std::shared_ptr<eng::Mesh> tempMesh;                       // the mesh last baked for the collider
 
   void Start() override;
   void CreateMesh(int idx);
@@ -34,9 +34,9 @@ class BlendSlice : public eng::Component {
  private:
   eng::Routine FirstFrame();
   void PlaceRays(int idx);
-  eng::SkinnedMeshRenderer* ShowOnlyShape(int idx);  // switches the others off; null when absent
+  eng::SkinnedMeshRenderer* ShowOnlyShape(int idx);            // switches the others off; null when absent
   void SettleShape(int idx, eng::SkinnedMeshRenderer& shape);  // full weight, mesh baked, probes placed
-  static int ShapeIndex(int idx);  // 0..3
+  static int ShapeIndex(int idx);                              // 0..3
   std::vector<eng::Tween> colorTweens_;
 };
 

@@ -16,8 +16,8 @@ class CollisionCallback;
 class Slice : public UpgradableObject {
  public:
   std::vector<eng::Ref<eng::Transform>> rayCastPositions;  // probe origins, each probing along its forward
-  float maxDistance = 0.5f;                       // probe length
-  float speed = 12;                               // flight speed, units per second
+  float maxDistance = 0.5f;                                // probe length
+  float speed = 12;                                        // flight speed, units per second
   eng::Ref<CollisionCallback> collision;
   std::vector<eng::Ref<eng::ParticleSystem>> particleSystemsArray;
   eng::Ref<eng::TrailRenderer> trail;

@@ -25,9 +25,9 @@ class SlicesSpawner : public eng::Component {
 
   const eng::Prefab* sliceTemplate = nullptr;  // what a new slice is made from
   eng::Ref<RingsHolder> ringsHolder;
-  float time = 0;       // seconds of Game during the current run
-  float coolDown = 1;   // seconds until a tap is accepted again
-  int i = 0;            // name of the next slice
+  float time = 0;      // seconds of Game during the current run
+  float coolDown = 1;  // seconds until a tap is accepted again
+  int i = 0;           // name of the next slice
 
   RingsHolder* GetRingsHolder() const { return ringsHolder.get(); }  // the board
   Slice* CurrentSlice() const;

@@ -14,8 +14,8 @@ class UpgradableObject : public eng::Component, public IMergeable {
  public:
   eng::Ref<BlendSlice> blendSlice;  // the visual; receives the piece colour
   eng::Ref<eng::TextMesh> text;     // shows the number
-  float height = 1;                  // own vertical scale at creation
-  int _value = 1;                    // the value exponent
+  float height = 1;                 // own vertical scale at creation
+  int _value = 1;                   // the value exponent
 
   int Value() const { return _value; }
   void SetValue(int v);  // stores, then label and colour over 0.5 s

@@ -17,7 +17,7 @@ class LevelManager {
 
   static int CurrentLevel() { return S().currentLevel; }
   static void SetCurrentLevel(int level) { S().currentLevel = level; }  // saves nothing
-  static void UpdateLevel(int level);                               // saves, then sets
+  static void UpdateLevel(int level);                                   // saves, then sets
   static void IncreaceLevel() { UpdateLevel(Orvane::SaturatingAdd(S().currentLevel, 1)); }
   static void UpdateLevelFromCheat(Orvane::LevelSetEvent level) { UpdateLevel(level.Level); }
 

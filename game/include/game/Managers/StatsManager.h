@@ -11,10 +11,10 @@
 namespace ringmerge {
 
 struct PlayerStats {
-  int runsStarted = 0;    // new runs from the menu; a resumed run is not counted again
+  int runsStarted = 0;  // new runs from the menu; a resumed run is not counted again
   int runsLost = 0;
-  int bestScore = 0;      // the menu's best score ("BestScore")
-  int highestValue = 0;   // value exponent: 2^v is shown; 0 until the first merge
+  int bestScore = 0;     // the menu's best score ("BestScore")
+  int highestValue = 0;  // value exponent: 2^v is shown; 0 until the first merge
   int merges = 0;
   double timePlayed = 0;  // seconds of game time in the play state
   int packsOwned = 0;     // packs whose owned flag is set
@@ -33,7 +33,7 @@ class StatsManager {
   static PlayerStats Read();
   static void RunStarted();
   static void RunLost();
-  static void Merged(int value);          // one merge whose piece now holds value exponent value
+  static void Merged(int value);  // one merge whose piece now holds value exponent value
   static void AddPlayTime(double seconds);
 
   // "42 s", "3 min 07 s", "2 h 05 min"; at most 10^15 seconds are shown.

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/prefab.h"
-#include "framework/OrvaneContext.h"
 #include "engine/render.h"
 #include "engine/ui.h"
+#include "framework/OrvaneContext.h"
 #include "framework/UI/TransitionGate.h"
 #include "framework/UI/UIScreen.h"
 
@@ -20,7 +20,7 @@ struct ButtonSettings {
   std::string Name;
   std::string Skin;
   std::string SkinPurchased;
-  bool IsLocked = false;  // a placeholder without a pack
+  bool IsLocked = false;    // a placeholder without a pack
   std::string DisplayName;  // shown on the button; empty: Name
 };
 

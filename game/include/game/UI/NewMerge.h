@@ -16,7 +16,7 @@ class NewMerge : public Orvane::UIScreen {
   eng::Ref<eng::Text> NewMatch;    // the title
   eng::Ref<eng::Transform> popUp;  // the popup body
   eng::Ref<eng::Text> NewMatchAmount;
-  eng::Ref<eng::Text> amount;      // the currency paid out
+  eng::Ref<eng::Text> amount;  // the currency paid out
   eng::Ref<eng::Button> next;
 
   void Awake() override;

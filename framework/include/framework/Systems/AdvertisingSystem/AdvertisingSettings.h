@@ -9,10 +9,10 @@
 namespace Orvane {
 
 struct AdvertisingSettings {
-  std::string appId;                   // "Application ID": the mediation SDK's key (a secret)
-  int firstInterstitialShowDelay = 0;  // seconds; used once, on the very first launch
-  int interstitialShowCooldown = 0;    // seconds of game time between two interstitials
-  float adLoadDelay = 0;               // seconds before a failed load is retried
+  std::string appId;                                 // "Application ID": the mediation SDK's key (a secret)
+  int firstInterstitialShowDelay = 0;                // seconds; used once, on the very first launch
+  int interstitialShowCooldown = 0;                  // seconds of game time between two interstitials
+  float adLoadDelay = 0;                             // seconds before a failed load is retried
   std::shared_ptr<AdUnitsSettings> adUnitsSettings;  // may be given inline; else loaded on first use
 
   const std::string& AppId() const { return appId; }

@@ -12,7 +12,7 @@ namespace Orvane {
 // Settings asset "Analytics System/AppMetrica Settings": the service's configuration.
 struct AppMetricaSettings {
   static constexpr const char* Path = "Analytics System/AppMetrica Settings";
-  std::string apiKey;  // secret: never logged or written
+  std::string apiKey;       // secret: never logged or written
   int sessionTimeout = 10;  // seconds
   bool locationTracking = false;
   bool logs = false;

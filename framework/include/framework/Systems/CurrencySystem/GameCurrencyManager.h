@@ -47,7 +47,7 @@ class GameCurrencyManager {
   static float SessionCurrencyAmount() { return S().sessionCurrencyAmount; }
   static void ResetSessionCurrencyAmount() { S().sessionCurrencyAmount = 0; }
 
-  static void SubscribeOnOffline();           // adds the saver to the go-offline notice again
+  static void SubscribeOnOffline();  // adds the saver to the go-offline notice again
   static std::string GetDisplayString(float number);
   static const std::string& DisplayString() { return S().displayString; }
 

@@ -20,8 +20,8 @@ class DebugConsoleOverlay : public eng::Component {
   // What the console offers right now (labels and names in registration order).
   std::vector<std::string> Actions() const;
   std::vector<std::pair<std::string, int>> Variables() const;
-  bool Run(const std::string& label) const;                   // false when there is no such action
-  bool Set(const std::string& name, int value) const;          // false when there is no such variable
+  bool Run(const std::string& label) const;            // false when there is no such action
+  bool Set(const std::string& name, int value) const;  // false when there is no such variable
 
  private:
   bool isOpen = false;

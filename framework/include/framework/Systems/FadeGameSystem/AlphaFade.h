@@ -8,8 +8,8 @@ namespace Orvane {
 
 class AlphaFade : public FadeBase {
  public:
-  eng::Ref<eng::Image> fadeImage;       // the cover
-  float fadeDurationAnim = 0.5f;        // seconds
+  eng::Ref<eng::Image> fadeImage;  // the cover
+  float fadeDurationAnim = 0.5f;   // seconds
   eng::Ease fadeEase = eng::Ease::Linear;
 
   // Stops the running tween, sets the image transparent and fades it to opaque.

@@ -5,7 +5,17 @@
 
 namespace Orvane {
 
-enum class GameState { None = 0, Menu = 1, PreGame = 2, Game = 3, LevelComplete = 4, LevelFailed = 5, Shop = 6, Settings = 7, NewMatch = 8 };
+enum class GameState {
+  None = 0,
+  Menu = 1,
+  PreGame = 2,
+  Game = 3,
+  LevelComplete = 4,
+  LevelFailed = 5,
+  Shop = 6,
+  Settings = 7,
+  NewMatch = 8
+};
 
 const char* GameStateName(GameState s);
 

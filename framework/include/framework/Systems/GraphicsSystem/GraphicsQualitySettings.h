@@ -10,10 +10,10 @@ namespace Orvane {
 struct GraphicsQualitySettings {
   static constexpr const char* kTypeName = "GraphicsQualitySettings";
 
-  int memoryTreshold = 0;   // megabytes: the tier applies to devices with more memory than this
-  int targetFrameRate = 60; // frames per second requested from the engine
+  int memoryTreshold = 0;     // megabytes: the tier applies to devices with more memory than this
+  int targetFrameRate = 60;   // frames per second requested from the engine
   int resolutionScale = 100;  // percent of the screen's current size, 0 to 100
-  int qualityLevel = 0;     // index of the engine's quality level
+  int qualityLevel = 0;       // index of the engine's quality level
 
   int MemoryTreshold() const { return memoryTreshold; }
   int TargetFrameRate() const { return targetFrameRate; }
@@ -22,7 +22,8 @@ struct GraphicsQualitySettings {
 
   static bool Read(eng::AssetReader& r, GraphicsQualitySettings& s) {
     // targetFrameRate -1: the platform's default rate.
-    return r.Field("memoryTreshold", s.memoryTreshold, 0, INT32_MAX) && r.Field("targetFrameRate", s.targetFrameRate, -1, 1000) &&
+    return r.Field("memoryTreshold", s.memoryTreshold, 0, INT32_MAX) &&
+           r.Field("targetFrameRate", s.targetFrameRate, -1, 1000) &&
            r.Field("resolutionScale", s.resolutionScale, 0, 100) && r.Field("qualityLevel", s.qualityLevel, 0, 100);
   }
 };

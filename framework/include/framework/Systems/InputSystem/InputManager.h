@@ -27,8 +27,8 @@ class InputManager {
   static inline const InvokeOnAppLaunch Launch{};
 
   static void InitializeFields();  // empty subscriptions for every event type, then ResetFields
-  static void ResetFields();        // no tracked fingers, all vectors (0, 0)
-  static void OnSceneUnload();      // ResetFields; subscriptions stay
+  static void ResetFields();       // no tracked fingers, all vectors (0, 0)
+  static void OnSceneUnload();     // ResetFields; subscriptions stay
 
   // Runs action at every event of keyCode; the same action twice runs twice. A missing action
   // is ignored. Changes made while handlers run count from the next frame.
@@ -56,7 +56,7 @@ class InputManager {
     return list && list->Count() > 0;
   }
 
-  static bool IsTouching();                    // at least one touch on the screen
+  static bool IsTouching();  // at least one touch on the screen
   static eng::Vec2 GetJoystickInput() { return S().joystickInput; }
   static eng::Vec2 GetAxesDelta() { return S().currentAxesInput - S().previousAxesInput; }
   static float GetCenteredHorizontalAxisValue();  // first touch x in [-1, 1]; 0 without touch

@@ -21,7 +21,8 @@ struct OfflineSettings {
   int MinDeltaSeconds() const { return minDeltaSeconds; }
   int MaxDeltaSeconds() const { return maxDeltaSeconds; }
   static bool Read(eng::AssetReader& r, OfflineSettings& s) {
-    return r.Field("minDeltaSeconds", s.minDeltaSeconds, 0, INT32_MAX) && r.Field("maxDeltaSeconds", s.maxDeltaSeconds, 0, INT32_MAX);
+    return r.Field("minDeltaSeconds", s.minDeltaSeconds, 0, INT32_MAX) &&
+           r.Field("maxDeltaSeconds", s.maxDeltaSeconds, 0, INT32_MAX);
   }
 };
 

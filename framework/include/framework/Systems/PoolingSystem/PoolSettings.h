@@ -8,7 +8,7 @@
 namespace Orvane {
 
 struct PoolSettings {
-  std::string originalPath;              // resource path the template is registered under
+  std::string originalPath;               // resource path the template is registered under
   const eng::Prefab* original = nullptr;  // that template; null when it is not registered
   int amount = 0;                         // copies made at launch
 

@@ -86,8 +86,8 @@ class PoolingManager {
  private:
   struct Taken {
     eng::Object* object = nullptr;
-    bool popped = false;   // came from the stack (else freshly made)
-    bool pooled = false;   // popped, or made under the pool object
+    bool popped = false;  // came from the stack (else freshly made)
+    bool pooled = false;  // popped, or made under the pool object
   };
   using FindPoolable = IPoolable* (*)(eng::Object&);
 

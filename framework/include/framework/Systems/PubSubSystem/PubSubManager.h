@@ -101,7 +101,8 @@ class PubSubManager {
   // the type (which drops the type's entry) leaves the list being raised intact.
   template <class T>
   static void Publish(T eventToPublish) {
-    if (auto held = Held(ParameterizedSubscribers(), typeid(T))) static_cast<eng::Event<T>*>(held.get())->Raise(eventToPublish);
+    if (auto held = Held(ParameterizedSubscribers(), typeid(T)))
+      static_cast<eng::Event<T>*>(held.get())->Raise(eventToPublish);
     if (auto held = Held(NonParameterizedSubscribers(), typeid(T))) static_cast<eng::Event<>*>(held.get())->Raise();
   }
 

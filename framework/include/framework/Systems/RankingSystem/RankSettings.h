@@ -23,7 +23,8 @@ struct RankSettings {
   void SetTargetPoints(int v) { targetPoints = v; }
 
   static bool Read(eng::AssetReader& r, RankSettings& s) {
-    return r.Field("rankName", s.rankName) && r.Optional("rankSprite", s.rankSprite) && r.Field("targetPoints", s.targetPoints, 0, INT32_MAX);
+    return r.Field("rankName", s.rankName) && r.Optional("rankSprite", s.rankSprite) &&
+           r.Field("targetPoints", s.targetPoints, 0, INT32_MAX);
   }
 };
 

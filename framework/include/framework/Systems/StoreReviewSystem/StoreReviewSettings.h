@@ -15,7 +15,8 @@ struct StoreReviewSettings {
   const std::string& AppStoreLink() const { return appStoreLink; }
 
   static bool Read(eng::AssetReader& r, StoreReviewSettings& s) {
-    return r.Field("minIntervalInHoursBetweenRequests", s.minIntervalInHoursBetweenRequests, 0, 24 * 365 * 100) && r.Field("appStoreLink", s.appStoreLink);
+    return r.Field("minIntervalInHoursBetweenRequests", s.minIntervalInHoursBetweenRequests, 0, 24 * 365 * 100) &&
+           r.Field("appStoreLink", s.appStoreLink);
   }
 };
 

@@ -30,7 +30,9 @@ class UpgradeSettings {
 
   const std::string& UpgradeName() const { return upgradeName; }
   const std::string& UpgradeSaveKey() const { return upgradeSaveKey; }
-  const std::vector<std::shared_ptr<UpgradeValueSettings>>& UpgradeValueProgressions() const { return valueProgressions; }
+  const std::vector<std::shared_ptr<UpgradeValueSettings>>& UpgradeValueProgressions() const {
+    return valueProgressions;
+  }
   const UpgradePriceSettings* PriceSettings() const { return priceSettings.get(); }
   const std::string& PricePrefix() const;
   const std::string& PriceSuffix() const;
@@ -42,13 +44,13 @@ class UpgradeSettings {
   bool IsLocked() const { return isLocked; }
   void SetIsLocked(bool value);  // stores and saves; no notification
 
-  void InitializeUpgrade();  // reads level and lock state, sets the values' back references
+  void InitializeUpgrade();                        // reads level and lock state, sets the values' back references
   bool IsPurchasable(float currencyAmount) const;  // not maxed, not locked, price <= amount
   void IncrementUpgrade();                         // one level up (nothing when maxed), saved, announced
   // Pays the price and goes one level up, the new level and the balance stored in one
   // transaction: false, and nothing changed, when it is not purchasable or the store refuses.
   bool BuyNextLevel();
-  void ResetUpgrade();                             // level 0, saved, announced
+  void ResetUpgrade();  // level 0, saved, announced
 
   static bool Read(eng::AssetReader& r, UpgradeSettings& s);
 

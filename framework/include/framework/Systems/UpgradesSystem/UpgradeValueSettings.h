@@ -23,8 +23,8 @@ class UpgradeValueSettings {
 
   const std::string& ValueName() const { return valueName; }
   const BaseProgression* ValueProgression() const { return valueProgression.get(); }
-  float Value() const;                // at the owner's current level (level 0 without an owner)
-  std::string ValueString() const;    // prefix + the value's short display text + suffix
+  float Value() const;                 // at the owner's current level (level 0 without an owner)
+  std::string ValueString() const;     // prefix + the value's short display text + suffix
   std::string ProgressString() const;  // the progression's growth text
 
   // {"valueName":..,"prefix":..,"suffix":..,"valueProgression":{..}}; the progression is required.

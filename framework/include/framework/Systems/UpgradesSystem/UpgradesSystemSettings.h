@@ -7,7 +7,9 @@ namespace Orvane {
 struct UpgradesSystemSettings {
   bool isSystemEnabled = false;  // off: no upgrade is loaded
   bool IsSystemEnabled() const { return isSystemEnabled; }
-  static bool Read(eng::AssetReader& r, UpgradesSystemSettings& s) { return r.Field("isSystemEnabled", s.isSystemEnabled); }
+  static bool Read(eng::AssetReader& r, UpgradesSystemSettings& s) {
+    return r.Field("isSystemEnabled", s.isSystemEnabled);
+  }
 };
 
 }  // namespace Orvane

@@ -15,8 +15,7 @@ class CollisionEventListener : public eng::Component,
   eng::StaticEvent<const eng::Collision&> CollisionAction;
   // Relays the notices of its own phase and kind.
   void OnContact(const eng::Contact& n) final {
-    if (n.kind == eng::ContactKind::Collision && n.collision && n.phase == phase_)
-      CollisionAction.Raise(*n.collision);
+    if (n.kind == eng::ContactKind::Collision && n.collision && n.phase == phase_) CollisionAction.Raise(*n.collision);
   }
 
  protected:

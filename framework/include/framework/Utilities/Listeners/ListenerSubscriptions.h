@@ -21,7 +21,7 @@ class ListenerSubscriptions {
   void Unsubscribe(T* target, R (T::*action)(Arg)) {
     Field().Remove(target, action);
   }
-  void Subscribe(void (*action)(Arg)) { Field().Add(action); }      // a free function
+  void Subscribe(void (*action)(Arg)) { Field().Add(action); }  // a free function
   void Unsubscribe(void (*action)(Arg)) { Field().Remove(action); }
   // Any callable, known by its owner and a tag that tells an owner's actions apart.
   template <class Owner>

@@ -8,8 +8,7 @@
 namespace Orvane {
 
 // Base of the board-plane trigger listeners: relays one callback of its object to `TriggerAction`.
-class TriggerEventListener : public eng::Component,
-                             public ListenerSubscriptions<TriggerEventListener, eng::Collider&> {
+class TriggerEventListener : public eng::Component, public ListenerSubscriptions<TriggerEventListener, eng::Collider&> {
  public:
   // Raised with the callback's argument; created holding one do-nothing action.
   eng::StaticEvent<eng::Collider&> TriggerAction;

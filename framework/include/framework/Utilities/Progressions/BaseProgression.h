@@ -16,7 +16,8 @@ class BaseProgression {
   // A progression written inline in another asset: {"type":"ArithmeticProgression",...} or
   // {"type":"GeometricProgression",...}. Null (with an error line naming the field) otherwise.
   // nonNegative: every term must be 0 or more (prices), so the numbers that make one are too.
-  static std::shared_ptr<BaseProgression> ReadInline(eng::AssetReader& parent, const char* field, bool nonNegative = false);
+  static std::shared_ptr<BaseProgression> ReadInline(eng::AssetReader& parent, const char* field,
+                                                     bool nonNegative = false);
 };
 
 }  // namespace Orvane

@@ -18,11 +18,11 @@ class RingsHolder : public eng::Component {
   void Awake() override;
   void Update() override;
 
-  void SetSimilarRandom();   // one common target rate and direction for every ring
-  void SetDifferentRandom(); // a target per ring
+  void SetSimilarRandom();    // one common target rate and direction for every ring
+  void SetDifferentRandom();  // a target per ring
   void DetectPosition(Slice* slice);
   void RemoveSliceFromAllCylinders(Slice* slice);
-  bool RefreshCircles();     // the neighbour walk; true when it started a merge
+  bool RefreshCircles();  // the neighbour walk; true when it started a merge
   void MergeSlices(RotationCylinder* cylinder, int idx1, int idx2);
 
  private:
