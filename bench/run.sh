@@ -133,6 +133,9 @@ if os.environ["window"] == "1":
     rows.append(("window start to the first menu frame",
                  f"{g * 1e3:.0f} ms (bare SDL2: {b * 1e3:.0f} ms, x{r:.2f}; to the window's line, a frame later: {to_line * 1e3:.0f} ms)",
                  "<= 1.1x bare", r / 1.1))
+    # What drawing anything costs: the bare program with one textured, blended triangle.
+    t1, b1, r1 = pairs([f"{build}/bench/bench_bare_window", "--one-triangle"], [f"{build}/bench/bench_bare_window"], first_frame)
+    rows.append(("  bare SDL2 drawing one triangle", f"{t1 * 1e3:.0f} ms (bare SDL2: {b1 * 1e3:.0f} ms, x{r1:.2f})", "(reference)", r1 / 1.1))
 else:
     rows.append(("window start to the first menu frame", "not measured (xvfb-run or the window missing)", "<= 1.1x bare", float("nan")))
 
