@@ -8,17 +8,14 @@
 #include "engine/resources.h"
 #include "framework/OrvaneCore.h"
 #include "framework/OrvaneLaunch.h"
+#include "support/launch_names.h"
 #include "support/test_support.h"
 
 using namespace Orvane;
 
 namespace {
 
-std::vector<std::string> Names(const std::vector<LaunchInitializer>& l) {
-  std::vector<std::string> n;
-  for (auto& e : l) n.push_back(e.shortName);
-  return n;
-}
+using testing_support::LaunchNames;
 
 TEST(LaunchOrder, TheSystemsRegistryRunsInItsInvocationOrder) {
   const std::vector<std::string> expected = {"ColorManager",
@@ -44,7 +41,7 @@ TEST(LaunchOrder, TheSystemsRegistryRunsInItsInvocationOrder) {
                                              "AppsFlyerManager",
                                              "FacebookManager",
                                              "AdvertisingManager"};
-  EXPECT_EQ(Names(OrvaneCore::OrderInitializers(ringmerge::app::LaunchRegistry())), expected);
+  EXPECT_EQ(LaunchNames(OrvaneCore::OrderInitializers(ringmerge::app::LaunchRegistry())), expected);
 }
 
 TEST(Bootstrap, BuildsTheHolderAndTheBehavioursUnderIt) {

@@ -11,17 +11,14 @@
 #include "framework/Systems/DebugSystem/DebugConsole.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
 #include "framework/Systems/ScoreSystem/ScoreManager.h"
+#include "support/launch_names.h"
 #include "support/test_support.h"
 
 using namespace Orvane;
 
 namespace {
 
-std::vector<std::string> Names(const std::vector<LaunchInitializer>& l) {
-  std::vector<std::string> n;
-  for (auto& e : l) n.push_back(e.shortName);
-  return n;
-}
+using testing_support::LaunchNames;
 
 // Entries with made-up owners: the owner is identified by a small distinct type per index.
 template <int N>
@@ -45,14 +42,14 @@ TEST(LaunchOrder, ExchangesMoveADependentToItsDependencysPlace) {
       {"dependency without initializer", {Entry<0>("A", Deps<Owner<7>>()), Entry<1>("B")}, {"A", "B"}},
       {"chain", {Entry<0>("A", Deps<Owner<1>>()), Entry<1>("B", Deps<Owner<2>>()), Entry<2>("C")}, {"C", "B", "A"}},
   };
-  for (auto& c : cases) EXPECT_EQ(Names(OrvaneCore::OrderInitializers(c.in)), c.out) << c.what;
+  for (auto& c : cases) EXPECT_EQ(LaunchNames(OrvaneCore::OrderInitializers(c.in)), c.out) << c.what;
 }
 
 TEST(LaunchOrder, ReciprocalPairsAreReportedAndKeepTheirOrder) {
   eng::Log::SetEchoToStderr(false);
   eng::Log::Clear();
   auto out = OrvaneCore::OrderInitializers({Entry<0>("Alpha", Deps<Owner<1>>()), Entry<1>("Beta", Deps<Owner<0>>())});
-  EXPECT_EQ(Names(out), (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_EQ(LaunchNames(out), (std::vector<std::string>{"Alpha", "Beta"}));
   EXPECT_TRUE(eng::Log::Contains("Reciprocal Interdependence between Alpha and Beta", eng::LogLevel::Error));
 }
 
