@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 
 #include "engine/log.h"
 
@@ -19,7 +18,10 @@ TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontPath) : rend
   // Read in one piece: a byte at a time the file takes a millisecond or two, before the first frame.
   std::ifstream in(fontPath, std::ios::binary | std::ios::ate);
   const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-  const bool fits = size > 0 && size <= std::numeric_limits<int>::max();  // SDL's memory reader takes an int
+  // The font can be named from outside (RINGMERGE_FONT): no font file comes near 64 MiB, so a
+  // larger file is not read into memory.
+  constexpr std::streamoff kMaxFontBytes = std::streamoff{64} << 20;
+  const bool fits = size > 0 && size <= kMaxFontBytes;
   if (fits) {
     fontData_.resize(static_cast<size_t>(size));
     in.seekg(0);
