@@ -57,7 +57,7 @@ syncs="$(offline_syncs)"
 sdl="$(headless_sdl)"
 
 window=0
-if command -v xvfb-run >/dev/null && [ -x "$build/bench/bench_bare_window" ] && { [ -x "$build/ringmerge-window" ] || [ "${RINGMERGE_BENCH_ANY_WINDOW:-}" ]; }; then
+if command -v xvfb-run >/dev/null && [ -x "$build/bench/bench_bare_window" ] && { [ -f "$build/ringmerge-window.so" ] || [ "${RINGMERGE_BENCH_ANY_WINDOW:-}" ]; }; then
   window=1
   full_board "$work/window"
   : >"$work/empty.txt"

@@ -74,7 +74,7 @@ install(FILES "${CMAKE_BINARY_DIR}/packaging/${RINGMERGE_APP_ID}.metainfo.xml" D
 # window's libraries (not a display).
 if(SDL2_FOUND AND PNG_FOUND)
   add_executable(ringmerge_icons packaging/make_icons.cpp)
-  target_link_libraries(ringmerge_icons PRIVATE ringmerge_desktop PkgConfig::SDL2)
+  target_link_libraries(ringmerge_icons PRIVATE ringmerge_desktop ringmerge_engine PkgConfig::SDL2)
   set(_rm_icon_dir "${CMAKE_BINARY_DIR}/packaging/icons")
   set(_rm_icon_files)
   foreach(size ${RINGMERGE_ICON_SIZES})

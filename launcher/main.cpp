@@ -1,49 +1,50 @@
-// The ringmerge program. Everything but the window runs in this process, which loads no window
-// library; the window is a program of its own (ringmerge-window), started in this one's place.
-#include <unistd.h>
+// The ringmerge program. Everything but the window is linked in and loads no window library; the
+// window (the desktop layer with SDL) is a module loaded into this process when a window is
+// asked for.
+#include <dlfcn.h>
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
+#include "app/paths.h"
+#include "launcher/window_module.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using WindowEntry = int (*)(const ringmerge::app::WindowRequest*);
 
-// The window program: next to this one (a build folder), or in <prefix>/lib/ringmerge/ when
-// this one is <prefix>/bin/ringmerge (an install).
-std::string WindowProgram() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return "";
-  const fs::path dir = self.parent_path();
-  for (const fs::path& p : {dir / "ringmerge-window", dir.parent_path() / "lib" / "ringmerge" / "ringmerge-window"})
-    if (::access(p.c_str(), X_OK) == 0) return p.string();
-  return "";
+int RunWindow(const ringmerge::app::WindowRequest& request) {
+  const std::string path = ringmerge::app::FindModule(RINGMERGE_WINDOW_MODULE);
+  if (path.empty()) {
+    std::cerr << "ringmerge: this build has no desktop window (" RINGMERGE_WINDOW_MODULE
+                 " is missing); run it with --headless\n";
+    return 1;
+  }
+  // Every symbol is bound now: a module that does not fit this program fails here, with the
+  // loader's reason, rather than in the middle of a game.
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char* why = ::dlerror();
+    std::cerr << "ringmerge: cannot load the window (" << (why ? why : path.c_str()) << ")\n";
+    return 1;
+  }
+  const auto* build = static_cast<const char*>(::dlsym(module, RINGMERGE_WINDOW_BUILD_SYMBOL));
+  const auto open = reinterpret_cast<WindowEntry>(::dlsym(module, RINGMERGE_WINDOW_ENTRY_SYMBOL));
+  if (!build || !open || std::strcmp(build, RINGMERGE_WINDOW_BUILD) != 0) {
+    std::cerr << "ringmerge: " << path << " is the window of another build of ringmerge; reinstall the game\n";
+    return 1;
+  }
+  // The module stays loaded until the process ends: SDL's own threads and exit handlers may run
+  // its code up to then.
+  return open(&request);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return ringmerge::app::Run(args, [argv](const ringmerge::app::WindowRequest&) {
-    const std::string program = WindowProgram();
-    if (program.empty()) {
-      std::cerr
-          << "ringmerge: this build has no desktop window (ringmerge-window is missing); run it with --headless\n";
-      return 1;
-    }
-    std::vector<char*> childArgs(argv, argv + 1);
-    childArgs[0] = const_cast<char*>(program.c_str());
-    for (char** a = argv + 1; *a; ++a) childArgs.push_back(*a);
-    childArgs.push_back(nullptr);
-    ::execv(program.c_str(), childArgs.data());
-    std::cerr << "ringmerge: cannot start " << program << ": " << std::strerror(errno) << "\n";
-    return 1;
-  });
+  return ringmerge::app::Run(args, RunWindow);
 }

@@ -67,6 +67,22 @@ run)
   out="$(cd "$work/cwd" && "$work/moved/bin/ringmerge" --headless --script "$work/script.txt" \
     --data-dir "$work/data" --resources "$work/cwd/resources" 2>/dev/null)" || fail "--resources was not followed"
   grep -q '"state"' <<<"$out" || fail "no dump with --resources: $out"
+  # The window is a module the game loads from its lib folder. A file there that is not the
+  # module, or none, is told with its reason and exit code 1, before any display is needed.
+  if [ -f "$build/ringmerge-window.so" ]; then
+    module="$work/moved/lib/ringmerge/ringmerge-window.so"
+    [ -f "$module" ] || fail "the window module is not staged"
+    window() {  # window EXPECTED: the game asked for a window, refused with EXPECTED on stderr
+      local code=0
+      "$work/moved/bin/ringmerge" --resources "$work/cwd/resources" --data-dir "$work/data" --frames 1 \
+        >/dev/null 2>"$work/stderr" || code=$?
+      [ "$code" = 1 ] && grep -q "$1" "$work/stderr" || fail "exit $code, not 1 with \"$1\": $(cat "$work/stderr")"
+    }
+    echo "not a module" >"$module"
+    window "cannot load the window"
+    rm "$module"
+    window "ringmerge-window.so is missing"
+  fi
   ;;
 deb)
   (cd "$build" && cpack -G DEB -B "$work/cpack" >/dev/null)
@@ -75,6 +91,7 @@ deb)
   expect=(/usr/bin/ringmerge /usr/share/ringmerge/resources/ColorList.json
     "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml")
   for s in "${sizes[@]}"; do expect+=("/usr/share/icons/hicolor/${s}x${s}/apps/$id.png"); done
+  [ -f "$build/ringmerge-window.so" ] && expect+=(/usr/lib/ringmerge/ringmerge-window.so)
   for f in "${expect[@]}"; do grep -qxF "$f" "$work/listing" || fail "$f is not in the package"; done
   # Every settings asset of the source tree is shipped.
   (cd "$(dirname "$0")/../../resources" && find . -type f) | sed 's|^\.|/usr/share/ringmerge/resources|' |
