@@ -113,6 +113,12 @@ class Session {
   bool drawn_ = false;
   Clock::time_point firstFrame_;  // when the first frame was shown
   double firstFrameMs_ = -1;
+  // The start's steps, each with its end in ms since the session began: the bench line shows
+  // where the time to the first frame goes.
+  std::vector<std::pair<const char*, double>> startSteps_;
+  void StartStep(const char* name) {
+    if (!drawn_) startSteps_.emplace_back(name, Millis(Clock::now() - start_));
+  }
   bool replayPaused_ = false, replayStep_ = false;
 };
 
@@ -132,6 +138,7 @@ bool Session::OpenWindow() {
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers are handled as fingers
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
+  StartStep("video");
   // Without a display SDL falls back to drawing off screen: a window nobody sees. That is kept
   // only when asked for by name (SDL_VIDEODRIVER=offscreen).
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -146,6 +153,7 @@ bool Session::OpenWindow() {
     return NoDisplay(SDL_GetError());
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
+  StartStep("window");
   // Play sets vertical sync from the launch's graphics choices once the game has booted (PlayLoop);
   // scripted sessions and the benchmark run as fast as they can.
   const Uint32 vsync = mode_ == Mode::Play ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
@@ -154,10 +162,12 @@ bool Session::OpenWindow() {
   if (!renderer_) {
     return NoDisplay(SDL_GetError());
   }
+  StartStep("renderer");
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0)
     eng::Log::Info(std::string("Drawing with the ") + info.name + " renderer");
   frame_ = std::make_unique<FrameRenderer>(renderer_);
+  StartStep("font");
   frame_->KeepFrames(!options_.screenshot.empty());  // the last frame is read once the session is over
   if (!frame_->hasText()) eng::Log::Warning("No font: the window draws no text (install fonts-dejavu-core)");
   SDL_GetRendererOutputSize(renderer_, &drawW_, &drawH_);
@@ -333,6 +343,7 @@ float Session::Fps() { return mode_ == Mode::Play ? game_->FramesPerSecond() : -
 void Session::DrawOnly() {
   UpdateScreenSize();
   if (!frame_->Draw(game_->engine(), game_->overlays(), drawW_, drawH_, Fps())) return;
+  StartStep("draw");
   if (screenshotAsked_) {  // read before it is shown: a frame drawn into the window goes with the swap
     screenshotAsked_ = false;
     std::time_t now = std::time(nullptr);
@@ -341,6 +352,7 @@ void Session::DrawOnly() {
     TakeScreenshot((std::filesystem::path(eng::KvStore::DataDir()) / name).string());
   }
   frame_->Present();
+  StartStep("present");
   if (!drawn_) {
     drawn_ = true;
     firstFrame_ = Clock::now();
@@ -438,6 +450,7 @@ int Session::BenchLoop() {
   // How long ago the first frame was shown: the start to the first frame, seen from outside, is
   // the time to this line less this.
   j["since_first_frame_ms"] = drawn_ ? Millis(Clock::now() - firstFrame_) : -1.0;
+  for (const auto& [name, at] : startSteps_) j["start_steps_ms"][name] = at;
   j["median_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
   j["p95_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() * 95 / 100];
   j["worst_ms"] = sorted.empty() ? 0.0 : sorted.back();
@@ -521,15 +534,18 @@ int Session::Run() {
   game_ = app::OpenSession(options_);
   mode_ = game_->kind();
   if (!game_->Load(std::cerr)) return 2;
+  StartStep("load");
   if (!OpenWindow()) return 1;
   if (mode_ == Mode::Replay) {
     if (!game_->Boot(drawW_, drawH_)) return 1;
     return ReplayLoop();
   }
   if (!game_->Boot(drawW_, drawH_)) {
+    StartStep("boot");
     if (game_->bootFailure() == app::kExitAlreadyRunning) ShowRefusal(app::kAlreadyRunning, eng::KvStore::DataDir());
     return game_->bootFailure();
   }
+  StartStep("boot");
   drawW_ = drawH_ = 0;  // the first UpdateScreenSize lays the canvas out for the window
   UpdateScreenSize();
   game_->overlays().AddConsoleVariable(Overlay::kFrameRateVariable, 0);
