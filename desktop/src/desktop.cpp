@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <future>
 #include <thread>
 
 #include "desktop/audio_mixer.h"
@@ -74,7 +75,10 @@ class Session {
  private:
   using Mode = app::Session::Kind;
 
-  bool OpenWindow();
+  bool StartVideo(std::string& why);  // SDL's video; false with the reason when there is no display
+  bool OpenWindow();                   // the window, its renderer and the frame renderer
+  int WindowWidth() const;             // the window asked for, in points
+  int WindowHeight() const;
   void OpenSound();  // the sound device, for this game and every engine made later
   void UpdateScreenSize();
   void HandleEvents();
@@ -134,21 +138,32 @@ Session::~Session() {
   SDL_Quit();
 }
 
-bool Session::OpenWindow() {
+bool Session::StartVideo(std::string& why) {
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers are handled as fingers
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
   StartStep("video");
   // Without a display SDL falls back to drawing off screen: a window nobody sees. That is kept
   // only when asked for by name (SDL_VIDEODRIVER=offscreen).
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
-    return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY leads to a screen");
+  if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    why = "neither DISPLAY nor WAYLAND_DISPLAY leads to a screen";
+    return false;
+  }
+  return true;
+}
+
+int Session::WindowWidth() const { return options_.windowWidth > 0 ? options_.windowWidth : kWindowWidth; }
+int Session::WindowHeight() const { return options_.windowHeight > 0 ? options_.windowHeight : kWindowHeight; }
+
+bool Session::OpenWindow() {
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  const int width = options_.windowWidth > 0 ? options_.windowWidth : kWindowWidth;
-  const int height = options_.windowHeight > 0 ? options_.windowHeight : kWindowHeight;
-  window_ = SDL_CreateWindow("ringmerge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  window_ = SDL_CreateWindow("ringmerge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth(),
+                             WindowHeight(), flags);
   if (!window_) {
     return NoDisplay(SDL_GetError());
   }
@@ -533,14 +548,29 @@ void Session::OpenSound() {
 int Session::Run() {
   game_ = app::OpenSession(options_);
   mode_ = game_->kind();
-  if (!game_->Load(std::cerr)) return 2;
+  // SDL starts while the session reads what the request names, and the window and its renderer
+  // open while the game boots: the session touches no SDL, and this thread touches the session
+  // only once the work given away is done (the futures are waited for on every way out).
+  auto loaded = std::async(std::launch::async, [this] { return game_->Load(std::cerr); });
+  std::string noVideo;
+  const bool video = StartVideo(noVideo);
+  if (!loaded.get()) return 2;  // a request that cannot be read, before any window
   StartStep("load");
-  if (!OpenWindow()) return 1;
-  if (mode_ == Mode::Replay) {
-    if (!game_->Boot(drawW_, drawH_)) return 1;
-    return ReplayLoop();
+  if (!video) {
+    NoDisplay(noVideo);
+    return 1;
   }
-  if (!game_->Boot(drawW_, drawH_)) {
+  // The canvas the window is asked for; the window's drawable size, when it differs (a high
+  // density screen), is laid out once the window is open.
+  auto booted = std::async(std::launch::async, [this] { return game_->Boot(WindowWidth(), WindowHeight()); });
+  if (!OpenWindow()) {
+    if (booted.get()) game_->LeaveFromOutside();  // saved as a game left at once; no replay is kept
+    game_.reset();
+    return 1;
+  }
+  const bool started = booted.get();
+  if (mode_ == Mode::Replay) return started ? ReplayLoop() : 1;
+  if (!started) {
     StartStep("boot");
     if (game_->bootFailure() == app::kExitAlreadyRunning) ShowRefusal(app::kAlreadyRunning, eng::KvStore::DataDir());
     return game_->bootFailure();

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <utility>
 
 namespace eng {
 namespace {
 struct LogState {
+  std::mutex mutex;  // lines may come from more than one thread (the window boots the game on one)
   bool echo = true;
   LogCapture* capture = nullptr;
   std::ofstream file;
@@ -37,6 +39,7 @@ void LogCapture::Write(LogLevel level, std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view text) {
   auto& s = S();
+  const std::lock_guard lock(s.mutex);
   if (s.capture) s.capture->Write(level, text);
   if (s.echo) std::cerr << Prefix(level) << text << '\n';
   if (s.file.is_open()) s.file << Prefix(level) << text << '\n' << std::flush;
@@ -44,15 +47,23 @@ void Log::Write(LogLevel level, std::string_view text) {
 void Log::Info(std::string_view t) { Write(LogLevel::Info, t); }
 void Log::Warning(std::string_view t) { Write(LogLevel::Warning, t); }
 void Log::Error(std::string_view t) { Write(LogLevel::Error, t); }
-void Log::SetEchoToStderr(bool echo) { S().echo = echo; }
+void Log::SetEchoToStderr(bool echo) {
+  const std::lock_guard lock(S().mutex);
+  S().echo = echo;
+}
 void Log::SetFile(const std::string& path) {
   auto& s = S();
+  const std::lock_guard lock(s.mutex);
   if (s.file.is_open()) s.file.close();
   if (!path.empty()) s.file.open(path, std::ios::app);
 }
-LogCapture* Log::SetCapture(LogCapture* capture) { return std::exchange(S().capture, capture); }
+LogCapture* Log::SetCapture(LogCapture* capture) {
+  const std::lock_guard lock(S().mutex);
+  return std::exchange(S().capture, capture);
+}
 const std::vector<LogLine>& Log::Lines() { return S().capture ? S().capture->Lines() : NoLines(); }
 void Log::Clear() {
+  const std::lock_guard lock(S().mutex);
   if (S().capture) S().capture->Clear();
 }
 bool Log::Contains(std::string_view fragment, LogLevel level) {

@@ -2,7 +2,8 @@
 //
 // Lines go to stderr (unless silenced), to an optional log file, and to the installed capture, if
 // any: a bounded in-memory list that tests install and read back (production installs none).
-// Process-wide; safe to use before any engine exists.
+// Process-wide; safe to use before any engine exists, and from any thread (the capture's lines
+// are read by the thread that installed it, once the others are done).
 #pragma once
 #include <string>
 #include <string_view>
