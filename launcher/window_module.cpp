@@ -2,9 +2,9 @@
 // libraries are mapped only then and the window runs in the program's own process. The module
 // holds the desktop layer and SDL; the engine and the session it drives are the program's, whose
 // symbols it is linked against at load.
+#include "launcher/window_module.h"
 #include "app/session.h"
 #include "desktop/desktop.h"
-#include "launcher/window_module.h"
 
 extern "C" {
 

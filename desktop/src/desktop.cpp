@@ -8,11 +8,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <future>
 #include <thread>
 
 #include "desktop/audio_mixer.h"
@@ -76,8 +76,8 @@ class Session {
   using Mode = app::Session::Kind;
 
   bool StartVideo(std::string& why);  // SDL's video; false with the reason when there is no display
-  bool OpenWindow();                   // the window, its renderer and the frame renderer
-  int WindowWidth() const;             // the window asked for, in points
+  bool OpenWindow();                  // the window, its renderer and the frame renderer
+  int WindowWidth() const;            // the window asked for, in points
   int WindowHeight() const;
   void OpenSound();  // the sound device, for this game and every engine made later
   void UpdateScreenSize();
@@ -162,8 +162,8 @@ int Session::WindowHeight() const { return options_.windowHeight > 0 ? options_.
 
 bool Session::OpenWindow() {
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  window_ = SDL_CreateWindow("ringmerge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth(),
-                             WindowHeight(), flags);
+  window_ = SDL_CreateWindow("ringmerge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth(), WindowHeight(),
+                             flags);
   if (!window_) {
     return NoDisplay(SDL_GetError());
   }
