@@ -8,6 +8,13 @@ namespace ringmerge::desktop {
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer)
     : renderer_(renderer), painter_(renderer), text_(std::make_unique<TextCache>(renderer, TextCache::FindFont())) {}
 
+void FrameRenderer::BeginPainting(int width, int height) {
+  painter_.Begin(width, height);
+  // Shapes are filled from the atlas's white texels (shapes and texts share one texture); the
+  // atlas of this frame, since it grows between frames.
+  if (text_->atlas()) painter_.UseWhite(text_->atlas(), text_->whiteTexel());
+}
+
 FrameRenderer::~FrameRenderer() {
   text_.reset();
   if (target_) SDL_DestroyTexture(target_);
@@ -27,7 +34,7 @@ bool FrameRenderer::Aim(int width, int height, bool toTarget) {
 
 bool FrameRenderer::DrawMessage(int width, int height, const std::string& title, const std::string& detail) {
   if (!Aim(width, height, true)) return false;
-  painter_.Begin(width, height);
+  BeginPainting(width, height);
   Overlay::DrawMessage(painter_, text_->ok() ? text_.get() : nullptr, title, detail);
   painter_.Flush();
   SDL_SetRenderTarget(renderer_, nullptr);
@@ -53,10 +60,9 @@ bool FrameRenderer::Draw(eng::Engine& engine, app::Overlays& overlays, int width
   if (!Aim(width, height, false)) return false;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  painter_.Begin(width, height);
+  BeginPainting(width, height);
   TextCache* text = text_->ok() ? text_.get() : nullptr;
   scene_.Draw(engine, painter_, text);
-  painter_.Flush();
   ui_.Draw(engine.Service<eng::UiSystem>().CollectDrawList(), painter_, text);
   scene_.DrawCanvasParticles(engine, painter_);
   overlay_.Draw(engine, overlays, painter_, text, fps);

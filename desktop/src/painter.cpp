@@ -55,11 +55,21 @@ Painter::~Painter() {
   if (white_) SDL_DestroyTexture(white_);
 }
 
+void Painter::UseWhite(SDL_Texture* texture, SDL_FPoint texel) {
+  Close();
+  if (white_) SDL_DestroyTexture(white_);
+  white_ = nullptr;
+  whiteTried_ = true;
+  shared_ = texture;
+  whiteTexel_ = texel;
+}
+
 SDL_Texture* Painter::White() {
+  if (shared_) return shared_;
   if (whiteTried_) return white_;
   whiteTried_ = true;
   // The format, blending and filtering of the text textures (TextCache); 3 x 3 texels, not a
-  // power of two, like almost every text.
+  // power of two, like a text texture of its own.
   constexpr int kSide = 3;
   white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
   if (!white_) return nullptr;
@@ -72,30 +82,60 @@ SDL_Texture* Painter::White() {
   }
   SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(white_, SDL_ScaleModeLinear);
+  whiteTexel_ = {0.5f, 0.5f};
   return white_;
 }
 
 void Painter::Begin(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
-  batch_.clear();
+  vertices_.clear();
+  commands_.clear();
+  batchStart_ = 0;
+  batchTexture_ = nullptr;
   clipPolygon_.clear();
   trianglesDrawn_ = 0;
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  commands_.push_back({Command::kClip, nullptr, 0, 0, std::nullopt});
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+void Painter::Close() {
+  const size_t count = vertices_.size() - batchStart_;
+  if (count == 0) return;
+  commands_.push_back({Command::kDraw, batchTexture_, batchStart_, count, std::nullopt});
+  trianglesDrawn_ += count / 3;
+  batchStart_ = vertices_.size();
+}
+
 void Painter::Flush() {
-  if (batch_.empty()) return;
-  SDL_RenderGeometry(renderer_, White(), batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
-  trianglesDrawn_ += batch_.size() / 3;
-  batch_.clear();
+  Close();
+  for (const Command& c : commands_) {
+    if (c.kind == Command::kClip) {
+      SDL_RenderSetClipRect(renderer_, c.clip ? &*c.clip : nullptr);
+    } else {
+      SDL_RenderGeometry(renderer_, c.texture, vertices_.data() + c.first, static_cast<int>(c.count), nullptr, 0);
+    }
+  }
+  // What comes next keeps the clip in force.
+  std::optional<SDL_Rect> clip;
+  for (const Command& c : commands_)
+    if (c.kind == Command::kClip) clip = c.clip;
+  vertices_.clear();
+  commands_.clear();
+  batchStart_ = 0;
+  commands_.push_back({Command::kClip, nullptr, 0, 0, clip});
+}
+
+void Painter::Into(SDL_Texture* texture) {
+  if (vertices_.size() > batchStart_ && texture == batchTexture_) return;
+  Close();
+  batchTexture_ = texture;
 }
 
 void Painter::SetClipRect(std::optional<eng::Rect> rect) {
-  Flush();
+  Close();
   if (!rect) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    commands_.push_back({Command::kClip, nullptr, 0, 0, std::nullopt});
     return;
   }
   // Engine space to SDL space: the top edge becomes the y of the SDL rectangle. A pixel is kept
@@ -109,7 +149,7 @@ void Painter::SetClipRect(std::optional<eng::Rect> rect) {
   SDL_Rect r{static_cast<int>(x0), static_cast<int>(top), std::max(0, static_cast<int>(x1 - x0)),
              std::max(0, static_cast<int>(bottom - top))};
   if (r.w == 0 || r.h == 0) r = {-10, -10, 1, 1};  // nothing visible (an empty SDL clip means none)
-  SDL_RenderSetClipRect(renderer_, &r);
+  commands_.push_back({Command::kClip, nullptr, 0, 0, r});
 }
 
 void Painter::SetClipPolygon(std::vector<Vec2> convex) {
@@ -127,18 +167,19 @@ SDL_Vertex Painter::ToSdl(const ColoredPoint& p) const {
   SDL_Vertex v;
   v.position = {p.p.x, static_cast<float>(height_) - p.p.y};
   v.color = {Channel(p.c.r), Channel(p.c.g), Channel(p.c.b), Channel(p.c.a)};
-  v.tex_coord = {0.5f, 0.5f};  // the middle of the white texture
+  v.tex_coord = whiteTexel_;
   return v;
 }
 
 void Painter::Emit(const ColoredPoint* points, int count) {
   if (count < 3) return;
+  Into(White());
   if (clipPolygon_.size() < 3) {
     const SDL_Vertex first = ToSdl(points[0]);
     for (int i = 1; i + 1 < count; ++i) {
-      batch_.push_back(first);
-      batch_.push_back(ToSdl(points[i]));
-      batch_.push_back(ToSdl(points[i + 1]));
+      vertices_.push_back(first);
+      vertices_.push_back(ToSdl(points[i]));
+      vertices_.push_back(ToSdl(points[i + 1]));
     }
     return;
   }
@@ -164,9 +205,9 @@ void Painter::Emit(const ColoredPoint* points, int count) {
   if (poly.size() < 3) return;
   const SDL_Vertex first = ToSdl(poly[0]);
   for (size_t i = 1; i + 1 < poly.size(); ++i) {
-    batch_.push_back(first);
-    batch_.push_back(ToSdl(poly[i]));
-    batch_.push_back(ToSdl(poly[i + 1]));
+    vertices_.push_back(first);
+    vertices_.push_back(ToSdl(poly[i]));
+    vertices_.push_back(ToSdl(poly[i + 1]));
   }
 }
 
@@ -288,21 +329,22 @@ void Painter::CircleOutline(Vec2 centre, float radius, float width, Color color)
   Polyline(pts, width, color, true);
 }
 
-void Painter::Texture(SDL_Texture* texture, const Frame& f, Color color) {
+void Painter::Texture(SDL_Texture* texture, const Frame& f, Color color) { Texture(texture, {0, 0, 1, 1}, f, color); }
+
+void Painter::Texture(SDL_Texture* texture, SDL_FRect uv, const Frame& f, Color color) {
   if (!texture || f.width <= 0 || f.height <= 0 || color.a <= 0) return;
-  Flush();
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  Into(texture);
   const ColoredPoint corners[4] = {
       {f.At(0, 0), color}, {f.At(f.width, 0), color}, {f.At(f.width, f.height), color}, {f.At(0, f.height), color}};
-  const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  // The frame's bottom edge takes the texture's bottom row (SDL's y runs down).
+  const SDL_FPoint texel[4] = {{uv.x, uv.y + uv.h}, {uv.x + uv.w, uv.y + uv.h}, {uv.x + uv.w, uv.y}, {uv.x, uv.y}};
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i) {
     v[i] = ToSdl(corners[i]);
-    v[i].tex_coord = uv[i];
+    v[i].tex_coord = texel[i];
   }
-  const int indices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
-  trianglesDrawn_ += 2;
+  for (const int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back(v[i]);
 }
 
 }  // namespace ringmerge::desktop

@@ -244,8 +244,8 @@ void SceneRenderer::DrawLabel(const eng::TextMesh& label, Painter& painter, Text
   Frame f = Frame::FromRect({c.x - w / 2, c.y - h / 2, w, h});
   Frame shadow = f;
   shadow.origin = f.origin + Vec2{1, -1} * std::max(1.f, pixels / 24.f);
-  painter.Texture(tex->texture, shadow, {0, 0, 0, 0.35f * label.color.a});
-  painter.Texture(tex->texture, f, label.color);
+  painter.Texture(tex->texture, tex->uv, shadow, {0, 0, 0, 0.35f * label.color.a});
+  painter.Texture(tex->texture, tex->uv, f, label.color);
 }
 
 }  // namespace ringmerge::desktop

@@ -10,6 +10,11 @@
 
 namespace ringmerge::desktop {
 
+namespace {
+constexpr int kWhiteSide = 4;                 // the white block at the atlas's top-left corner
+constexpr uint64_t kAtlasRefillFrames = 120;  // a full atlas is emptied at most this often
+}  // namespace
+
 TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontPath) : renderer_(renderer) {
   if (!TTF_WasInit() && TTF_Init() != 0) {
     eng::Log::Error(std::string("Text is not available: ") + TTF_GetError());
@@ -35,12 +40,94 @@ TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontPath) : rend
   SDL_RWops* rw = SDL_RWFromConstMem(fontData_.data(), static_cast<int>(fontData_.size()));
   fontSize_ = 32;
   font_ = rw ? TTF_OpenFontRW(rw, 1, fontSize_) : nullptr;
-  if (!font_) eng::Log::Error("Text is not available: " + fontPath + ": " + TTF_GetError());
+  if (!font_) {
+    eng::Log::Error("Text is not available: " + fontPath + ": " + TTF_GetError());
+    return;
+  }
+  MakeAtlas(kAtlasWidth, kAtlasFirstHeight);
 }
 
 TextCache::~TextCache() {
-  for (auto& [key, e] : entries_) SDL_DestroyTexture(e.value.texture);
+  for (auto& [key, e] : entries_)
+    if (e.own) SDL_DestroyTexture(e.value.texture);
+  if (atlas_) SDL_DestroyTexture(atlas_);
   if (font_) TTF_CloseFont(font_);
+}
+
+bool TextCache::MakeAtlas(int width, int height) {
+  SDL_Texture* atlas = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+  const Uint32 white[kWhiteSide * kWhiteSide] = {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff,
+                                                 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff,
+                                                 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff};
+  const SDL_Rect block{0, 0, kWhiteSide, kWhiteSide};
+  if (!atlas || SDL_UpdateTexture(atlas, &block, white, kWhiteSide * static_cast<int>(sizeof(Uint32))) != 0) {
+    if (!atlas_) eng::Log::Info(std::string("Every text gets a texture of its own (no atlas: ") + SDL_GetError() + ")");
+    if (atlas) SDL_DestroyTexture(atlas);
+    return false;
+  }
+  SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(atlas, SDL_ScaleModeLinear);
+  EmptyAtlas();
+  if (atlas_) SDL_DestroyTexture(atlas_);
+  atlas_ = atlas;
+  atlasW_ = width;
+  atlasH_ = height;
+  return true;
+}
+
+SDL_FPoint TextCache::whiteTexel() const {
+  return {kWhiteSide / 2.f / static_cast<float>(atlasW_), kWhiteSide / 2.f / static_cast<float>(atlasH_)};
+}
+
+size_t TextCache::inAtlas() const {
+  size_t n = 0;
+  for (const auto& [key, e] : entries_) n += !e.own;
+  return n;
+}
+
+bool TextCache::PlaceInAtlas(SDL_Surface* surface, SDL_FRect& uv) {
+  if (!atlas_ || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  const int w = surface->w + 2, h = surface->h + 2;  // with the border
+  if (w > atlasW_ || h > atlasH_ - kWhiteSide) return false;
+  // The lowest shelf tall enough, unless it wastes more than a quarter of its height; else a new one.
+  Shelf* shelf = nullptr;
+  for (Shelf& s : shelves_)
+    if (s.height >= h && s.height <= h + h / 4 + 2 && atlasW_ - s.used >= w && (!shelf || s.height < shelf->height))
+      shelf = &s;
+  if (!shelf) {
+    if (atlasFull_ || atlasBottom_ + h > atlasH_) {
+      atlasFull_ = true;
+      return false;
+    }
+    shelves_.push_back({atlasBottom_, h, 0});
+    atlasBottom_ += h;
+    shelf = &shelves_.back();
+  }
+  staging_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  const auto* pixels = static_cast<const unsigned char*>(surface->pixels);
+  for (int y = 0; y < surface->h; ++y)
+    std::copy_n(reinterpret_cast<const Uint32*>(pixels + static_cast<ptrdiff_t>(y) * surface->pitch), surface->w,
+                staging_.begin() + static_cast<ptrdiff_t>(y + 1) * w + 1);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const SDL_Rect r{shelf->used, shelf->y, w, h};
+  if (SDL_UpdateTexture(atlas_, &r, staging_.data(), w * static_cast<int>(sizeof(Uint32))) != 0) return false;
+  shelf->used += w;
+  const float aw = static_cast<float>(atlasW_), ah = static_cast<float>(atlasH_);
+  uv = {static_cast<float>(r.x + 1) / aw, static_cast<float>(r.y + 1) / ah, static_cast<float>(surface->w) / aw,
+        static_cast<float>(surface->h) / ah};
+  return true;
+}
+
+void TextCache::EmptyAtlas() {
+  for (auto& [key, e] : entries_)
+    if (e.own) SDL_DestroyTexture(e.value.texture);
+  entries_.clear();
+  lru_.clear();
+  shelves_.clear();
+  atlasBottom_ = kWhiteSide;
+  atlasFull_ = false;
+  emptiedAt_ = frame_;
 }
 
 int TextCache::LadderSize(float pixelSize) {
@@ -69,19 +156,27 @@ const TextTexture* TextCache::Get(const std::string& text, float pixelSize) {
   }
   SDL_Surface* surface = TTF_RenderUTF8_Blended(font_, text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!surface) return nullptr;
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  TextTexture value{texture, surface->w, surface->h, size};
+  Entry e;
+  e.value = {nullptr, {0, 0, 1, 1}, surface->w, surface->h, size};
+  if (PlaceInAtlas(surface, e.value.uv)) {
+    e.value.texture = atlas_;
+  } else {
+    e.value.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    e.own = true;
+  }
   SDL_FreeSurface(surface);
-  if (!texture) return nullptr;
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  if (!e.value.texture) return nullptr;
+  if (e.own) SDL_SetTextureScaleMode(e.value.texture, SDL_ScaleModeLinear);
   lru_.push_front(key);
-  Entry e{value, frame_, lru_.begin()};
+  e.lastUsed = frame_;
+  e.order = lru_.begin();
   auto [pos, inserted] = entries_.emplace(std::move(key), e);
   return &pos->second.value;
 }
 
 void TextCache::Evict(std::unordered_map<std::string, Entry>::iterator it) {
-  SDL_DestroyTexture(it->second.value.texture);
+  // An atlas text's space is taken again once the atlas is emptied.
+  if (it->second.own) SDL_DestroyTexture(it->second.value.texture);
   lru_.erase(it->second.order);
   entries_.erase(it);
 }
@@ -97,6 +192,13 @@ void TextCache::EndFrame() {
     if (!over && !idle) break;
     Evict(it);
   }
+  // A full atlas grows, twice as tall then twice as wide, up to kAtlasMaxSide; at that size what
+  // the frames show is packed again from an empty atlas, not more often than every
+  // kAtlasRefillFrames, so that a screen whose texts do not all fit does not pack them every frame.
+  if (!atlasFull_) return;
+  const int w = atlasH_ < atlasW_ ? atlasW_ : atlasW_ * 2, h = atlasH_ < atlasW_ ? atlasH_ * 2 : atlasH_;
+  if (w <= kAtlasMaxSide && h <= kAtlasMaxSide && MakeAtlas(w, h)) return;
+  if (frame_ - emptiedAt_ >= kAtlasRefillFrames) EmptyAtlas();
 }
 
 std::string TextCache::FindFont(const std::string& fileName) {

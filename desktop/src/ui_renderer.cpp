@@ -223,7 +223,7 @@ void UiRenderer::DrawText(const std::string& text, float pixels, eng::TextAnchor
   t.origin = f.At(x, y);
   t.width = w;
   t.height = h;
-  painter.Texture(tex->texture, t, color);
+  painter.Texture(tex->texture, tex->uv, t, color);
 }
 
 void UiRenderer::ApplyClips(const std::vector<eng::UiClip>& clips, Painter& painter) {

@@ -1,14 +1,17 @@
 // The window's own drawing on a software renderer, without a display: what the overlays put on
-// the player's screen, where the painter's clip rectangle ends, and the colours of its fills.
+// the player's screen, where the painter's clip rectangle ends, the colours of its fills, and
+// texts and fills drawn from the text atlas while it fills up and grows.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "desktop/overlay.h"
 #include "desktop/painter.h"
+#include "desktop/text_cache.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
 #include "framework/Systems/DebugSystem/DebugConsoleOverlay.h"
 #include "support/test_support.h"
@@ -24,10 +27,20 @@ class Canvas {
   Canvas(int w, int h) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-    if (renderer_) {
-      SDL_SetRenderDrawColor(renderer_, kGrey, kGrey, kGrey, 255);
-      SDL_RenderClear(renderer_);
-    }
+    Clear();
+  }
+  void Clear() {
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_, kGrey, kGrey, kGrey, 255);
+    SDL_RenderClear(renderer_);
+  }
+  // The pixels of a rectangle (SDL's rows, top first), RGBA.
+  std::vector<Uint8> Pixels(int x0, int y0, int x1, int y1) const {
+    std::vector<Uint8> out;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        for (int k = 0; k < 4; ++k) out.push_back(static_cast<Uint8>(Channel(x, y, k)));
+    return out;
   }
   ~Canvas() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -133,6 +146,51 @@ TEST(Painter, FillsKeepTheirColourOpaqueOrSeeThrough) {
       EXPECT_NEAR(painted.Channel(4, 4, k), plain.Channel(4, 4, k), 1)
           << "colour " << c.r << " " << c.g << " " << c.b << " " << c.a << ", channel " << k;
   }
+}
+
+TEST(TextAtlas, TextsAndFillsStayTrueWhileTheAtlasFillsUpAndGrows) {
+  using ringmerge::desktop::Frame;
+  using ringmerge::desktop::TextCache;
+  const std::string font = TextCache::FindFont();
+  if (font.empty()) GTEST_SKIP() << "no DejaVu font here (fonts-dejavu-core)";
+  Canvas canvas(256, 64);
+  ASSERT_NE(canvas.renderer(), nullptr) << SDL_GetError();
+  TextCache cache(canvas.renderer(), font);
+  ASSERT_TRUE(cache.ok());
+  ASSERT_NE(cache.atlas(), nullptr);
+  // A frame as the window paints one: a white fill and a text from the atlas of the frame, and
+  // `others` texts more asked for (not drawn), which fill the atlas up.
+  auto paint = [&](int others) {
+    canvas.Clear();
+    Painter painter(canvas.renderer());
+    painter.Begin(256, 64);
+    painter.UseWhite(cache.atlas(), cache.whiteTexel());
+    painter.Rect({0, 0, 16, 16}, {1, 1, 1, 1});
+    const auto* text = cache.Get("Score 1234", 32);
+    ASSERT_NE(text, nullptr);
+    const float w = static_cast<float>(text->width), h = static_cast<float>(text->height);
+    painter.Texture(text->texture, text->uv, Frame::FromRect({32, 16, w, h}), {1, 1, 1, 1});
+    for (int i = 0; i < others; ++i) cache.Get("label " + std::to_string(i), 60);
+    if (others > 0) {
+      EXPECT_LT(cache.inAtlas(), cache.size()) << "a full atlas: the rest get textures of their own";
+    }
+    painter.Flush();
+    cache.EndFrame();
+  };
+  paint(0);
+  const std::vector<Uint8> text = canvas.Pixels(32, 0, 256, 48);
+  ASSERT_GT(canvas.Lit(32, 0, 256, 48), 100) << "the text is drawn";
+  int area = cache.atlasWidth() * cache.atlasHeight();
+  for (int frame = 0; frame < 4; ++frame) {
+    paint(300);
+    EXPECT_EQ(canvas.Pixels(32, 0, 256, 48), text) << "frame " << frame << ": the text as it was";
+    EXPECT_EQ(canvas.Pixels(4, 52, 12, 60), std::vector<Uint8>(8 * 8 * 4, 255))
+        << "frame " << frame << ": the fill is white";
+    const int grown = cache.atlasWidth() * cache.atlasHeight();
+    EXPECT_TRUE(grown > area || grown == TextCache::kAtlasMaxSide * TextCache::kAtlasMaxSide) << "frame " << frame;
+    area = grown;
+  }
+  EXPECT_EQ(area, TextCache::kAtlasMaxSide * TextCache::kAtlasMaxSide) << "grown no further than the largest";
 }
 
 }  // namespace

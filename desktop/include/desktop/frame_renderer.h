@@ -53,6 +53,7 @@ class FrameRenderer {
   // Points the renderer at where a frame of width x height goes: the window when it has that
   // size (and the target is not asked for), else the target.
   bool Aim(int width, int height, bool toTarget);
+  void BeginPainting(int width, int height);  // the painter's frame, with this frame's atlas
   SDL_Renderer* renderer_;
   SDL_Texture* target_ = nullptr;
   int targetW_ = 0, targetH_ = 0;

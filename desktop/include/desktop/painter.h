@@ -1,8 +1,10 @@
 // Filled shapes, lines and textures on an SDL renderer, batched into SDL_RenderGeometry calls.
 //
-// Filled shapes are drawn through a small white texture, with the same blending and filtering
-// as text: one drawing state for everything a frame draws. A software GL driver compiles its
-// pipeline once for each state it meets, and the first frame pays for every one of them.
+// Filled shapes are drawn through white texels, with the same blending and filtering as text:
+// one drawing state for everything a frame draws. A software GL driver compiles its pipeline
+// once for each state it meets (a texture's size being a power of two or not is part of it), and
+// the first frame pays for every one of them. When the white texels sit in the text atlas
+// (UseWhite), shapes and texts go into the same batch: a frame is one draw per clip change.
 //
 // Every coordinate is in the engine's screen space: pixels, origin at the bottom-left, y up. The
 // painter flips to SDL's top-left origin itself.
@@ -45,7 +47,14 @@ class Painter {
 
   // Starts a frame on a target of that many pixels (the height flips y).
   void Begin(int width, int height);
-  void Flush();  // draws what is batched; done before any texture and at every clip change
+  // Hands what was painted since Begin (or the last Flush) to the renderer. Until then nothing
+  // reaches SDL: a frame goes as one run of draws, a draw per change of texture or clip, after
+  // the texts it shows are in their texture (an upload while draws that use the texture wait
+  // would make the renderer carry those out first).
+  void Flush();
+  // Fills from then on sample texel (texture coordinates) of texture, which the caller keeps
+  // alive while this painter draws; instead of a white texture of the painter's own.
+  void UseWhite(SDL_Texture* texture, SDL_FPoint texel);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -76,8 +85,10 @@ class Painter {
   void CircleOutline(eng::Vec2 centre, float radius, float width, eng::Color color);
 
   // --- textures ---
-  // Draws a texture over the frame, tinted by color (texture colour and alpha modulation).
+  // Draws a texture over the frame, tinted by color (texture colour and alpha modulation): the
+  // whole texture, or the part uv (texture coordinates, y down) of it.
   void Texture(SDL_Texture* texture, const Frame& f, eng::Color color);
+  void Texture(SDL_Texture* texture, SDL_FRect uv, const Frame& f, eng::Color color);
 
   size_t trianglesDrawn() const { return trianglesDrawn_; }  // since Begin
 
@@ -85,13 +96,28 @@ class Painter {
   void Emit(const ColoredPoint* points, int count);  // a convex polygon, clipped by the polygon
   SDL_Vertex ToSdl(const ColoredPoint& p) const;
 
-  SDL_Texture* White();  // the fills' texture, made at the first fill (null: fills untextured)
+  SDL_Texture* White();             // the fills' texture, made at the first fill (null: fills untextured)
+  void Into(SDL_Texture* texture);  // what comes next is drawn with texture: a new batch if it changes
+  void Close();                     // ends the batch being filled
+
+  // The frame as recorded: clip changes and draws of vertex ranges, in order.
+  struct Command {
+    enum Kind { kClip, kDraw } kind;
+    SDL_Texture* texture;
+    size_t first, count;           // kDraw: vertices_[first, first + count)
+    std::optional<SDL_Rect> clip;  // kClip: the clip from then on (none: the whole target)
+  };
 
   SDL_Renderer* renderer_;
-  SDL_Texture* white_ = nullptr;
+  SDL_Texture* white_ = nullptr;   // the painter's own white texture
+  SDL_Texture* shared_ = nullptr;  // the white texels' texture given by UseWhite
+  SDL_FPoint whiteTexel_{0.5f, 0.5f};
   bool whiteTried_ = false;
+  SDL_Texture* batchTexture_ = nullptr;  // what the batch being filled is drawn with
   int width_ = 1, height_ = 1;
-  std::vector<SDL_Vertex> batch_;
+  std::vector<SDL_Vertex> vertices_;  // every triangle of the frame so far
+  size_t batchStart_ = 0;             // where the batch being filled starts in vertices_
+  std::vector<Command> commands_;
   std::vector<eng::Vec2> clipPolygon_;
   float clipSign_ = 1;  // orientation of the clip polygon
   size_t trianglesDrawn_ = 0;

@@ -3,6 +3,12 @@
 // Text is rendered white and tinted when drawn, so one texture serves every colour and every
 // fade of a label. Sizes are rounded to a ladder of steps about 6 % apart (a label whose scale
 // animates reuses a few textures, stretched to the exact size when drawn).
+//
+// Texts are packed into one atlas texture (rows of texts, each with a transparent border), which
+// also holds a block of white texels for the painter's fills: a frame of shapes and texts is
+// drawn from one texture. A text too big for the atlas, or met once it is full, gets a texture of
+// its own; at the end of the frame a full atlas grows (or, at its largest, is emptied) and what
+// the next frames show is packed again.
 #pragma once
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -15,17 +21,21 @@
 
 namespace ringmerge::desktop {
 
-// One rendered text: a white texture and its size in pixels at the rendered font size.
+// One rendered text: where its white texels are, and its size in pixels at the rendered font size.
 struct TextTexture {
-  SDL_Texture* texture = nullptr;
-  int width = 0, height = 0;  // pixels
-  int pixelSize = 0;          // the font size it was rendered at
+  SDL_Texture* texture = nullptr;  // the atlas, or a texture of the text's own
+  SDL_FRect uv{0, 0, 1, 1};        // the text's part of it, in texture coordinates (y down)
+  int width = 0, height = 0;       // pixels
+  int pixelSize = 0;               // the font size it was rendered at
 };
 
 class TextCache {
  public:
-  static constexpr size_t kCapacity = 384;  // textures kept at most
-  static constexpr int kIdleFrames = 240;   // frames unused after which a texture may go
+  static constexpr size_t kCapacity = 384;  // texts kept at most
+  static constexpr int kIdleFrames = 240;   // frames unused after which a text may go
+  // The atlas, in pixels (powers of two, as drivers like): the first is room for a screen full
+  // of texts; a full one grows up to the largest.
+  static constexpr int kAtlasWidth = 1024, kAtlasFirstHeight = 512, kAtlasMaxSide = 2048;
 
   // Opens the font file (a TrueType file) for a renderer; ok() tells whether it loaded.
   TextCache(SDL_Renderer* renderer, const std::string& fontPath);
@@ -36,10 +46,17 @@ class TextCache {
   bool ok() const { return font_ != nullptr; }
   // The texture of text at (about) pixelSize; null for empty text, a size below 1 or no font.
   const TextTexture* Get(const std::string& text, float pixelSize);
-  // Ends a frame: textures idle for kIdleFrames go once more than half the capacity is used,
-  // and the least recently used ones go whenever the capacity is exceeded.
+  // Ends a frame: texts idle for kIdleFrames go once more than half the capacity is used, and
+  // the least recently used ones go whenever the capacity is exceeded; a full atlas is emptied.
   void EndFrame();
   size_t size() const { return entries_.size(); }
+  size_t inAtlas() const;  // of them, how many are in the atlas
+  // The atlas and the middle of its white texels (texture coordinates); null without an atlas.
+  // The atlas may be another texture after EndFrame (it grows).
+  SDL_Texture* atlas() const { return atlas_; }
+  int atlasWidth() const { return atlasW_; }
+  int atlasHeight() const { return atlasH_; }
+  SDL_FPoint whiteTexel() const;
   static int LadderSize(float pixelSize);  // the rendered size for a requested one
 
   // The usual places of the game's font on Debian, then $RINGMERGE_FONT; "" when none exists.
@@ -50,8 +67,19 @@ class TextCache {
     TextTexture value;
     uint64_t lastUsed = 0;
     std::list<std::string>::iterator order;  // position in lru_ (front: most recent)
+    bool own = false;                        // value.texture is the entry's own (not the atlas)
+  };
+  struct Shelf {
+    int y = 0, height = 0, used = 0;  // a row of the atlas: its top, its height, its width taken
   };
   void Evict(std::unordered_map<std::string, Entry>::iterator it);
+  bool MakeAtlas(int width, int height);  // an empty atlas of that size in place of the current one
+  // Copies surface (with a transparent border of one pixel) into the atlas; false when it does
+  // not fit (the atlas is then marked full) or cannot be copied.
+  bool PlaceInAtlas(SDL_Surface* surface, SDL_FRect& uv);
+  // Forgets every text, those with textures of their own too (so that what fits is packed
+  // again); the atlas keeps its white texels.
+  void EmptyAtlas();
 
   SDL_Renderer* renderer_;
   std::vector<unsigned char> fontData_;  // the font file; TTF reads from it
@@ -60,6 +88,13 @@ class TextCache {
   std::unordered_map<std::string, Entry> entries_;
   std::list<std::string> lru_;
   uint64_t frame_ = 0;
+  SDL_Texture* atlas_ = nullptr;
+  int atlasW_ = 0, atlasH_ = 0;
+  std::vector<Shelf> shelves_;
+  int atlasBottom_ = 0;  // the first row below the last shelf
+  bool atlasFull_ = false;
+  uint64_t emptiedAt_ = 0;       // the frame the atlas was last emptied
+  std::vector<Uint32> staging_;  // a text with its border, as copied into the atlas
 };
 
 }  // namespace ringmerge::desktop
