@@ -76,8 +76,12 @@ class Session {
   using Mode = app::Session::Kind;
 
   bool StartVideo(std::string& why);  // SDL's video; false with the reason when there is no display
-  bool OpenWindow();                  // the window, its renderer and the frame renderer
-  int WindowWidth() const;            // the window asked for, in points
+  // Boots the game on a width x height canvas, applies the console commands and steps the first
+  // frame (a replay: boots only). Touches no SDL: it runs while the window opens.
+  enum class Start { kBootFailed, kCommandFailed, kQuit, kStepped };
+  Start StartGame(int width, int height);
+  bool OpenWindow();        // the window, its renderer and the frame renderer
+  int WindowWidth() const;  // the window asked for, in points
   int WindowHeight() const;
   void OpenSound();  // the sound device, for this game and every engine made later
   void UpdateScreenSize();
@@ -545,6 +549,17 @@ void Session::OpenSound() {
   game_->engine().Service<eng::AudioSystem>().SetBackend(audio_->MakeBackend());
 }
 
+Session::Start Session::StartGame(int width, int height) {
+  if (!game_->Boot(width, height)) return Start::kBootFailed;
+  if (mode_ == Mode::Replay) return Start::kStepped;  // a replay plays from its own start
+  game_->SetScreenSize(width, height);
+  game_->overlays().AddConsoleVariable(Overlay::kFrameRateVariable, 0);
+  if (!game_->ApplyConsoleCommands()) return Start::kCommandFailed;
+  if (game_->QuitRequested()) return Start::kQuit;
+  game_->Frame(options_.app.fixedDt);
+  return game_->QuitRequested() ? Start::kQuit : Start::kStepped;
+}
+
 int Session::Run() {
   game_ = app::OpenSession(options_);
   mode_ = game_->kind();
@@ -560,31 +575,29 @@ int Session::Run() {
     NoDisplay(noVideo);
     return 1;
   }
-  // The canvas the window is asked for; the window's drawable size, when it differs (a high
-  // density screen), is laid out once the window is open.
-  auto booted = std::async(std::launch::async, [this] { return game_->Boot(WindowWidth(), WindowHeight()); });
+  // The game boots and steps its first frame on the canvas the window is asked for; the
+  // window's drawable size, when it differs (a high-density screen), is laid out when the frame
+  // is drawn.
+  auto started = std::async(std::launch::async, [this] { return StartGame(WindowWidth(), WindowHeight()); });
   if (!OpenWindow()) {
-    if (booted.get()) game_->LeaveFromOutside();  // saved as a game left at once; no replay is kept
-    game_.reset();
+    if (started.get() != Start::kBootFailed) game_->LeaveFromOutside();  // saved as a game left at once
+    game_.reset();                                                       // and no replay is kept
     return 1;
   }
-  const bool started = booted.get();
-  if (mode_ == Mode::Replay) return started ? ReplayLoop() : 1;
-  if (!started) {
-    StartStep("boot");
-    if (game_->bootFailure() == app::kExitAlreadyRunning) ShowRefusal(app::kAlreadyRunning, eng::KvStore::DataDir());
-    return game_->bootFailure();
-  }
+  const Start start = started.get();
   StartStep("boot");
-  drawW_ = drawH_ = 0;  // the first UpdateScreenSize lays the canvas out for the window
-  UpdateScreenSize();
-  game_->overlays().AddConsoleVariable(Overlay::kFrameRateVariable, 0);
-  if (!game_->ApplyConsoleCommands()) return 2;
-  if (game_->QuitRequested()) return 0;
+  if (mode_ == Mode::Replay) return start == Start::kBootFailed ? 1 : ReplayLoop();
+  switch (start) {
+    case Start::kBootFailed:
+      if (game_->bootFailure() == app::kExitAlreadyRunning) ShowRefusal(app::kAlreadyRunning, eng::KvStore::DataDir());
+      return game_->bootFailure();
+    case Start::kCommandFailed: return 2;
+    case Start::kQuit: return 0;
+    case Start::kStepped: break;
+  }
   // The scene's first frame, drawn: the menu as the player first sees it. A script's commands
   // come after it, as headless.
-  StepAndDraw(options_.app.fixedDt);
-  if (game_->QuitRequested()) return 0;
+  DrawOnly();
   // The sound device opens once the first frame is on screen: the game plays silently until then.
   if (mode_ == Mode::Play || (mode_ == Mode::Script && options_.sound)) OpenSound();
 
