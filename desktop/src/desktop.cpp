@@ -80,7 +80,9 @@ class Session {
   // frame (a replay: boots only). Touches no SDL: it runs while the window opens.
   enum class Start { kBootFailed, kCommandFailed, kQuit, kStepped };
   Start StartGame(int width, int height);
-  bool OpenWindow();        // the window, its renderer and the frame renderer
+  bool OpenWindow();  // the window and its renderer
+  // The frame renderer made ahead (or a new one when null), on the window's renderer.
+  void TakeFrameRenderer(std::unique_ptr<FrameRenderer> prepared);
   int WindowWidth() const;  // the window asked for, in points
   int WindowHeight() const;
   void OpenSound();  // the sound device, for this game and every engine made later
@@ -185,12 +187,16 @@ bool Session::OpenWindow() {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0)
     eng::Log::Info(std::string("Drawing with the ") + info.name + " renderer");
-  frame_ = std::make_unique<FrameRenderer>(renderer_);
+  SDL_GetRendererOutputSize(renderer_, &drawW_, &drawH_);
+  return true;
+}
+
+void Session::TakeFrameRenderer(std::unique_ptr<FrameRenderer> prepared) {
+  frame_ = prepared ? std::move(prepared) : std::make_unique<FrameRenderer>(nullptr);
+  frame_->Attach(renderer_);
   StartStep("font");
   frame_->KeepFrames(!options_.screenshot.empty());  // the last frame is read once the session is over
   if (!frame_->hasText()) eng::Log::Warning("No font: the window draws no text (install fonts-dejavu-core)");
-  SDL_GetRendererOutputSize(renderer_, &drawW_, &drawH_);
-  return true;
 }
 
 void Session::UpdateScreenSize() {
@@ -575,10 +581,19 @@ int Session::Run() {
     NoDisplay(noVideo);
     return 1;
   }
-  // The game boots and steps its first frame on the canvas the window is asked for; the
-  // window's drawable size, when it differs (a high-density screen), is laid out when the frame
-  // is drawn.
-  auto started = std::async(std::launch::async, [this] { return StartGame(WindowWidth(), WindowHeight()); });
+  // The game boots and steps its first frame on the canvas the window is asked for, and the
+  // frame renderer is made with that frame's texts rendered ahead (its font read, its text
+  // cache filled); the window's drawable size, when it differs (a high-density screen), is laid
+  // out when the frame is drawn.
+  std::unique_ptr<FrameRenderer> prepared;
+  auto started = std::async(std::launch::async, [this, &prepared] {
+    const int w = WindowWidth(), h = WindowHeight();
+    const Start start = StartGame(w, h);
+    prepared = std::make_unique<FrameRenderer>(nullptr);
+    if (start == Start::kStepped && mode_ != Mode::Replay)
+      prepared->Prepare(game_->engine(), game_->overlays(), w, h, Fps());
+    return start;
+  });
   if (!OpenWindow()) {
     if (started.get() != Start::kBootFailed) game_->LeaveFromOutside();  // saved as a game left at once
     game_.reset();                                                       // and no replay is kept
@@ -586,6 +601,7 @@ int Session::Run() {
   }
   const Start start = started.get();
   StartStep("boot");
+  TakeFrameRenderer(std::move(prepared));
   if (mode_ == Mode::Replay) return start == Start::kBootFailed ? 1 : ReplayLoop();
   switch (start) {
     case Start::kBootFailed:

@@ -8,6 +8,28 @@ namespace ringmerge::desktop {
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer)
     : renderer_(renderer), painter_(renderer), text_(std::make_unique<TextCache>(renderer, TextCache::FindFont())) {}
 
+void FrameRenderer::Attach(SDL_Renderer* renderer) {
+  if (renderer_ || !renderer) return;
+  renderer_ = renderer;
+  painter_.Attach(renderer);
+  text_->Attach(renderer);
+}
+
+void FrameRenderer::Prepare(eng::Engine& engine, app::Overlays& overlays, int width, int height, float fps) {
+  if (renderer_) return;
+  painter_.Begin(width, height);
+  Paint(engine, overlays, fps);
+  painter_.Flush();  // without a renderer: dropped
+}
+
+void FrameRenderer::Paint(eng::Engine& engine, app::Overlays& overlays, float fps) {
+  TextCache* text = text_->ok() ? text_.get() : nullptr;
+  scene_.Draw(engine, painter_, text);
+  ui_.Draw(engine.Service<eng::UiSystem>().CollectDrawList(), painter_, text);
+  scene_.DrawCanvasParticles(engine, painter_);
+  overlay_.Draw(engine, overlays, painter_, text, fps);
+}
+
 void FrameRenderer::BeginPainting(int width, int height) {
   painter_.Begin(width, height);
   // Shapes are filled from the atlas's white texels (shapes and texts share one texture); the
@@ -33,7 +55,7 @@ bool FrameRenderer::Aim(int width, int height, bool toTarget) {
 }
 
 bool FrameRenderer::DrawMessage(int width, int height, const std::string& title, const std::string& detail) {
-  if (!Aim(width, height, true)) return false;
+  if (!renderer_ || !Aim(width, height, true)) return false;
   BeginPainting(width, height);
   Overlay::DrawMessage(painter_, text_->ok() ? text_.get() : nullptr, title, detail);
   painter_.Flush();
@@ -57,15 +79,11 @@ bool FrameRenderer::MakeTarget(int width, int height) {
 }
 
 bool FrameRenderer::Draw(eng::Engine& engine, app::Overlays& overlays, int width, int height, float fps) {
-  if (!Aim(width, height, false)) return false;
+  if (!renderer_ || !Aim(width, height, false)) return false;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   BeginPainting(width, height);
-  TextCache* text = text_->ok() ? text_.get() : nullptr;
-  scene_.Draw(engine, painter_, text);
-  ui_.Draw(engine.Service<eng::UiSystem>().CollectDrawList(), painter_, text);
-  scene_.DrawCanvasParticles(engine, painter_);
-  overlay_.Draw(engine, overlays, painter_, text, fps);
+  Paint(engine, overlays, fps);
   painter_.Flush();
   SDL_SetRenderTarget(renderer_, nullptr);
   text_->EndFrame();

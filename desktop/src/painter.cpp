@@ -66,7 +66,7 @@ void Painter::UseWhite(SDL_Texture* texture, SDL_FPoint texel) {
 
 SDL_Texture* Painter::White() {
   if (shared_) return shared_;
-  if (whiteTried_) return white_;
+  if (whiteTried_ || !renderer_) return white_;
   whiteTried_ = true;
   // The format, blending and filtering of the text textures (TextCache); 3 x 3 texels, not a
   // power of two, like a text texture of its own.
@@ -96,7 +96,7 @@ void Painter::Begin(int width, int height) {
   clipPolygon_.clear();
   trianglesDrawn_ = 0;
   commands_.push_back({Command::kClip, nullptr, 0, 0, std::nullopt});
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void Painter::Close() {
@@ -110,6 +110,7 @@ void Painter::Close() {
 void Painter::Flush() {
   Close();
   for (const Command& c : commands_) {
+    if (!renderer_) break;  // painted ahead of the renderer: nothing to hand over
     if (c.kind == Command::kClip) {
       SDL_RenderSetClipRect(renderer_, c.clip ? &*c.clip : nullptr);
     } else {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "engine/log.h"
 
@@ -44,12 +45,17 @@ TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontPath) : rend
     eng::Log::Error("Text is not available: " + fontPath + ": " + TTF_GetError());
     return;
   }
-  MakeAtlas(kAtlasWidth, kAtlasFirstHeight);
+  if (renderer_) MakeAtlas(kAtlasWidth, kAtlasFirstHeight);
+}
+
+void TextCache::Attach(SDL_Renderer* renderer) {
+  if (renderer_ || !renderer) return;
+  renderer_ = renderer;
+  if (font_) MakeAtlas(kAtlasWidth, kAtlasFirstHeight);
 }
 
 TextCache::~TextCache() {
-  for (auto& [key, e] : entries_)
-    if (e.own) SDL_DestroyTexture(e.value.texture);
+  for (auto& [key, e] : entries_) Release(e);
   if (atlas_) SDL_DestroyTexture(atlas_);
   if (font_) TTF_CloseFont(font_);
 }
@@ -67,11 +73,14 @@ bool TextCache::MakeAtlas(int width, int height) {
   }
   SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(atlas, SDL_ScaleModeLinear);
-  EmptyAtlas();
-  if (atlas_) SDL_DestroyTexture(atlas_);
+  if (atlas_) {  // the texts placed in the old one go with it
+    EmptyAtlas();
+    SDL_DestroyTexture(atlas_);
+  }
   atlas_ = atlas;
   atlasW_ = width;
   atlasH_ = height;
+  atlasBottom_ = kWhiteSide;  // the texts' rows start below the white block
   return true;
 }
 
@@ -119,9 +128,28 @@ bool TextCache::PlaceInAtlas(SDL_Surface* surface, SDL_FRect& uv) {
   return true;
 }
 
+void TextCache::Release(Entry& e) {
+  if (e.own) SDL_DestroyTexture(e.value.texture);
+  if (e.pending) SDL_FreeSurface(e.pending);
+  e.value.texture = nullptr;
+  e.pending = nullptr;
+}
+
+bool TextCache::Realize(Entry& e, SDL_Surface* surface) {
+  if (PlaceInAtlas(surface, e.value.uv)) {
+    e.value.texture = atlas_;
+    return true;
+  }
+  e.value.uv = {0, 0, 1, 1};
+  e.value.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  if (!e.value.texture) return false;
+  e.own = true;
+  SDL_SetTextureScaleMode(e.value.texture, SDL_ScaleModeLinear);
+  return true;
+}
+
 void TextCache::EmptyAtlas() {
-  for (auto& [key, e] : entries_)
-    if (e.own) SDL_DestroyTexture(e.value.texture);
+  for (auto& [key, e] : entries_) Release(e);
   entries_.clear();
   lru_.clear();
   shelves_.clear();
@@ -148,6 +176,15 @@ const TextTexture* TextCache::Get(const std::string& text, float pixelSize) {
   if (it != entries_.end()) {
     it->second.lastUsed = frame_;
     lru_.splice(lru_.begin(), lru_, it->second.order);
+    if (it->second.pending && renderer_) {  // rendered ahead: now made into a texture
+      SDL_Surface* surface = std::exchange(it->second.pending, nullptr);
+      const bool made = Realize(it->second, surface);
+      SDL_FreeSurface(surface);
+      if (!made) {
+        Evict(it);
+        return nullptr;
+      }
+    }
     return &it->second.value;
   }
   if (size != fontSize_) {
@@ -158,15 +195,13 @@ const TextTexture* TextCache::Get(const std::string& text, float pixelSize) {
   if (!surface) return nullptr;
   Entry e;
   e.value = {nullptr, {0, 0, 1, 1}, surface->w, surface->h, size};
-  if (PlaceInAtlas(surface, e.value.uv)) {
-    e.value.texture = atlas_;
+  if (!renderer_) {
+    e.pending = surface;  // kept until there is a renderer to make it a texture with
   } else {
-    e.value.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    e.own = true;
+    const bool made = Realize(e, surface);
+    SDL_FreeSurface(surface);
+    if (!made) return nullptr;
   }
-  SDL_FreeSurface(surface);
-  if (!e.value.texture) return nullptr;
-  if (e.own) SDL_SetTextureScaleMode(e.value.texture, SDL_ScaleModeLinear);
   lru_.push_front(key);
   e.lastUsed = frame_;
   e.order = lru_.begin();
@@ -176,7 +211,7 @@ const TextTexture* TextCache::Get(const std::string& text, float pixelSize) {
 
 void TextCache::Evict(std::unordered_map<std::string, Entry>::iterator it) {
   // An atlas text's space is taken again once the atlas is emptied.
-  if (it->second.own) SDL_DestroyTexture(it->second.value.texture);
+  Release(it->second);
   lru_.erase(it->second.order);
   entries_.erase(it);
 }

@@ -1,6 +1,7 @@
 // The window's own drawing on a software renderer, without a display: what the overlays put on
 // the player's screen, where the painter's clip rectangle ends, the colours of its fills, and
-// texts and fills drawn from the text atlas while it fills up and grows.
+// texts and fills drawn from the text atlas while it fills up and grows, and texts rendered
+// before there is a renderer.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -191,6 +192,40 @@ TEST(TextAtlas, TextsAndFillsStayTrueWhileTheAtlasFillsUpAndGrows) {
     area = grown;
   }
   EXPECT_EQ(area, TextCache::kAtlasMaxSide * TextCache::kAtlasMaxSide) << "grown no further than the largest";
+}
+
+TEST(TextAtlas, ATextRenderedBeforeThereIsARendererIsDrawnAsOneRenderedWithIt) {
+  using ringmerge::desktop::Frame;
+  using ringmerge::desktop::TextCache;
+  const std::string font = TextCache::FindFont();
+  if (font.empty()) GTEST_SKIP() << "no DejaVu font here (fonts-dejavu-core)";
+  // The text drawn through a cache, at the bottom-left of a fresh canvas.
+  auto draw = [](Canvas& canvas, TextCache& cache) {
+    Painter painter(canvas.renderer());
+    painter.Begin(256, 64);
+    painter.UseWhite(cache.atlas(), cache.whiteTexel());
+    const auto* text = cache.Get("Best 2748", 32);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->texture, nullptr);
+    painter.Texture(text->texture, text->uv,
+                    Frame::FromRect({8, 8, static_cast<float>(text->width), static_cast<float>(text->height)}),
+                    {1, 1, 1, 1});
+    painter.Flush();
+  };
+  Canvas now(256, 64), ahead(256, 64);
+  TextCache withRenderer(now.renderer(), font);
+  draw(now, withRenderer);
+
+  TextCache early(nullptr, font);
+  ASSERT_TRUE(early.ok());
+  const auto* before = early.Get("Best 2748", 32);
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->texture, nullptr) << "no texture without a renderer";
+  EXPECT_GT(before->width, 0) << "but its size is known";
+  early.Attach(ahead.renderer());
+  draw(ahead, early);
+  EXPECT_EQ(ahead.Pixels(0, 0, 256, 64), now.Pixels(0, 0, 256, 64));
+  EXPECT_GT(ahead.Lit(0, 0, 256, 64), 100);
 }
 
 }  // namespace

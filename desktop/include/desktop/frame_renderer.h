@@ -22,8 +22,13 @@ namespace ringmerge::desktop {
 
 class FrameRenderer {
  public:
-  // Uses the renderer of the window; the font is looked up by TextCache::FindFont.
+  // Uses the renderer of the window; the font is looked up by TextCache::FindFont. Made without
+  // one (null), it can Prepare a frame until the renderer is attached: the texts that frame
+  // shows are rendered ahead, on whatever thread makes it, while the window's renderer is made.
   explicit FrameRenderer(SDL_Renderer* renderer);
+  void Attach(SDL_Renderer* renderer);  // when made without one
+  // Before Attach: paints the engine's current state for its texts only (no renderer is touched).
+  void Prepare(eng::Engine& engine, app::Overlays& overlays, int width, int height, float fps);
   ~FrameRenderer();
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -53,7 +58,8 @@ class FrameRenderer {
   // Points the renderer at where a frame of width x height goes: the window when it has that
   // size (and the target is not asked for), else the target.
   bool Aim(int width, int height, bool toTarget);
-  void BeginPainting(int width, int height);  // the painter's frame, with this frame's atlas
+  void BeginPainting(int width, int height);                            // the painter's frame, with this frame's atlas
+  void Paint(eng::Engine& engine, app::Overlays& overlays, float fps);  // the frame's content
   SDL_Renderer* renderer_;
   SDL_Texture* target_ = nullptr;
   int targetW_ = 0, targetH_ = 0;

@@ -40,7 +40,10 @@ struct Frame {
 
 class Painter {
  public:
+  // On renderer; without one (null) a frame is painted for what it asks of the text cache only,
+  // and Flush drops it.
   explicit Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
+  void Attach(SDL_Renderer* renderer) { renderer_ = renderer; }  // the renderer, when there was none
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;

@@ -37,14 +37,19 @@ class TextCache {
   // of texts; a full one grows up to the largest.
   static constexpr int kAtlasWidth = 1024, kAtlasFirstHeight = 512, kAtlasMaxSide = 2048;
 
-  // Opens the font file (a TrueType file) for a renderer; ok() tells whether it loaded.
+  // Opens the font file (a TrueType file) for a renderer; ok() tells whether it loaded. Without
+  // a renderer (null), texts are rendered ahead (Get gives them without a texture) and become
+  // textures once one is attached: what the first frame shows is rendered while the window's
+  // renderer is being made. It is used by one thread at a time.
   TextCache(SDL_Renderer* renderer, const std::string& fontPath);
+  void Attach(SDL_Renderer* renderer);  // the renderer, when there was none (later calls: no effect)
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
   bool ok() const { return font_ != nullptr; }
   // The texture of text at (about) pixelSize; null for empty text, a size below 1 or no font.
+  // Without a renderer yet, the text's size with no texture.
   const TextTexture* Get(const std::string& text, float pixelSize);
   // Ends a frame: texts idle for kIdleFrames go once more than half the capacity is used, and
   // the least recently used ones go whenever the capacity is exceeded; a full atlas is emptied.
@@ -68,12 +73,15 @@ class TextCache {
     uint64_t lastUsed = 0;
     std::list<std::string>::iterator order;  // position in lru_ (front: most recent)
     bool own = false;                        // value.texture is the entry's own (not the atlas)
+    SDL_Surface* pending = nullptr;          // rendered before there was a renderer; no texture yet
   };
   struct Shelf {
     int y = 0, height = 0, used = 0;  // a row of the atlas: its top, its height, its width taken
   };
   void Evict(std::unordered_map<std::string, Entry>::iterator it);
-  bool MakeAtlas(int width, int height);  // an empty atlas of that size in place of the current one
+  void Release(Entry& e);                        // its texture of its own, its pending surface
+  bool Realize(Entry& e, SDL_Surface* surface);  // into the atlas, else a texture of its own
+  bool MakeAtlas(int width, int height);         // an empty atlas of that size in place of the current one
   // Copies surface (with a transparent border of one pixel) into the atlas; false when it does
   // not fit (the atlas is then marked full) or cannot be copied.
   bool PlaceInAtlas(SDL_Surface* surface, SDL_FRect& uv);
