@@ -104,6 +104,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window loads SDL2_ttf and SDL2_mixer at run time (they are not linked, so the scan above
+# does not see them): without them it would draw no text and play no sound.
+if(TARGET ringmerge_window)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-ttf-2.0-0, libsdl2-mixer-2.0-0")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")  # the window's text: read at run time, not linked
 set(CPACK_STRIP_FILES ON)
 include(CPack)

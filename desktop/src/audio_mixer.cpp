@@ -1,4 +1,5 @@
 #include "desktop/audio_mixer.h"
+#include "runtime_library.h"
 
 #include <SDL_mixer.h>
 
@@ -126,27 +127,13 @@ struct MixerLibrary {
   std::string error;  // why it is not there; empty when loaded
 
   static const MixerLibrary& Get() {
-    static const MixerLibrary lib = Load();
-    return lib;
+    return RuntimeLibrary::Once<MixerLibrary>("libSDL2_mixer-2.0.so.0", "SDL2_mixer");
   }
-
- private:
-  static MixerLibrary Load() {
-    MixerLibrary m;
-    void* so = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
-    if (!so) {
-      m.error = std::string("SDL2_mixer is missing: ") + SDL_GetError();
-      return m;
-    }
-    auto get = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(so, name));
-      if (!fn && m.error.empty()) m.error = std::string("SDL2_mixer lacks ") + name;
-    };
-    get(m.OpenAudioDevice, "Mix_OpenAudioDevice");
-    get(m.QuerySpec, "Mix_QuerySpec");
-    get(m.HookMusic, "Mix_HookMusic");
-    get(m.CloseAudio, "Mix_CloseAudio");
-    return m;  // the library stays loaded for the process
+  void Take(RuntimeLibrary& so) {
+    so.Take(OpenAudioDevice, "Mix_OpenAudioDevice");
+    so.Take(QuerySpec, "Mix_QuerySpec");
+    so.Take(HookMusic, "Mix_HookMusic");
+    so.Take(CloseAudio, "Mix_CloseAudio");
   }
 };
 

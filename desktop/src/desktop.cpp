@@ -572,7 +572,10 @@ int Session::Run() {
   // SDL starts while the session reads what the request names, and the window and its renderer
   // open while the game boots: the session touches no SDL, and this thread touches the session
   // only once the work given away is done (the futures are waited for on every way out).
-  auto loaded = std::async(std::launch::async, [this] { return game_->Load(std::cerr); });
+  auto loaded = std::async(std::launch::async, [this] {
+    TextCache::Preload();  // the text library, off the way to the first frame
+    return game_->Load(std::cerr);
+  });
   std::string noVideo;
   const bool video = StartVideo(noVideo);
   if (!loaded.get()) return 2;  // a request that cannot be read, before any window

@@ -8,16 +8,45 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "runtime_library.h"
 
 namespace ringmerge::desktop {
 
 namespace {
+
+// SDL2_ttf (with FreeType, HarfBuzz and what they need), loaded by the first text cache, or ahead
+// by Preload: the window's start does not wait for it.
+struct TtfLibrary {
+  decltype(&TTF_WasInit) WasInit = nullptr;
+  decltype(&TTF_Init) Init = nullptr;
+  decltype(&TTF_OpenFontRW) OpenFontRW = nullptr;
+  decltype(&TTF_SetFontSize) SetFontSize = nullptr;
+  decltype(&TTF_RenderUTF8_Blended) RenderUTF8_Blended = nullptr;
+  decltype(&TTF_CloseFont) CloseFont = nullptr;
+  std::string error;  // why it is not there; empty when loaded
+
+  static const TtfLibrary& Get() { return RuntimeLibrary::Once<TtfLibrary>("libSDL2_ttf-2.0.so.0", "SDL2_ttf"); }
+  void Take(RuntimeLibrary& so) {
+    so.Take(WasInit, "TTF_WasInit");
+    so.Take(Init, "TTF_Init");
+    so.Take(OpenFontRW, "TTF_OpenFontRW");
+    so.Take(SetFontSize, "TTF_SetFontSize");
+    so.Take(RenderUTF8_Blended, "TTF_RenderUTF8_Blended");
+    so.Take(CloseFont, "TTF_CloseFont");
+  }
+};
+
 constexpr int kWhiteSide = 4;                 // the white block at the atlas's top-left corner
 constexpr uint64_t kAtlasRefillFrames = 120;  // a full atlas is emptied at most this often
 }  // namespace
 
 TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontPath) : renderer_(renderer) {
-  if (!TTF_WasInit() && TTF_Init() != 0) {
+  const TtfLibrary& ttf = TtfLibrary::Get();
+  if (!ttf.error.empty()) {
+    eng::Log::Error("Text is not available: " + ttf.error);
+    return;
+  }
+  if (!ttf.WasInit() && ttf.Init() != 0) {
     eng::Log::Error(std::string("Text is not available: ") + TTF_GetError());
     return;
   }
@@ -40,13 +69,15 @@ TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontPath) : rend
   }
   SDL_RWops* rw = SDL_RWFromConstMem(fontData_.data(), static_cast<int>(fontData_.size()));
   fontSize_ = 32;
-  font_ = rw ? TTF_OpenFontRW(rw, 1, fontSize_) : nullptr;
+  font_ = rw ? ttf.OpenFontRW(rw, 1, fontSize_) : nullptr;
   if (!font_) {
     eng::Log::Error("Text is not available: " + fontPath + ": " + TTF_GetError());
     return;
   }
   if (renderer_) MakeAtlas(kAtlasWidth, kAtlasFirstHeight);
 }
+
+void TextCache::Preload() { TtfLibrary::Get(); }
 
 void TextCache::Attach(SDL_Renderer* renderer) {
   if (renderer_ || !renderer) return;
@@ -57,7 +88,7 @@ void TextCache::Attach(SDL_Renderer* renderer) {
 TextCache::~TextCache() {
   for (auto& [key, e] : entries_) Release(e);
   if (atlas_) SDL_DestroyTexture(atlas_);
-  if (font_) TTF_CloseFont(font_);
+  if (font_) TtfLibrary::Get().CloseFont(font_);
 }
 
 bool TextCache::MakeAtlas(int width, int height) {
@@ -188,10 +219,10 @@ const TextTexture* TextCache::Get(const std::string& text, float pixelSize) {
     return &it->second.value;
   }
   if (size != fontSize_) {
-    if (TTF_SetFontSize(font_, size) != 0) return nullptr;
+    if (TtfLibrary::Get().SetFontSize(font_, size) != 0) return nullptr;
     fontSize_ = size;
   }
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font_, text.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* surface = TtfLibrary::Get().RenderUTF8_Blended(font_, text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!surface) return nullptr;
   Entry e;
   e.value = {nullptr, {0, 0, 1, 1}, surface->w, surface->h, size};

@@ -98,6 +98,12 @@ deb)
     while read -r f; do grep -qxF "$f" "$work/listing" || fail "$f is not in the package"; done
   # Each library an ELF file of the package needs comes from a package it depends on.
   depends="$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')"
+  # The libraries the window loads at run time rather than links.
+  if [ -f "$build/ringmerge-window.so" ]; then
+    for pkg in libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0; do
+      grep -qxF "$pkg" <<<"$depends" || fail "the package does not depend on $pkg, which the window loads"
+    done
+  fi
   dpkg-deb -x "$deb" "$work/root"
   ldconfig -p > "$work/libraries"  # read whole: a reader that stops early would break the pipe
   elves=0

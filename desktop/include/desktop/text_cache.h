@@ -43,6 +43,9 @@ class TextCache {
   // renderer is being made. It is used by one thread at a time.
   TextCache(SDL_Renderer* renderer, const std::string& fontPath);
   void Attach(SDL_Renderer* renderer);  // the renderer, when there was none (later calls: no effect)
+  // Loads SDL2_ttf and what it needs, which the first text cache does otherwise: a thread may do
+  // it ahead while the window starts.
+  static void Preload();
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;

@@ -1,0 +1,48 @@
+// A shared library loaded when it is first needed rather than when the program starts, and the
+// functions taken from it. It stays loaded for the process.
+#pragma once
+#include <SDL.h>
+
+#include <string>
+
+namespace ringmerge::desktop {
+
+class RuntimeLibrary {
+ public:
+  // file: the library's file name (its soname); name: what messages call it.
+  RuntimeLibrary(const char* file, const char* name) : name_(name) {
+    so_ = SDL_LoadObject(file);
+    if (!so_) error_ = name_ + " is missing: " + SDL_GetError();
+  }
+
+  // Points fn at the library's function symbol; a missing one is the library's error.
+  template <class Fn>
+  void Take(Fn*& fn, const char* symbol) {
+    fn = so_ ? reinterpret_cast<Fn*>(SDL_LoadFunction(so_, symbol)) : nullptr;
+    if (!fn && error_.empty()) error_ = name_ + " lacks " + symbol;
+  }
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }  // why it cannot be used; empty when it can
+
+  // A library's functions, loaded once for the process (the first call loads; any thread may):
+  // Functions has the function pointers, a Take(RuntimeLibrary&) that points them, and a
+  // std::string error, set to why the library cannot be used (empty when it can).
+  template <class Functions>
+  static const Functions& Once(const char* file, const char* name) {
+    static const Functions functions = [&] {
+      Functions f;
+      RuntimeLibrary so(file, name);
+      f.Take(so);
+      f.error = so.error();
+      return f;
+    }();
+    return functions;
+  }
+
+ private:
+  void* so_ = nullptr;
+  std::string name_, error_;
+};
+
+}  // namespace ringmerge::desktop
