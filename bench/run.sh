@@ -88,11 +88,12 @@ def whole(cmd):  # seconds from start to exit
     return time.perf_counter() - t
 
 lines = []  # seconds to the first line, of the runs first_frame measured
+steps = {}  # the window's start steps (ms since its session began), of those runs
 
 def first_frame(cmd):  # seconds from start to the first frame on screen
     # A program that prints at its first frame is timed to that line; the window prints after
     # a timed frame more, with how long ago its first frame was shown (since_first_frame_ms).
-    t = time.perf_counter()
+    t, started = time.perf_counter(), time.monotonic()
     p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     line = p.stdout.readline()
     d = time.perf_counter() - t
@@ -100,17 +101,30 @@ def first_frame(cmd):  # seconds from start to the first frame on screen
     p.wait()
     lines.append(d)
     try:
-        since = json.loads(line).get("since_first_frame_ms", -1)
+        j = json.loads(line)
     except ValueError:
-        since = -1
+        j = {}
+    since = j.get("since_first_frame_ms", -1)
+    if "session_began_monotonic_ms" in j:  # the program's own start, before its session
+        steps.setdefault("(to the session)", []).append(j["session_began_monotonic_ms"] - started * 1e3)
+    for name, at in j.get("start_steps_ms", {}).items():
+        steps.setdefault(name, []).append(at)
     return d - since / 1e3 if since >= 0 else d
 
 def pairs(a, b, how):
+    # Pairs in turn, in the order a b, b a, a b, ...: under Xvfb a run is faster after the
+    # window's run than after the bare program's (about 9 ms, whichever runs), so a plain a b a b
+    # would always time the window after the bare program and the bare program after the window.
+    # Turning the order about puts each behind each as often.
     how(a), how(b)  # warm-up
     xs, ys = [], []
-    for _ in range(runs):
-        xs.append(how(a))
-        ys.append(how(b))
+    for i in range(runs):
+        if i % 2 == 0:
+            xs.append(how(a))
+            ys.append(how(b))
+        else:
+            ys.append(how(b))
+            xs.append(how(a))
     return statistics.median(xs), statistics.median(ys), statistics.median(x / y for x, y in zip(xs, ys))
 
 rows = []
@@ -129,10 +143,21 @@ if os.environ["window"] == "1":
     # Both from the start to the first present: the bare program prints right after it.
     lines.clear()
     g, b, r = pairs(game, [f"{build}/bench/bench_bare_window"], first_frame)
-    to_line = statistics.median(lines[2::2])  # the window's runs, warm-up left out
+    # the window's runs, warm-up left out (a round's window run comes first, then second)
+    to_line = statistics.median(lines[2 + i * 2 + (i % 2)] for i in range(runs))
     rows.append(("window start to the first menu frame",
                  f"{g * 1e3:.0f} ms (bare SDL2: {b * 1e3:.0f} ms, x{r:.2f}; to the window's line, a frame later: {to_line * 1e3:.0f} ms)",
                  "<= 1.1x bare", r / 1.1))
+    # Where the window's time goes: the medians of its steps, each as its end and what it took.
+    if steps:
+        order = sorted(steps, key=lambda k: statistics.median(steps[k]) if k != "(to the session)" else -1)
+        parts, last = [], 0.0
+        for k in order:
+            m = statistics.median(steps[k])
+            parts.append(f"{k} {m:.0f}" if k == "(to the session)" else f"{k} +{m - last:.1f}")
+            last = m if k != "(to the session)" else last
+        rows.append(("  the window's start, step by step (ms)", ", ".join(parts), "", float("nan")))
+    steps.clear()
     # What drawing anything costs: the bare program with one textured, blended triangle.
     t1, b1, r1 = pairs([f"{build}/bench/bench_bare_window", "--one-triangle"], [f"{build}/bench/bench_bare_window"], first_frame)
     rows.append(("  bare SDL2 drawing one triangle", f"{t1 * 1e3:.0f} ms (bare SDL2: {b1 * 1e3:.0f} ms, x{r1:.2f})", "(reference)", r1 / 1.1))

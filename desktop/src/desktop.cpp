@@ -476,6 +476,9 @@ int Session::BenchLoop() {
   // the time to this line less this.
   j["since_first_frame_ms"] = drawn_ ? Millis(Clock::now() - firstFrame_) : -1.0;
   for (const auto& [name, at] : startSteps_) j["start_steps_ms"][name] = at;
+  // When the session began, on the monotonic clock (CLOCK_MONOTONIC, as a launcher's own clock
+  // reads it): the time before it is the program's start, the libraries' loading included.
+  j["session_began_monotonic_ms"] = Millis(start_.time_since_epoch());
   j["median_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
   j["p95_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() * 95 / 100];
   j["worst_ms"] = sorted.empty() ? 0.0 : sorted.back();
