@@ -96,6 +96,7 @@ void Painter::Begin(int width, int height) {
   clipPolygon_.clear();
   trianglesDrawn_ = 0;
   commands_.push_back({Command::kClip, nullptr, 0, 0, std::nullopt});
+  visible_ = {0, 0, width_, height_};
   if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -137,6 +138,7 @@ void Painter::SetClipRect(std::optional<eng::Rect> rect) {
   Close();
   if (!rect) {
     commands_.push_back({Command::kClip, nullptr, 0, 0, std::nullopt});
+    visible_ = {0, 0, width_, height_};
     return;
   }
   // Engine space to SDL space: the top edge becomes the y of the SDL rectangle. A pixel is kept
@@ -151,6 +153,8 @@ void Painter::SetClipRect(std::optional<eng::Rect> rect) {
              std::max(0, static_cast<int>(bottom - top))};
   if (r.w == 0 || r.h == 0) r = {-10, -10, 1, 1};  // nothing visible (an empty SDL clip means none)
   commands_.push_back({Command::kClip, nullptr, 0, 0, r});
+  const SDL_Rect target{0, 0, width_, height_};
+  if (!SDL_IntersectRect(&r, &target, &visible_)) visible_ = {0, 0, 0, 0};
 }
 
 void Painter::SetClipPolygon(std::vector<Vec2> convex) {
@@ -177,11 +181,7 @@ void Painter::Emit(const ColoredPoint* points, int count) {
   Into(White());
   if (clipPolygon_.size() < 3) {
     const SDL_Vertex first = ToSdl(points[0]);
-    for (int i = 1; i + 1 < count; ++i) {
-      vertices_.push_back(first);
-      vertices_.push_back(ToSdl(points[i]));
-      vertices_.push_back(ToSdl(points[i + 1]));
-    }
+    for (int i = 1; i + 1 < count; ++i) Push(first, ToSdl(points[i]), ToSdl(points[i + 1]));
     return;
   }
   // Sutherland-Hodgman against every edge of the convex clip polygon, colours interpolated.
@@ -205,11 +205,24 @@ void Painter::Emit(const ColoredPoint* points, int count) {
   }
   if (poly.size() < 3) return;
   const SDL_Vertex first = ToSdl(poly[0]);
-  for (size_t i = 1; i + 1 < poly.size(); ++i) {
-    vertices_.push_back(first);
-    vertices_.push_back(ToSdl(poly[i]));
-    vertices_.push_back(ToSdl(poly[i + 1]));
-  }
+  for (size_t i = 1; i + 1 < poly.size(); ++i) Push(first, ToSdl(poly[i]), ToSdl(poly[i + 1]));
+}
+
+void Painter::Push(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+  // A triangle whose bounds miss the visible rectangle covers no pixel centre in it: it is left
+  // out rather than handed to the driver (a screen waiting beside the menu is half the frame's
+  // triangles).
+  const float x0 = std::min({a.position.x, b.position.x, c.position.x});
+  const float x1 = std::max({a.position.x, b.position.x, c.position.x});
+  const float y0 = std::min({a.position.y, b.position.y, c.position.y});
+  const float y1 = std::max({a.position.y, b.position.y, c.position.y});
+  const SDL_Rect& r = visible_;
+  if (!(x1 > static_cast<float>(r.x) && x0 < static_cast<float>(r.x + r.w) && y1 > static_cast<float>(r.y) &&
+        y0 < static_cast<float>(r.y + r.h)))
+    return;
+  vertices_.push_back(a);
+  vertices_.push_back(b);
+  vertices_.push_back(c);
 }
 
 void Painter::Triangle(ColoredPoint a, ColoredPoint b, ColoredPoint c) {
@@ -345,7 +358,8 @@ void Painter::Texture(SDL_Texture* texture, SDL_FRect uv, const Frame& f, Color 
     v[i] = ToSdl(corners[i]);
     v[i].tex_coord = texel[i];
   }
-  for (const int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back(v[i]);
+  Push(v[0], v[1], v[2]);
+  Push(v[0], v[2], v[3]);
 }
 
 }  // namespace ringmerge::desktop

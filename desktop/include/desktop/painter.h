@@ -102,6 +102,8 @@ class Painter {
   SDL_Texture* White();             // the fills' texture, made at the first fill (null: fills untextured)
   void Into(SDL_Texture* texture);  // what comes next is drawn with texture: a new batch if it changes
   void Close();                     // ends the batch being filled
+  // Adds a triangle (SDL space) to the batch, unless it lies wholly outside what is visible.
+  void Push(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
 
   // The frame as recorded: clip changes and draws of vertex ranges, in order.
   struct Command {
@@ -121,6 +123,7 @@ class Painter {
   std::vector<SDL_Vertex> vertices_;  // every triangle of the frame so far
   size_t batchStart_ = 0;             // where the batch being filled starts in vertices_
   std::vector<Command> commands_;
+  SDL_Rect visible_{0, 0, 1, 1};  // the target within the clip in force, in SDL space
   std::vector<eng::Vec2> clipPolygon_;
   float clipSign_ = 1;  // orientation of the clip polygon
   size_t trianglesDrawn_ = 0;
