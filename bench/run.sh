@@ -88,7 +88,7 @@ def whole(cmd):  # seconds from start to exit
     return time.perf_counter() - t
 
 lines = []  # seconds to the first line, of the runs first_frame measured
-steps = {}  # the window's start steps (ms since its session began), of those runs
+steps = {}  # per program: its start steps (ms since its session began), of those runs
 
 def first_frame(cmd):  # seconds from start to the first frame on screen
     # A program that prints at its first frame is timed to that line; the window prints after
@@ -105,10 +105,11 @@ def first_frame(cmd):  # seconds from start to the first frame on screen
     except ValueError:
         j = {}
     since = j.get("since_first_frame_ms", -1)
+    mine = steps.setdefault(" ".join(cmd[:1] + [a for a in cmd[1:] if a.startswith("--one")]), {})
     if "session_began_monotonic_ms" in j:  # the program's own start, before its session
-        steps.setdefault("(to the session)", []).append(j["session_began_monotonic_ms"] - started * 1e3)
+        mine.setdefault("(to the session)", []).append(j["session_began_monotonic_ms"] - started * 1e3)
     for name, at in j.get("start_steps_ms", {}).items():
-        steps.setdefault(name, []).append(at)
+        mine.setdefault(name, []).append(at)
     return d - since / 1e3 if since >= 0 else d
 
 def pairs(a, b, how):
@@ -148,15 +149,18 @@ if os.environ["window"] == "1":
     rows.append(("window start to the first menu frame",
                  f"{g * 1e3:.0f} ms (bare SDL2: {b * 1e3:.0f} ms, x{r:.2f}; to the window's line, a frame later: {to_line * 1e3:.0f} ms)",
                  "<= 1.1x bare", r / 1.1))
-    # Where the window's time goes: the medians of its steps, each as its end and what it took.
-    if steps:
-        order = sorted(steps, key=lambda k: statistics.median(steps[k]) if k != "(to the session)" else -1)
+    # Where the time goes: the medians of each program's steps, each as what it took.
+    def by_step(program):
+        st = steps.get(program, {})
+        order = sorted(st, key=lambda k: statistics.median(st[k]) if k != "(to the session)" else -1)
         parts, last = [], 0.0
         for k in order:
-            m = statistics.median(steps[k])
+            m = statistics.median(st[k])
             parts.append(f"{k} {m:.0f}" if k == "(to the session)" else f"{k} +{m - last:.1f}")
             last = m if k != "(to the session)" else last
-        rows.append(("  the window's start, step by step (ms)", ", ".join(parts), "", float("nan")))
+        return ", ".join(parts)
+    rows.append(("  the window's start, step by step (ms)", by_step(game[0]), "", float("nan")))
+    rows.append(("  the bare program's, step by step (ms)", by_step(f"{build}/bench/bench_bare_window"), "", float("nan")))
     steps.clear()
     # What drawing anything costs: the bare program with one textured, blended triangle.
     t1, b1, r1 = pairs([f"{build}/bench/bench_bare_window", "--one-triangle"], [f"{build}/bench/bench_bare_window"], first_frame)

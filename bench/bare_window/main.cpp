@@ -5,17 +5,28 @@
 // for showing anything at all.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
+namespace {
+double NowMs() {  // the monotonic clock (CLOCK_MONOTONIC), as the bench runner's
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   const bool triangle = argc > 1 && std::strcmp(argv[1], "--one-triangle") == 0;
+  const double began = NowMs();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
+  const double video = NowMs();
   SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w) return 1;
+  const double window = NowMs();
   SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (!r) return 1;
+  const double renderer = NowMs();
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
   if (triangle) {
@@ -30,7 +41,12 @@ int main(int argc, char** argv) {
     SDL_RenderGeometry(r, t, v, 3, nullptr, 0);
   }
   SDL_RenderPresent(r);
-  std::puts("presented");  // the moment the bench runner waits for
+  const double present = NowMs();
+  // The moment the bench runner waits for, with the steps as the window's bench line gives them.
+  std::printf(
+      "{\"presented\": true, \"session_began_monotonic_ms\": %.3f, \"start_steps_ms\": {\"video\": %.3f, "
+      "\"window\": %.3f, \"renderer\": %.3f, \"present\": %.3f}}\n",
+      began, video - began, window - began, renderer - began, present - began);
   std::fflush(stdout);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
