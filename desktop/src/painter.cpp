@@ -110,18 +110,16 @@ void Painter::Close() {
 
 void Painter::Flush() {
   Close();
+  std::optional<SDL_Rect> clip;  // the clip in force at the end, which what comes next keeps
   for (const Command& c : commands_) {
-    if (!renderer_) break;  // painted ahead of the renderer: nothing to hand over
+    if (c.kind == Command::kClip) clip = c.clip;
+    if (!renderer_) continue;  // painted ahead of the renderer: nothing to hand over
     if (c.kind == Command::kClip) {
       SDL_RenderSetClipRect(renderer_, c.clip ? &*c.clip : nullptr);
     } else {
       SDL_RenderGeometry(renderer_, c.texture, vertices_.data() + c.first, static_cast<int>(c.count), nullptr, 0);
     }
   }
-  // What comes next keeps the clip in force.
-  std::optional<SDL_Rect> clip;
-  for (const Command& c : commands_)
-    if (c.kind == Command::kClip) clip = c.clip;
   vertices_.clear();
   commands_.clear();
   batchStart_ = 0;
