@@ -24,6 +24,7 @@
 #include "engine/log.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
+#include "gl_driver.h"
 
 namespace ringmerge::desktop {
 
@@ -112,6 +113,7 @@ class Session {
   std::unique_ptr<FrameRenderer> frame_;
   std::shared_ptr<AudioDevice> audio_;
   std::unique_ptr<app::Session> game_;
+  std::future<void> glDriver_;  // the GL driver loading ahead (gl_driver.h)
   int drawW_ = kWindowWidth, drawH_ = kWindowHeight;
   bool closeRequested_ = false;
   bool minimized_ = false;
@@ -136,6 +138,7 @@ Session::~Session() {
   // However the session ended, a session played by hand keeps its replay.
   if (game_ && mode_ == Mode::Play && game_->Recording()) SaveReplay("session", true);
   game_.reset();  // the engine (and its audio backend) before the device and the window
+  if (glDriver_.valid()) glDriver_.wait();
   eng::AudioSystem::SetDefaultBackendFactory({});
   audio_.reset();
   frame_.reset();
@@ -147,7 +150,15 @@ Session::~Session() {
 bool Session::StartVideo(std::string& why) {
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers are handled as fingers
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // The events first: they load SDL's D-Bus functions, and the GL driver's load (which holds the
+  // loader's lock) would hold them up. The video then waits on the display server while the
+  // driver loads.
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  if (gl_driver::Wanted()) glDriver_ = std::async(std::launch::async, gl_driver::Preload);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return false;
   }
