@@ -91,7 +91,6 @@ void Engine::EndConstruct(Object* root) {
 void Engine::Register(Component* c) {
   c->order_ = nextOrder_++;
   components_.push_back(c);
-  toStart_.push_back(c);
   if (c->phases_ & Component::kFixedUpdate) fixedUpdates_.push_back(c);
   if (c->phases_ & Component::kUpdate) updates_.push_back(c);
   if (c->phases_ & Component::kLateUpdate) lateUpdates_.push_back(c);
@@ -109,6 +108,7 @@ void Engine::Activate(Object& obj) {
     }
     if (c->IsAlive() && c->enabled_ && obj.activeInHierarchy_ && !c->enabledState_) {
       c->enabledState_ = true;
+      QueueStart(c);
       c->OnEnable();
     }
     if (!obj.activeInHierarchy_) return;  // a callback switched the object off again
@@ -288,17 +288,36 @@ void Engine::RunPhase(std::vector<Component*>& list, void (Component::*callback)
   if (--walking_ == 0) std::erase(list, nullptr);
 }
 
+void Engine::QueueStart(Component* c) {
+  if (c->started_ || c->startQueued_) return;
+  c->startQueued_ = true;
+  toStart_.push_back(c);
+}
+
 void Engine::RunStarts() {
-  // Components added by a Start are started in the same pass, as they come.
+  if (toStart_.empty()) return;
+  // The starts due start in creation order; components enabled by a Start are started in the
+  // same pass, as they come.
+  if (walking_ == 0) {
+    std::erase(toStart_, nullptr);
+    std::sort(toStart_.begin(), toStart_.end(),
+              [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+  }
   ++walking_;
   size_t keep = 0;
   for (size_t i = 0; i < toStart_.size(); ++i) {
     Component* c = toStart_[i];
-    if (!c || c->started_ || !c->IsAlive()) continue;  // done with it
-    if (!c->awoken_ || !c->enabled_ || !c->object_->activeInHierarchy_) {
-      toStart_[keep++] = c;  // not ready: a later frame starts it
+    if (!c) continue;
+    if (c->started_ || !c->IsAlive()) {  // done with it
+      c->startQueued_ = false;
       continue;
     }
+    if (!c->awoken_ || !c->enabled_ || !c->object_->activeInHierarchy_) {
+      if (c->enabledState_) toStart_[keep++] = c;  // its object on its way in: a later frame starts it
+      else c->startQueued_ = false;                // disabled again: queued when it is enabled
+      continue;
+    }
+    c->startQueued_ = false;
     c->started_ = true;
     c->Start();
   }

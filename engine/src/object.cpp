@@ -200,6 +200,7 @@ void Object::Attach(std::unique_ptr<Component> c) {
     raw->Awake();
     if (raw->IsAlive() && raw->enabled_ && activeInHierarchy_ && !raw->enabledState_) {
       raw->enabledState_ = true;
+      engine_.QueueStart(raw);
       raw->OnEnable();
     }
   }
@@ -216,6 +217,7 @@ void Component::SetEnabled(bool e) {
   if (!IsAlive() || !awoken_ || !object_->activeInHierarchy()) return;
   if (e && !enabledState_) {
     enabledState_ = true;
+    engine().QueueStart(this);
     OnEnable();
   } else if (!e && enabledState_) {
     enabledState_ = false;

@@ -111,6 +111,56 @@ TEST_F(CoreTest, InactiveObjectsAwakeOnFirstActivationAndDeactivationDisables) {
   EXPECT_EQ(Count("r:Update"), 0);
 }
 
+// Start comes once, in the first frame a component is enabled in an active object, however long
+// it waited and however often it went off and on before; starts due in one frame come in
+// creation order, and a component a Start enables starts in the same frame.
+TEST_F(CoreTest, StartComesOnceInTheFirstFrameAComponentIsOnAndInCreationOrder) {
+  Object* hidden = engine().CreateObject("hidden");
+  hidden->SetActive(false);
+  hidden->AddComponent<Recorder>(&log, "a");  // waits in an inactive object
+  Object* o = engine().CreateObject("o");
+  auto* b = o->AddComponent<Recorder>(&log, "b");  // waits disabled
+  b->SetEnabled(false);
+  auto* c = o->AddComponent<Recorder>(&log, "c");  // goes off and on before its first frame
+  c->SetEnabled(false);
+  c->SetEnabled(true);
+  Frames(3);
+  EXPECT_EQ(Count("a:Start") + Count("b:Start"), 0);
+  EXPECT_EQ(Count("c:Start"), 1);
+  b->SetEnabled(true);
+  b->SetEnabled(false);
+  Frames(1);
+  EXPECT_EQ(Count("b:Start"), 0) << "off again before the frame";
+  log.clear();
+  b->SetEnabled(true);  // enabled before a, created after it
+  hidden->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"b:OnEnable", "a:Awake", "a:OnEnable", "a:Start", "b:Start", "a:FixedUpdate",
+                                           "b:FixedUpdate", "c:FixedUpdate", "a:Update", "b:Update", "c:Update",
+                                           "a:LateUpdate", "b:LateUpdate", "c:LateUpdate"}));
+  hidden->SetActive(false);
+  hidden->SetActive(true);
+  b->SetEnabled(false);
+  b->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(Count("a:Start") + Count("b:Start"), 2) << "once each";
+}
+
+struct EnablesInStart : Component {
+  Component* other = nullptr;
+  void Start() override { other->SetEnabled(true); }
+};
+
+TEST_F(CoreTest, AComponentEnabledByAStartStartsInTheSameFrame) {
+  Object* o = engine().CreateObject("o");
+  auto* late = o->AddComponent<Recorder>(&log, "late");  // created first, enabled by the Start below
+  late->SetEnabled(false);
+  o->AddComponent<EnablesInStart>()->other = late;
+  Frames(1);
+  EXPECT_EQ(Count("late:Start"), 1);
+  EXPECT_EQ(Count("late:Update"), 1);
+}
+
 TEST_F(CoreTest, ChildrenFollowTheirParentsActivation) {
   Object* p = engine().CreateObject("p");
   Object* c = engine().CreateObject("c", p);

@@ -79,6 +79,7 @@ class Component : public Lifetime {
   bool awoken_ = false;
   bool enabledState_ = false;  // OnEnable delivered and OnDisable not yet
   bool started_ = false;
+  bool startQueued_ = false;  // in the engine's list of starts due
   bool destroyCalled_ = false;
   unsigned long long order_ = 0;  // creation order, the order of per-frame callbacks
   std::uint8_t phases_ = 0xff;    // the per-frame callbacks it has (Phase bits); all when unknown

@@ -137,8 +137,9 @@ class Engine {
   friend class Object;
   friend class Component;
   void Register(Component* c);
-  void Activate(Object& obj);    // creation/enable callbacks for a tree that became active
-  void Deactivate(Object& obj);  // disable callbacks and routine stops for a tree that became inactive
+  void QueueStart(Component* c);  // c's OnEnable came: its Start is due, if it has not had one
+  void Activate(Object& obj);     // creation/enable callbacks for a tree that became active
+  void Deactivate(Object& obj);   // disable callbacks and routine stops for a tree that became inactive
   void MarkDestroyed(Object& obj);
   void FlushDestroyed();
   void Teardown(Component& c);  // disable and destroy callbacks, once
@@ -165,8 +166,10 @@ class Engine {
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Object*> roots_;
   std::vector<Component*> components_;  // creation order
-  // The components with each per-frame callback, and those not started yet; creation order.
-  // Entries freed while a list is walked are nulled, and the list compacted afterwards.
+  // The components with each per-frame callback, in creation order; and those enabled but not
+  // started yet, as they were enabled (a component created or kept inactive waits outside the
+  // list until it is enabled). Entries freed while a list is walked are nulled, and the list
+  // compacted afterwards.
   std::vector<Component*> fixedUpdates_, updates_, lateUpdates_, toStart_;
   int walking_ = 0;
   std::vector<Object*> pendingFree_;
