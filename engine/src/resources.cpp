@@ -165,12 +165,15 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& assetPath) 
 
 std::vector<std::string> Resources::ListAssets(const std::string& folder, bool recursive) {
   std::vector<std::string> out;
+  const fs::path root = fs::path(Root()).lexically_normal();
   fs::path base = fs::path(Root()) / folder;
   std::error_code ec;
   if (!fs::is_directory(base, ec)) return out;
+  // The entries' paths are the folder's path and their names: relative to the root as written
+  // (resolving links on the way, as fs::relative does, costs a system call per path element).
   auto add = [&](const fs::directory_entry& e) {
     if (!e.is_regular_file() || e.path().extension() != ".json") return;
-    auto rel = fs::relative(e.path(), Root(), ec).string();
+    auto rel = e.path().lexically_normal().lexically_relative(root).string();
     out.push_back(rel.substr(0, rel.size() - 5));
   };
   if (recursive) {
