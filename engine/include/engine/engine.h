@@ -167,9 +167,9 @@ class Engine {
   std::vector<Object*> roots_;
   std::vector<Component*> components_;  // creation order
   // The components with each per-frame callback, in creation order; and those enabled but not
-  // started yet, as they were enabled (a component created or kept inactive waits outside the
-  // list until it is enabled). Entries freed while a list is walked are nulled, and the list
-  // compacted afterwards.
+  // started yet, in the order they were enabled (the start pass sorts them; a component created
+  // or kept inactive or disabled waits outside the list until it is enabled). Entries freed
+  // while a list is walked are nulled, and the list compacted afterwards.
   std::vector<Component*> fixedUpdates_, updates_, lateUpdates_, toStart_;
   int walking_ = 0;
   std::vector<Object*> pendingFree_;
