@@ -201,7 +201,7 @@ std::vector<std::string> Resources::AssetsOfType(const std::string& folder, bool
   std::set<std::string> foldersOfType;
   auto folderOf = [](const std::string& p) { return fs::path(p).parent_path().string(); };
   for (const auto& p : ListAssets(folder, recursive)) {
-    auto j = LoadJson(p);
+    const nlohmann::json* j = Parsed(p);
     if (!j) continue;  // named already
     Found f{p};
     if (j->is_object() && j->contains("type") && (*j)["type"].is_string()) {
@@ -239,7 +239,25 @@ std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Resour
   static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> c;
   return c;
 }
-void Resources::ClearCache() { Cache().clear(); }
+namespace {
+std::map<std::string, nlohmann::json>& ParsedFiles() {
+  static std::map<std::string, nlohmann::json> files;
+  return files;
+}
+}  // namespace
+
+const nlohmann::json* Resources::Parsed(const std::string& assetPath) {
+  auto& files = ParsedFiles();
+  if (auto it = files.find(assetPath); it != files.end()) return &it->second;
+  auto j = LoadJson(assetPath);
+  if (!j) return nullptr;
+  return &files.emplace(assetPath, std::move(*j)).first->second;
+}
+
+void Resources::ClearCache() {
+  Cache().clear();
+  ParsedFiles().clear();
+}
 void Resources::ClearTemplates() { Templates().clear(); }
 
 }  // namespace eng

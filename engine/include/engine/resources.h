@@ -145,7 +145,7 @@ class Resources {
     auto key = std::make_pair(std::type_index(typeid(T)), assetPath);
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end()) return std::static_pointer_cast<T>(it->second);
-    auto j = LoadJson(assetPath);
+    const nlohmann::json* j = Parsed(assetPath);
     if (!j) return nullptr;
     auto asset = std::make_shared<T>();
     AssetReader r(*j, PathOf(assetPath));
@@ -174,10 +174,14 @@ class Resources {
   static const Prefab* LoadTemplate(const std::string& path);  // null (with an error line) if absent
   static void ClearTemplates();                                // forgets every registered template (tests)
 
-  static void ClearCache();  // drops loaded assets (tests)
+  static void ClearCache();  // drops loaded assets and the files read (tests)
 
  private:
   static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Cache();
+  // An asset's parsed JSON, read at its first use (by a load or a type scan) and kept with the
+  // loaded assets: a file is read once however many scans and loads meet it. Null, with an
+  // error line, when it cannot be read (and then tried again at the next use).
+  static const nlohmann::json* Parsed(const std::string& assetPath);
 };
 
 }  // namespace eng
