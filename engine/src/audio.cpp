@@ -129,9 +129,7 @@ VoiceId NullAudioBackend::StartVoice(const VoiceStart& v) {
 }
 
 NullAudioBackend::Voice* NullAudioBackend::Get(VoiceId id) {
-  for (auto& v : voices_)
-    if (v.id == id) return &v;
-  return nullptr;
+  return const_cast<Voice*>(static_cast<const NullAudioBackend*>(this)->Find(id));
 }
 
 void NullAudioBackend::StopVoice(VoiceId id) {
@@ -155,9 +153,9 @@ std::vector<NullAudioBackend::Voice> NullAudioBackend::Active() const {
 }
 
 const NullAudioBackend::Voice* NullAudioBackend::Find(VoiceId id) const {
-  for (auto& v : voices_)
-    if (v.id == id) return &v;
-  return nullptr;
+  // The records are in the order of their ids (given in turn, and forgetting keeps the order).
+  auto it = std::lower_bound(voices_.begin(), voices_.end(), id, [](const Voice& v, VoiceId x) { return v.id < x; });
+  return it != voices_.end() && it->id == id ? &*it : nullptr;
 }
 
 std::vector<std::string> NullAudioBackend::StartedClips() const {
