@@ -170,6 +170,23 @@ TEST_F(AudioTest, ANewMixerTakesOverThePlayingVoicesWhereTheyAre) {
   EXPECT_EQ(CountingBackend::starts, 1);
 }
 
+// The null mixer keeps a bounded history: past its limit it forgets stopped voices, and the
+// voices still playing, the oldest included, keep answering to their ids.
+TEST(NullMixer, VoicesStillPlayingAnswerToTheirIdsAfterTheStoppedOnesAreForgotten) {
+  NullAudioBackend mixer;
+  const VoiceId first = mixer.StartVoice({});
+  for (size_t i = 1; i < NullAudioBackend::kHistoryLimit; ++i) mixer.StopVoice(mixer.StartVoice({}));
+  const VoiceId last = mixer.StartVoice({});  // over the limit: the stopped ones go
+  ASSERT_EQ(mixer.voices().size(), 2u);
+  mixer.SetVoiceVolume(first, 0.25f);
+  mixer.StopVoice(last);
+  ASSERT_NE(mixer.Find(first), nullptr);
+  EXPECT_FLOAT_EQ(mixer.Find(first)->volume, 0.25f);
+  EXPECT_TRUE(mixer.Find(last)->stopped);
+  EXPECT_EQ(mixer.Find(last + 1), nullptr);
+  EXPECT_EQ(mixer.Find(first + 1), nullptr) << "forgotten";
+}
+
 TEST(AudioSystemDefault, TheProcessWideFactoryChoosesTheMixerOfLaterEngines) {
   CountingBackend::starts = 0;
   AudioSystem::SetDefaultBackendFactory([] { return std::make_unique<CountingBackend>(); });
