@@ -326,7 +326,10 @@ struct KvStore::Impl {
     // before the file is known to be a store (or empty), so a foreign database stays as it was.
     auto [appId, version, objects] = header(rc);
     if (rc != SQLITE_OK) return Fail(rc, why);
-    std::string check = Query("PRAGMA quick_check", rc);
+    // The full check, not quick_check: a leaf whose keys are out of order passes the quick one,
+    // and the store's lookups then miss rows that are there (a save reports success and the
+    // next read returns the stale row). The store is small, so the check costs little.
+    std::string check = Query("PRAGMA integrity_check", rc);
     if (rc != SQLITE_OK) return Fail(rc, why);
     if (check != "ok") {
       for (char& c : check)

@@ -265,6 +265,21 @@ const Damage kDamages[] = {
        fs::copy_file(other + "-shm", f + "-shm");
        WriteBytes(f, std::string(8192, '\x01'));
      }},
+    {"keys out of order in a page", true,
+     [](const std::string& f) {
+       // The structure stays whole; only the order of the keys within the leaf is wrong, so
+       // lookups by key go past rows that are there.
+       {
+         KvStore s(f);
+         s.SaveInt("Aaaaa", 1);
+         s.SaveInt("Level", 12);
+       }
+       std::string b = Bytes(f);
+       size_t at = b.find("Aaaaa");
+       ASSERT_NE(at, std::string::npos);
+       b.replace(at, 5, "Zzzzz");
+       WriteBytes(f, b);
+     }},
     {"zero-length file", false, [](const std::string& f) { WriteBytes(f, ""); }},
 };
 
