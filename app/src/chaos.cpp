@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/json_text.h"
 #include "engine/kvstore.h"
 #include "engine/resources.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
@@ -292,8 +293,8 @@ class Chaos {
       Fail(why + (code >= 0 ? " (exit code " + std::to_string(code) + ")" : ""));
       return false;
     }
-    json d = json::parse(*line, nullptr, false);
-    if (d.is_discarded() || !d.is_object()) {
+    json d = eng::ParseJson(*line).value_or(json());
+    if (!d.is_object()) {
       Fail("the game answered a dump with: " + *line);
       return false;
     }
@@ -346,7 +347,7 @@ class Chaos {
     while (std::getline(in, line)) {
       if (in.eof()) break;  // a line still being written
       eventsOffset_ += static_cast<long long>(line.size()) + 1;
-      json e = json::parse(line, nullptr, false);
+      json e = eng::ParseJson(line).value_or(json());
       if (e.is_object() && e.value("kind", "") == "event") events.push_back(std::move(e));
     }
     return events;

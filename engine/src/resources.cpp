@@ -1,5 +1,7 @@
 #include "engine/resources.h"
 
+#include "engine/json_text.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -155,11 +157,9 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& assetPath) 
     Log::Error("Asset " + file + " is larger than 16 MiB");
     return std::nullopt;
   }
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    Log::Error("Asset " + file + " is not valid JSON");
-    return std::nullopt;
-  }
+  bool tooDeep = false;
+  auto j = ParseJson(text, &tooDeep);
+  if (!j) Log::Error("Asset " + file + " is " + (tooDeep ? JsonTooDeep() : "not valid JSON"));
   return j;
 }
 

@@ -400,6 +400,22 @@ TEST_F(HostileSettings, AFolderScanNamesWhatItPassesOver) {
   EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error), 1u) << "the other systems' assets are not named";
 }
 
+TEST_F(HostileSettings, AnAssetNestedDeeperThan64LevelsIsRefusedWithItsErrorLine) {
+  eng::Resources::SetRoot(root.string());
+  const auto file = root / "Offline System" / "Settings.json";
+  fs::create_directories(file.parent_path());
+  for (int depth : {63, 100000}) {
+    std::ofstream(file) << "{\"minDeltaSeconds\": 300, \"maxDeltaSeconds\": 28800, \"notes\": "
+                        << std::string(static_cast<size_t>(depth), '[') << std::string(static_cast<size_t>(depth), ']')
+                        << "}";
+    eng::Resources::ClearCache();
+    eng::Log::Clear();
+    const bool loaded = eng::Resources::Load<Orvane::OfflineSettings>("Offline System/Settings") != nullptr;
+    EXPECT_EQ(loaded, depth < 64) << depth;
+    EXPECT_EQ(Logged("Offline System/Settings.json is nested deeper than 64 levels"), depth >= 64) << depth;
+  }
+}
+
 TEST_F(HostileSettings, AnAssetThatIsNoFileIsRefusedNotReadForEver) {
   eng::Resources::SetRoot(root.string());
   fs::create_directories(root / "Offline System");
