@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/paths.h"
 #include "engine/json_text.h"
 #include "engine/kvstore.h"
 #include "engine/resources.h"
@@ -728,21 +729,24 @@ ChaosReport RunChaos(const ChaosOptions& options) {
 
   bool ownFolder = options.dataDir.empty();
   std::string dir = options.dataDir;
-  if (ownFolder) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ringmerge-chaos-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-      report.failure = "seed " + std::to_string(options.seed) + ", step 0: cannot make a data folder";
-      return report;
-    }
-    dir = tmpl;
-  }
+  auto cannot = [&](const std::string& what) {
+    report.failure = "seed " + std::to_string(options.seed) + ", step 0: " + what;
+    return report;
+  };
   std::error_code ec;
+  if (ownFolder) {
+    std::string why;
+    dir = MakeTempFolder("ringmerge-chaos", why);
+    if (dir.empty()) return cannot("cannot make a data folder: " + why);
+  }
   std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir, ec))
+    return cannot("cannot use the data folder " + dir + ": " + (ec ? ec.message() : "not a folder"));
   report.dataDir = dir;
   const std::string binary = options.binary.empty() ? SelfPath() : options.binary;
 
   std::mt19937_64 setup(options.seed ^ 0x9e3779b97f4a7c15ULL);
-  if (!std::filesystem::exists(std::filesystem::path(dir) / "save.db")) {
+  if (!std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(dir) / "save.db", ec))) {
     // A fresh folder starts with some money, so that the shop is in play from the first steps.
     static constexpr int kStarts[] = {0, 160, 450, 700, 1500};
     const int start = kStarts[setup() % std::size(kStarts)];

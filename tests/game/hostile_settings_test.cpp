@@ -4,6 +4,7 @@
 // keeps its coded default. Nothing wraps, nothing becomes infinite, nothing is taken in silence.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -414,6 +415,19 @@ TEST_F(HostileSettings, AnAssetNestedDeeperThan64LevelsIsRefusedWithItsErrorLine
     EXPECT_EQ(loaded, depth < 64) << depth;
     EXPECT_EQ(Logged("Offline System/Settings.json is nested deeper than 64 levels"), depth >= 64) << depth;
   }
+}
+
+TEST_F(HostileSettings, AFolderScanNamesAFolderItCannotReadAndLoadsTheRest) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a folder whatever its mode";
+  eng::Resources::SetRoot(root.string());
+  json rank = {{"type", "RankSettings"}, {"rankName", "Bronze"}, {"rankSprite", "s"}, {"targetPoints", 100}};
+  Write("Ranking System/Rank 0", rank);
+  Write("Ranking System/Locked/Rank 1", rank);
+  fs::permissions(root / "Ranking System" / "Locked", fs::perms::none);
+  eng::Log::Clear();
+  EXPECT_EQ(eng::Resources::LoadAll<Orvane::RankSettings>("Ranking System", true).size(), 1u);
+  fs::permissions(root / "Ranking System" / "Locked", fs::perms::owner_all);
+  EXPECT_TRUE(Logged("Locked could not be read: Permission denied"));
 }
 
 TEST_F(HostileSettings, AnAssetThatIsNoFileIsRefusedNotReadForEver) {
