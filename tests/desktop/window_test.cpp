@@ -479,8 +479,11 @@ struct Recording {
 };
 
 // Each moment is told apart by the order of the loud stretches, not by their times, so a slow
-// machine (whose frames fall behind the wall clock) hears the same session.
-TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
+// machine (whose frames fall behind the wall clock) hears the same session. One session a case,
+// heard and then muted, so that the cases (a few seconds of wall clock each) run side by side.
+class WindowSoundTest : public WindowTest, public ::testing::WithParamInterface<std::tuple<size_t, bool>> {};
+
+TEST_P(WindowSoundTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
   struct Session {
     const char* what;
     std::function<void()> preset;
@@ -537,41 +540,47 @@ TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
          EXPECT_GT(b.back().length(), 0.3) << "the falling notes of the loss close the session";
        }},
   };
-  for (const Session& session : sessions) {
-    for (bool muted : {false, true}) {
-      std::error_code ec;
-      for (const char* f : {"save.db", "save.db-wal", "save.db-shm"}) fs::remove(dir / f, ec);
-      session.preset();
-      Set("OV_M", "bool", muted ? "true" : "false");
-      const fs::path out = dir / "sound.raw";
-      fs::remove(out, ec);
-      Outcome r = Play(session.script, "--sound",
-                       "DISPLAY=" + VirtualDisplay::Get().name() +
-                           " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk " + "SDL_DISKAUDIOFILE='" +
-                           out.string() + "'" + kLeaks);
-      ASSERT_EQ(r.code, 0) << session.what << "\n" << r.err;
-      const Recording rec = Recording::Read(out);
-      ASSERT_GT(rec.seconds(), 2) << session.what << ": the session was recorded";
-      if (muted) {
-        EXPECT_LT(rec.Peak(), 1e-4f) << session.what << ": muted, nothing sounds, the music neither";
-        continue;
-      }
-      const auto bursts = rec.Bursts();
-      std::string seen;
-      for (const auto& b : bursts) seen += " [" + std::to_string(b.start) + ", " + std::to_string(b.end) + "]";
-      SCOPED_TRACE(std::string(session.what) + ", loud stretches:" + seen);
-      if (session.bursts) {
-        ASSERT_EQ(bursts.size(), session.bursts);
-      }
-      session.check(bursts);
-      // Before the first click only the music plays (faded in over its first second), quietly.
-      ASSERT_FALSE(bursts.empty()) << session.what;
-      const float music = rec.Level(bursts[0].start - 0.4, bursts[0].start - 0.05);
-      EXPECT_GT(music, 0.003f) << session.what << ": the music";
-      EXPECT_LT(music, 0.05f) << session.what << ": the music is quiet";
-    }
+  const auto [index, muted] = GetParam();
+  ASSERT_LT(index, std::size(sessions));
+  const Session& session = sessions[index];
+  std::error_code ec;
+  for (const char* f : {"save.db", "save.db-wal", "save.db-shm"}) fs::remove(dir / f, ec);
+  session.preset();
+  Set("OV_M", "bool", muted ? "true" : "false");
+  const fs::path out = dir / "sound.raw";
+  fs::remove(out, ec);
+  Outcome r =
+      Play(session.script, "--sound",
+           "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk " +
+               "SDL_DISKAUDIOFILE='" + out.string() + "'" + kLeaks);
+  ASSERT_EQ(r.code, 0) << session.what << "\n" << r.err;
+  const Recording rec = Recording::Read(out);
+  ASSERT_GT(rec.seconds(), 2) << session.what << ": the session was recorded";
+  if (muted) {
+    EXPECT_LT(rec.Peak(), 1e-4f) << session.what << ": muted, nothing sounds, the music neither";
+    return;
   }
+  const auto bursts = rec.Bursts();
+  std::string seen;
+  for (const auto& b : bursts) seen += " [" + std::to_string(b.start) + ", " + std::to_string(b.end) + "]";
+  SCOPED_TRACE(std::string(session.what) + ", loud stretches:" + seen);
+  if (session.bursts) {
+    ASSERT_EQ(bursts.size(), session.bursts);
+  }
+  session.check(bursts);
+  // Before the first click only the music plays (faded in over its first second), quietly.
+  ASSERT_FALSE(bursts.empty()) << session.what;
+  const float music = rec.Level(bursts[0].start - 0.4, bursts[0].start - 0.05);
+  EXPECT_GT(music, 0.003f) << session.what << ": the music";
+  EXPECT_LT(music, 0.05f) << session.what << ": the music is quiet";
 }
+
+std::string SoundCaseName(const ::testing::TestParamInfo<std::tuple<size_t, bool>>& info) {
+  static const char* const kSessions[] = {"APurchaseThenALaunch", "AMergeThatOpensThePopup", "ALostRun"};
+  return std::string(kSessions[std::get<0>(info.param)]) + (std::get<1>(info.param) ? "Muted" : "Heard");
+}
+INSTANTIATE_TEST_SUITE_P(Sessions, WindowSoundTest,
+                         ::testing::Combine(::testing::Range<size_t>(0, 3), ::testing::Bool()), SoundCaseName);
 
 TEST_F(WindowTest, TheLogGoesToTheStateFolder) {
   ASSERT_EQ(InWindow("frames 2\n", "--screenshot '" + (dir / "x.png").string() + "'").code, 0);
