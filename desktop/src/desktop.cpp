@@ -124,6 +124,8 @@ class Session {
   bool screenshotAsked_ = false;
   bool drawn_ = false;
   Clock::time_point firstFrame_;  // when the first frame was shown
+  bool menuVisible_ = false;
+  Clock::time_point menuVisibleAt_;  // when the first frame after the start-up fade was shown
   double firstFrameMs_ = -1;
   // The start's steps, each with its end in ms since the session began: the bench line shows
   // where the time to the first frame goes.
@@ -394,6 +396,10 @@ void Session::DrawOnly() {
     firstFrame_ = Clock::now();
     firstFrameMs_ = Millis(firstFrame_ - start_);
   }
+  if (!menuVisible_ && !game_->FadeRunning()) {
+    menuVisible_ = true;
+    menuVisibleAt_ = Clock::now();
+  }
 }
 
 void Session::ShowRefusal(const std::string& title, const std::string& detail) {
@@ -487,6 +493,9 @@ int Session::BenchLoop() {
   // the time to this line less this.
   j["since_first_frame_ms"] = drawn_ ? Millis(Clock::now() - firstFrame_) : -1.0;
   for (const auto& [name, at] : startSteps_) j["start_steps_ms"][name] = at;
+  // The first frame shown once the start-up fade was done: the menu fully visible.
+  j["menu_visible_ms"] = menuVisible_ ? Millis(menuVisibleAt_ - start_) : -1.0;
+  j["since_menu_visible_ms"] = menuVisible_ ? Millis(Clock::now() - menuVisibleAt_) : -1.0;
   // When the session began, on the monotonic clock (CLOCK_MONOTONIC, as a launcher's own clock
   // reads it): the time before it is the program's start, the libraries' loading included.
   j["session_began_monotonic_ms"] = Millis(start_.time_since_epoch());

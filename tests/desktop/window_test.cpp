@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "desktop/png_writer.h"
 #include "support/test_support.h"
 
@@ -607,6 +609,39 @@ TEST_F(WindowTest, FailuresGiveTheirReasonAndCode) {
         c.display ? InWindow(c.script) : Play(c.script, "", "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=" + kLeaks);
     EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
+  }
+}
+
+// The benchmark's line tells when the menu was fully visible: at the first frame shown after the
+// start-up fade was done, never at the first present (the fade's cover).
+TEST_F(WindowTest, TheBenchmarkLineTellsWhenTheStartUpFadeHadUncoveredTheMenu) {
+  struct Case {
+    const char* what;
+    const char* script;
+    bool visible;
+  } cases[] = {
+      {"the first frame only", "", false},
+      {"past the fade", "frames 90\n", true},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / "bench.txt") << c.script;
+    const std::string cmd = "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11" +
+                            kLeaks + " XDG_STATE_HOME='" + (dir / "state").string() + "' " + RINGMERGE_BINARY +
+                            " --data-dir '" + dir.string() + "' --script '" + (dir / "bench.txt").string() +
+                            "' --bench-frames 1 2>/dev/null";
+    int code = -1;
+    const std::string out = testing_support::Shell(cmd, &code);
+    ASSERT_EQ(code, 0) << c.what << ": " << out;
+    const auto line = nlohmann::json::parse(out.substr(0, out.find('\n')), nullptr, false);
+    ASSERT_TRUE(line.is_object()) << c.what << ": " << out;
+    const double first = line.value("first_frame_ms", -1.0), menu = line.value("menu_visible_ms", -1.0);
+    EXPECT_GT(first, 0) << c.what;
+    if (c.visible) {
+      EXPECT_GT(menu, first) << c.what << ": the menu is fully visible only after the fade";
+      EXPECT_GE(line.value("since_menu_visible_ms", -1.0), 0) << c.what;
+    } else {
+      EXPECT_EQ(menu, -1) << c.what << ": the fade still covers the menu";
+    }
   }
 }
 
