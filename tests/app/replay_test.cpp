@@ -77,8 +77,25 @@ TEST_F(ReplayTest, ReplayStartsFromTheRecordedStoreNotTheFolderGiven) {
   ASSERT_EQ(Binary("--data-dir '" + Path("rec") + "' --store-set OV_CA float 500").code, 0);
   const std::string file = RecordShort();
   ASSERT_EQ(Binary("--data-dir '" + Path("other") + "' --store-set OV_CA float 3").code, 0);
-  Outcome play = Binary("--headless --replay '" + file + "' --data-dir '" + Path("other") + "'");
+  Outcome play = Binary("--headless --replay '" + file + "' --data-dir '" + Path("other") + "' --replace-store");
   EXPECT_EQ(play.code, 0) << play.err;
+}
+
+TEST_F(ReplayTest, AFolderGivenThatHoldsAStoreIsReplacedOnlyWhenAsked) {
+  const std::string file = RecordShort();
+  ASSERT_EQ(Binary("--data-dir '" + Path("player") + "' --store-set OV_CA float 3").code, 0);
+  auto balance = [&] { return json::parse(Binary("--dump-store --data-dir '" + Path("player") + "'").out)["OV_CA"]; };
+  Outcome refused = Binary("--headless --replay '" + file + "' --data-dir '" + Path("player") + "'");
+  EXPECT_EQ(refused.code, 2) << refused.err;
+  EXPECT_NE(refused.err.find("holds a save store"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--replace-store"), std::string::npos) << refused.err;
+  EXPECT_EQ(balance()["value"], 3.0) << "the player's progress is kept";
+  EXPECT_EQ(Binary("--headless --replay '" + file + "' --data-dir '" + Path("fresh") + "'").code, 0)
+      << "a folder without a store takes the recorded one";
+  EXPECT_EQ(Binary("--headless --replay '" + file + "' --data-dir '" + Path("player") + "' --replace-store").code, 0);
+  EXPECT_NE(balance()["value"], 3.0);
+  Outcome help = Binary("--help");
+  EXPECT_NE(help.out.find("--replace-store"), std::string::npos) << help.out;
 }
 
 TEST_F(ReplayTest, AReplayThatPartsWaysWithTheGameSaysWhereAndShowsBothStates) {

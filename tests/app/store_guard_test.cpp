@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -25,9 +27,10 @@ struct Outcome {
   std::string out;  // standard output and standard error together
 };
 
-// Runs the binary through the shell with args (prefix goes before it: limits, traps).
-Outcome Binary(const std::string& args, const std::string& prefix = "") {
-  const std::string cmd = prefix + " exec " + std::string(RINGMERGE_BINARY) + " " + args + " 2>&1";
+// Runs the binary through the shell with args (prefix goes before it: limits, traps; wrapper
+// runs it: another user).
+Outcome Binary(const std::string& args, const std::string& prefix = "", const std::string& wrapper = "") {
+  const std::string cmd = prefix + " exec " + wrapper + " " + std::string(RINGMERGE_BINARY) + " " + args + " 2>&1";
   Outcome r;
   r.out = testing_support::Shell(cmd, &r.code);
   return r;
@@ -75,12 +78,99 @@ TEST_F(StoreGuardTest, ASecondGameOnTheFolderIsRefusedUntilTheFirstEndsHoweverIt
   EXPECT_EQ(dump.code, 0) << dump.out;
   EXPECT_EQ(nlohmann::json::parse(dump.out, nullptr, false)["Level"]["value"], 4);
 
+  // Nothing else that writes the folder starts on it either, and the store stays as it was: a
+  // replay once emptied it before it found the lock, and the chaos player took the refusal of
+  // its games for a broken invariant (exit 1).
+  const std::string replay = (dir / "short.replay").string();
+  ASSERT_EQ(Binary("--headless --frames 3 --record '" + replay + "' --data-dir '" + (dir / "rec").string() + "'").code,
+            0);
+  for (const std::string& args :
+       {"--headless --replay '" + replay + "'" + D(), "--headless --replay '" + replay + "' --replace-store" + D(),
+        "--headless --chaos --steps 3" + D()}) {
+    Outcome r = Binary(args);
+    EXPECT_EQ(r.code, 3) << args << "\n" << r.out;
+    EXPECT_NE(r.out.find("ringmerge is already running with this data folder"), std::string::npos) << r.out;
+    EXPECT_EQ(nlohmann::json::parse(Binary("--dump-store" + D()).out, nullptr, false)["Level"]["value"], 4) << args;
+  }
+
   ::kill(first, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(first, &status, 0), first);
   Outcome after = Binary("--headless --frames 2" + D());
   EXPECT_EQ(after.code, 0) << "a killed game leaves no lock behind\n" << after.out;
   EXPECT_EQ(Binary("--store-set Level int 9" + D()).code, 0);
+}
+
+// A lock file that cannot be opened once let a second game in: while the store could still be
+// written, the folder is refused (exit 3) by the game and by --store-set alike.
+TEST_F(StoreGuardTest, ALockFileThatCannotBeUsedRefusesTheFolderWhileItsStoreCouldBeWritten) {
+  const fs::path lock = dir / "instance.lock";
+  ASSERT_EQ(Binary("--store-set Level int 4" + D()).code, 0);
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;  // "" when made, else why the case is skipped
+    std::function<void()> undo;
+    std::string wrapper;  // runs the binary as another user
+  };
+  const bool root = ::geteuid() == 0;
+  const Case cases[] = {
+      {"a folder in its place", [&] { return fs::create_directory(lock) ? "" : "no folder"; }, [] {}, ""},
+      {"a dangling symbolic link",
+       [&] {
+         fs::create_symlink(dir / "gone" / "instance.lock", lock);
+         return "";
+       },
+       [] {}, ""},
+      {"an immutable file",
+       [&] {
+         std::ofstream(lock) << "";
+         return std::system(("chattr +i '" + lock.string() + "' 2>/dev/null").c_str()) == 0
+                    ? ""
+                    : "chattr +i is not available here (it needs root and a file system that keeps the flag)";
+       },
+       [&] { (void)!std::system(("chattr -i '" + lock.string() + "' 2>/dev/null").c_str()); }, ""},
+      {"a file of root's from a sudo run, the game run by a user",
+       [&] {
+         if (!root) return "only root can make a file of root's and run the game as another user";
+         std::ofstream(lock) << "";
+         for (const fs::path& p : {fs::path(dir), dir / "save.db"})
+           if (::chown(p.c_str(), 65534, 65534) != 0) return "cannot give the folder to user 65534";
+         const std::string test = "setpriv --reuid=65534 --regid=65534 --clear-groups test -w '" + dir.string() + "'";
+         return std::system((test + " 2>/dev/null").c_str()) == 0 ? "" : "user 65534 cannot reach the test folder";
+       },
+       [&] { (void)!::chown(dir.c_str(), 0, 0); }, "setpriv --reuid=65534 --regid=65534 --clear-groups"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove(lock, ec);
+    const std::string skip = c.make();
+    if (!skip.empty()) {
+      std::cout << "[  SKIPPED ] " << c.name << ": " << skip << "\n";
+      continue;
+    }
+    Outcome play = Binary("--headless --frames 2" + D(), "", c.wrapper);
+    EXPECT_EQ(play.code, 3) << play.out;
+    EXPECT_NE(play.out.find("cannot take the instance lock " + lock.string()), std::string::npos) << play.out;
+    Outcome set = Binary("--store-set Level int 9" + D(), "", c.wrapper);
+    EXPECT_EQ(set.code, 3) << set.out;
+    EXPECT_NE(set.out.find("nothing written"), std::string::npos) << set.out;
+    c.undo();
+  }
+  EXPECT_EQ(nlohmann::json::parse(Binary("--dump-store" + D()).out, nullptr, false)["Level"]["value"], 4);
+}
+
+// Where nothing can be written the game still plays, and its store says nothing is saved (the
+// window shows that notice): there is nothing a lock would guard.
+TEST_F(StoreGuardTest, AFolderOfNoWritesPlaysWithoutTheLock) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a folder of mode 0555 anyway: no folder is unwritable";
+  ASSERT_EQ(Binary("--headless --frames 2" + D()).code, 0);
+  fs::remove(dir / "instance.lock");
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(dir / "save.db", fs::perms::owner_read);
+  Outcome play = Binary("--headless --frames 2" + D());
+  fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_EQ(play.code, 0) << play.out;
 }
 
 TEST_F(StoreGuardTest, StoreSetWithoutItsValueSaysTheValueIsMissing) {
