@@ -265,7 +265,7 @@ bool RecordFrom(const json& j, ReplayRecord& r, std::string& why) {
   switch (r.kind) {
     case Kind::Frames:
       if (!j.contains("n") || !WholeFrom(j["n"], 1, kMaxFramesInAll, r.count))
-        return why = "frames needs n, 1 or more", false;
+        return why = "frames needs n from 1 to " + std::to_string(kMaxFramesInAll), false;
       if (!j.contains("dt") || !FiniteFrom(j["dt"], d) || !IsFrameStep(d))
         return why = "frames needs dt from 0.0001 to 1", false;
       r.dt = static_cast<float>(d);

@@ -23,8 +23,7 @@ const char* KindOf(mode_t mode) {
 // Empty when path may be replaced (a regular file or nothing), otherwise the reason.
 std::string Replaceable(const std::string& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0)
-    return errno == ENOENT ? std::string() : path + ": " + std::strerror(errno);
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : path + ": " + std::strerror(errno);
   if (S_ISREG(st.st_mode)) return {};
   return path + " is " + KindOf(st.st_mode) + ", not a regular file: refused, it is left as it is";
 }
