@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,13 +19,16 @@ Held& H() {
   return h;
 }
 
-// Whether this process could write the store of dir: its save.db when there is one, otherwise a
-// new file in the folder (the effective ids, as the open would use them; root passes the modes).
+// Whether this process could write the store of dir: the folder takes new files, or the store
+// (in WAL mode: save.db with its -wal and -shm) is all there and writable. The effective ids
+// decide, as the open would; root passes the modes.
 bool StoreWritable(const std::string& dir) {
+  auto writable = [](const std::string& path, int how) {
+    return ::faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0;
+  };
+  if (writable(dir, W_OK | X_OK)) return true;
   const std::string db = dir + "/save.db";
-  struct stat st {};
-  if (::lstat(db.c_str(), &st) == 0) return ::faccessat(AT_FDCWD, db.c_str(), W_OK, AT_EACCESS) == 0;
-  return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  return writable(db, W_OK) && writable(db + "-wal", W_OK) && writable(db + "-shm", W_OK);
 }
 
 }  // namespace

@@ -43,21 +43,24 @@ TEST_F(OutputTest, OnlyARegularFileOrANewNameIsReplaced) {
   };
   const Destination destinations[] = {
       {"a new name", [](const fs::path&) { return ""; }, fs::file_type::regular, ""},
-      {"a regular file", [](const fs::path& p) {
+      {"a regular file",
+       [](const fs::path& p) {
          std::ofstream(p) << "old";
          return "";
        },
        fs::file_type::regular, ""},
       {"a FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0 ? "" : "mkfifo failed"; },
        fs::file_type::fifo, "is a FIFO, not a regular file"},
-      {"a symbolic link", [&](const fs::path& p) {
+      {"a symbolic link",
+       [&](const fs::path& p) {
          fs::create_symlink(target, p);
          return "";
        },
        fs::file_type::symlink, "is a symbolic link, not a regular file"},
       {"a folder", [](const fs::path& p) { return fs::create_directory(p) ? "" : "mkdir failed"; },
        fs::file_type::directory, "is a folder, not a regular file"},
-      {"a device node", [](const fs::path& p) {
+      {"a device node",
+       [](const fs::path& p) {
          if (::geteuid() != 0) return "only root makes a device node";
          return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0 ? "" : "mknod failed";
        },
@@ -73,9 +76,8 @@ TEST_F(OutputTest, OnlyARegularFileOrANewNameIsReplaced) {
        "session.replay"},
       {"--report", [](const fs::path& p) { return "--headless --autoplay --report '" + p.string() + "'"; },
        "report.json"},
-      {"--replay-dir", [](const fs::path& p) {
-         return "--headless --autoplay --replay-dir '" + p.parent_path().string() + "'";
-       },
+      {"--replay-dir",
+       [](const fs::path& p) { return "--headless --autoplay --replay-dir '" + p.parent_path().string() + "'"; },
        "best-run.replay"},
   };
   int n = 0;

@@ -161,16 +161,25 @@ TEST_F(StoreGuardTest, ALockFileThatCannotBeUsedRefusesTheFolderWhileItsStoreCou
 }
 
 // Where nothing can be written the game still plays, and its store says nothing is saved (the
-// window shows that notice): there is nothing a lock would guard.
+// window shows that notice): there is nothing a lock would guard. Root writes into a folder of
+// mode 0555 anyway, so as root the game runs as another user.
 TEST_F(StoreGuardTest, AFolderOfNoWritesPlaysWithoutTheLock) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a folder of mode 0555 anyway: no folder is unwritable";
   ASSERT_EQ(Binary("--headless --frames 2" + D()).code, 0);
   fs::remove(dir / "instance.lock");
+  std::string wrapper;
+  if (::geteuid() == 0) {
+    wrapper = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    for (const auto& e : fs::recursive_directory_iterator(dir)) ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+    if (std::system((wrapper + " test -x '" + dir.string() + "' 2>/dev/null").c_str()) != 0)
+      GTEST_SKIP() << "root writes into a folder of mode 0555 anyway, and user 65534 cannot reach the test folder";
+  }
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  fs::permissions(dir / "save.db", fs::perms::owner_read);
-  Outcome play = Binary("--headless --frames 2" + D());
+  Outcome play = Binary("--headless --frames 2" + D(), "", wrapper);
   fs::permissions(dir, fs::perms::owner_all);
   EXPECT_EQ(play.code, 0) << play.out;
+  EXPECT_NE(play.out.find("[error]"), std::string::npos) << "the store says so\n" << play.out;
+  EXPECT_FALSE(fs::exists(dir / "instance.lock"));
 }
 
 TEST_F(StoreGuardTest, StoreSetWithoutItsValueSaysTheValueIsMissing) {
