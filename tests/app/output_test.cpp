@@ -89,7 +89,7 @@ TEST_F(OutputTest, OnlyARegularFileOrANewNameIsReplaced) {
       fs::create_directory(folder);
       const fs::path path = folder / o.file;
       if (const std::string skip = d.make(path); !skip.empty()) {
-        std::cout << "[  SKIPPED ] " << o.name << " to " << d.name << ": " << skip << "\n";
+        std::cout << "note: case not run here: " << o.name << " to " << d.name << ": " << skip << "\n";
         continue;
       }
       // The old writer's temporary name: a folder there was deleted.

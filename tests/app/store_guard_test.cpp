@@ -110,17 +110,15 @@ TEST_F(StoreGuardTest, ALockFileThatCannotBeUsedRefusesTheFolderWhileItsStoreCou
     const char* name;
     std::function<std::string()> make;  // "" when made, else why the case is skipped
     std::function<void()> undo;
-    std::string wrapper;  // runs the binary as another user
   };
-  const bool root = ::geteuid() == 0;
   const Case cases[] = {
-      {"a folder in its place", [&] { return fs::create_directory(lock) ? "" : "no folder"; }, [] {}, ""},
+      {"a folder in its place", [&] { return fs::create_directory(lock) ? "" : "no folder"; }, [] {}},
       {"a dangling symbolic link",
        [&] {
          fs::create_symlink(dir / "gone" / "instance.lock", lock);
          return "";
        },
-       [] {}, ""},
+       [] {}},
       {"an immutable file",
        [&] {
          std::ofstream(lock) << "";
@@ -128,17 +126,7 @@ TEST_F(StoreGuardTest, ALockFileThatCannotBeUsedRefusesTheFolderWhileItsStoreCou
                     ? ""
                     : "chattr +i is not available here (it needs root and a file system that keeps the flag)";
        },
-       [&] { (void)!std::system(("chattr -i '" + lock.string() + "' 2>/dev/null").c_str()); }, ""},
-      {"a file of root's from a sudo run, the game run by a user",
-       [&] {
-         if (!root) return "only root can make a file of root's and run the game as another user";
-         std::ofstream(lock) << "";
-         for (const fs::path& p : {fs::path(dir), dir / "save.db"})
-           if (::chown(p.c_str(), 65534, 65534) != 0) return "cannot give the folder to user 65534";
-         const std::string test = "setpriv --reuid=65534 --regid=65534 --clear-groups test -w '" + dir.string() + "'";
-         return std::system((test + " 2>/dev/null").c_str()) == 0 ? "" : "user 65534 cannot reach the test folder";
-       },
-       [&] { (void)!::chown(dir.c_str(), 0, 0); }, "setpriv --reuid=65534 --regid=65534 --clear-groups"},
+       [&] { (void)!std::system(("chattr -i '" + lock.string() + "' 2>/dev/null").c_str()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,13 +134,13 @@ TEST_F(StoreGuardTest, ALockFileThatCannotBeUsedRefusesTheFolderWhileItsStoreCou
     fs::remove(lock, ec);
     const std::string skip = c.make();
     if (!skip.empty()) {
-      std::cout << "[  SKIPPED ] " << c.name << ": " << skip << "\n";
+      std::cout << "note: case not run here: " << c.name << ": " << skip << "\n";
       continue;
     }
-    Outcome play = Binary("--headless --frames 2" + D(), "", c.wrapper);
+    Outcome play = Binary("--headless --frames 2" + D());
     EXPECT_EQ(play.code, 3) << play.out;
     EXPECT_NE(play.out.find("cannot take the instance lock " + lock.string()), std::string::npos) << play.out;
-    Outcome set = Binary("--store-set Level int 9" + D(), "", c.wrapper);
+    Outcome set = Binary("--store-set Level int 9" + D());
     EXPECT_EQ(set.code, 3) << set.out;
     EXPECT_NE(set.out.find("nothing written"), std::string::npos) << set.out;
     c.undo();
@@ -160,26 +148,73 @@ TEST_F(StoreGuardTest, ALockFileThatCannotBeUsedRefusesTheFolderWhileItsStoreCou
   EXPECT_EQ(nlohmann::json::parse(Binary("--dump-store" + D()).out, nullptr, false)["Level"]["value"], 4);
 }
 
+// The game run by user 65534, in a folder of that user's under /tmp (a test's own TMPDIR may be
+// closed to other users). Only root can do it; skip says why not.
+struct AsAnotherUser {
+  fs::path dir;
+  std::string wrapper = "setpriv --reuid=65534 --regid=65534 --clear-groups", skip;
+  AsAnotherUser() {
+    if (::geteuid() != 0) skip = "only root can run the game as another user";
+    else if (std::system("setpriv --version >/dev/null 2>&1") != 0) skip = "setpriv is not available";
+    if (!skip.empty()) return;
+    std::string name = "/tmp/ringmerge-test-user-XXXXXX";
+    if (!::mkdtemp(name.data()) || ::chmod(name.c_str(), 0755) != 0) {
+      skip = "cannot make a folder in /tmp";
+      return;
+    }
+    dir = name;
+  }
+  ~AsAnotherUser() {
+    std::error_code ec;
+    if (dir.empty()) return;
+    fs::permissions(dir / "data", fs::perms::owner_all, ec);
+    fs::remove_all(dir, ec);
+  }
+  AsAnotherUser(const AsAnotherUser&) = delete;
+  AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+  void GiveAway() const {  // everything in dir to the user
+    (void)!::chown(dir.c_str(), 65534, 65534);
+    for (const auto& e : fs::recursive_directory_iterator(dir)) (void)!::lchown(e.path().c_str(), 65534, 65534);
+  }
+  std::string D() const { return " --data-dir '" + (dir / "data").string() + "'"; }
+};
+
+// A lock file of root's left by a `sudo` run: the user's game cannot open it, and once took the
+// folder as free.
+TEST(StoreGuardAsUserTest, ALockFileOfRootsRefusesTheUsersGame) {
+  AsAnotherUser user;
+  if (!user.skip.empty()) GTEST_SKIP() << user.skip;
+  ASSERT_EQ(Binary("--store-set Level int 4" + user.D()).code, 0);
+  user.GiveAway();
+  fs::remove(user.dir / "data" / "instance.lock");
+  std::ofstream(user.dir / "data" / "instance.lock") << "";  // root's, mode 0644
+  Outcome play = Binary("--headless --frames 2" + user.D(), "", user.wrapper);
+  EXPECT_EQ(play.code, 3) << play.out;
+  EXPECT_NE(play.out.find("cannot take the instance lock"), std::string::npos) << play.out;
+  Outcome set = Binary("--store-set Level int 9" + user.D(), "", user.wrapper);
+  EXPECT_EQ(set.code, 3) << set.out;
+  EXPECT_EQ(nlohmann::json::parse(Binary("--dump-store" + user.D()).out, nullptr, false)["Level"]["value"], 4);
+}
+
 // Where nothing can be written the game still plays, and its store says nothing is saved (the
 // window shows that notice): there is nothing a lock would guard. Root writes into a folder of
 // mode 0555 anyway, so as root the game runs as another user.
 TEST_F(StoreGuardTest, AFolderOfNoWritesPlaysWithoutTheLock) {
-  ASSERT_EQ(Binary("--headless --frames 2" + D()).code, 0);
-  fs::remove(dir / "instance.lock");
-  std::string wrapper;
-  if (::geteuid() == 0) {
-    wrapper = "setpriv --reuid=65534 --regid=65534 --clear-groups";
-    for (const auto& e : fs::recursive_directory_iterator(dir)) ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
-    if (std::system((wrapper + " test -x '" + dir.string() + "' 2>/dev/null").c_str()) != 0)
-      GTEST_SKIP() << "root writes into a folder of mode 0555 anyway, and user 65534 cannot reach the test folder";
-  }
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  Outcome play = Binary("--headless --frames 2" + D(), "", wrapper);
-  fs::permissions(dir, fs::perms::owner_all);
+  AsAnotherUser user;
+  const bool root = ::geteuid() == 0;
+  if (root && !user.skip.empty()) GTEST_SKIP() << "root writes into a folder of mode 0555 anyway, and " << user.skip;
+  const std::string data = root ? user.D() : D();
+  const fs::path folder = root ? user.dir / "data" : fs::path(dir);
+  ASSERT_EQ(Binary("--headless --frames 2" + data).code, 0);
+  fs::remove(folder / "instance.lock");
+  if (root) user.GiveAway();
+  fs::permissions(folder,
+                  fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+  Outcome play = Binary("--headless --frames 2" + data, "", root ? user.wrapper : "");
+  fs::permissions(folder, fs::perms::owner_all);
   EXPECT_EQ(play.code, 0) << play.out;
   EXPECT_NE(play.out.find("[error]"), std::string::npos) << "the store says so\n" << play.out;
-  EXPECT_FALSE(fs::exists(dir / "instance.lock"));
+  EXPECT_FALSE(fs::exists(folder / "instance.lock"));
 }
 
 TEST_F(StoreGuardTest, StoreSetWithoutItsValueSaysTheValueIsMissing) {
