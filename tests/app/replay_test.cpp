@@ -163,6 +163,11 @@ TEST_F(ReplayTest, AReplayThatPartsWaysWithTheGameSaysWhereAndShowsBothStates) {
   EXPECT_EQ(frame % 20, 0);
 }
 
+// A checkpoint whose dump nests 100,000 arrays deep (200 KB), well formed but for its hash.
+const std::string kDeepCheck =
+    "{\"t\":\"check\",\"frame\":0,\"hash\":\"0000000000000000\",\"dump\":{\"x\":" + std::string(100000, '[') +
+    std::string(100000, ']') + "}}";
+
 TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
   const std::vector<std::string> good = Lines(RecordShort());
   ASSERT_GT(good.size(), 4u);
@@ -195,6 +200,7 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
   const std::vector<Case> cases = {
       {"empty file", {}, "empty"},
       {"not JSON", {"{\"replay\":"}, "not a JSON line"},
+      {"a dump nested 100,000 deep", with(good, 1, kDeepCheck), "nested deeper than 64 levels"},
       {"no header", std::vector<std::string>(good.begin() + 1, good.end()), "not a ringmerge replay"},
       {"header mark of another type", header([](json& h) {
          h["replay"] = {1080, 1920};
@@ -276,6 +282,11 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
   Outcome days = Binary("--headless --replay '" + file + "'");
   EXPECT_EQ(days.code, 2);
   EXPECT_NE(days.err.find("line 2: frames needs n from 1 to 4294967296"), std::string::npos) << days.err;
+  // Built, a value this deep overflowed the stack when it was copied, hashed or dumped.
+  WriteLines(file, with(good, 1, kDeepCheck));
+  Outcome deep = Binary("--headless --replay '" + file + "'");
+  EXPECT_EQ(deep.code, 2) << deep.err;
+  EXPECT_NE(deep.err.find("line 2: a line nested deeper than 64 levels"), std::string::npos) << deep.err;
 
   Outcome missing = Binary("--headless --replay '" + Path("absent.replay") + "'");
   EXPECT_EQ(missing.code, 2);

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -681,11 +682,12 @@ TEST_F(WindowTest, ASecondGameOnTheFolderShowsWhyItDoesNotStartAndLeavesWithCode
   EXPECT_GT(s.White(0, 0.4f, 1, 0.6f), 300) << "its text";
 }
 
-// A command in the virtual display, with the test's state folder; its exit code, stdout in out.
-int InDisplay(const fs::path& dir, const std::string& args, std::string* out = nullptr) {
+// A command in the virtual display, with the test's state folder (env, put after it, may change
+// it); its exit code, stdout in out.
+int InDisplay(const fs::path& dir, const std::string& args, std::string* out = nullptr, const std::string& env = "") {
   const std::string cmd = "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11" + kLeaks +
-                          " XDG_STATE_HOME='" + (dir / "state").string() + "' " + RINGMERGE_BINARY + " " + args +
-                          " 2>>'" + (dir / "stderr.txt").string() + "'";
+                          " XDG_STATE_HOME='" + (dir / "state").string() + "' " + env + " " + RINGMERGE_BINARY + " " +
+                          args + " 2>>'" + (dir / "stderr.txt").string() + "'";
   int code = -1;
   std::string text = testing_support::Shell(cmd, &code);
   if (out) *out = std::move(text);
@@ -729,6 +731,68 @@ TEST_F(WindowTest, ASessionPlayedByHandKeepsItsReplayAndOnlyTheTwentyNewest) {
   const std::string cmd = std::string(RINGMERGE_BINARY) + " --headless --replay '" + newest + "' >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << newest;
+}
+
+// The state folder and the font come from the environment: whatever they name, the window starts,
+// plays and closes (its replay kept or the reason given), and never waits on a pipe.
+TEST_F(WindowTest, TheStateFolderAndTheFontNamedFromOutsideNeverAbortOrHangTheWindow) {
+  const std::string tooLong = "/" + std::string(5000, 'a');
+  fs::create_directory_symlink("loop", dir / "loop");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::ofstream(dir / "plain-file") << "x";
+  struct Case {
+    const char* what;
+    std::string env;
+    const char* message;  // in the error output; "" for none
+    bool replayKept;      // in the state folder the environment names
+  } cases[] = {
+      {"a state folder that loops", "XDG_STATE_HOME='" + (dir / "loop").string() + "'",
+       "Too many levels of symbolic links", false},
+      {"a state folder that is a file", "XDG_STATE_HOME='" + (dir / "plain-file").string() + "'", "Not a directory",
+       false},
+      {"a state folder past PATH_MAX", "XDG_STATE_HOME='" + tooLong + "'", "File name too long", false},
+      {"a state folder not there yet", "XDG_STATE_HOME='" + (dir / "new" / "state").string() + "'", "", true},
+      {"a font that is a pipe", "RINGMERGE_FONT='" + (dir / "fifo").string() + "'", "not a regular file", true},
+      {"a font that loops", "RINGMERGE_FONT='" + (dir / "loop").string() + "'", "Too many levels of symbolic links",
+       true},
+      {"a font that is a folder", "RINGMERGE_FONT='" + dir.string() + "'", "not a regular file", true},
+      {"a font that is not there", "RINGMERGE_FONT='" + (dir / "absent.ttf").string() + "'",
+       "No such file or directory", true},
+      {"a font past PATH_MAX", "RINGMERGE_FONT='" + tooLong + "'", "File name too long", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "state");
+    fs::remove_all(dir / "new");
+    fs::remove(dir / "stderr.txt");
+    const int code = InDisplay(dir, "--data-dir '" + (dir / "data").string() + "' --frames 30", nullptr,
+                               c.env + " timeout -s KILL 60");
+    std::ifstream in(dir / "stderr.txt");
+    const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(code, 0) << err;
+    if (*c.message) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    EXPECT_EQ(err.find("terminate called"), std::string::npos) << err;
+    const fs::path replays =
+        (c.env.rfind("XDG_STATE_HOME", 0) == 0 && c.replayKept ? dir / "new" / "state" : dir / "state") / "ringmerge" /
+        "replays";
+    std::error_code ec;
+    EXPECT_EQ(fs::exists(replays, ec) && !fs::is_empty(replays, ec), c.replayKept) << replays;
+  }
+}
+
+// A relative XDG_STATE_HOME is ignored, as the XDG rule says: the log and the replays go to the
+// home folder's, not under the current folder.
+TEST_F(WindowTest, ARelativeStateFolderIsIgnored) {
+  fs::create_directories(dir / "cwd");
+  const std::string env = "HOME='" + (dir / "home").string() + "' XDG_STATE_HOME=relative-state";
+  ASSERT_EQ(InDisplay(dir, "--data-dir '" + (dir / "data").string() + "' --frames 30", nullptr,
+                      env + " sh -c 'cd \"$0\" && exec \"$@\"' '" + (dir / "cwd").string() + "'"),
+            0);
+  EXPECT_FALSE(fs::exists(dir / "cwd" / "relative-state"));
+  EXPECT_TRUE(fs::exists(dir / "home" / ".local" / "state" / "ringmerge" / "ringmerge.log"));
+  EXPECT_FALSE(fs::is_empty(dir / "home" / ".local" / "state" / "ringmerge" / "replays"));
 }
 
 }  // namespace
