@@ -40,10 +40,12 @@ class ReplayTest : public ::testing::Test {
     for (const auto& l : lines) out << l << "\n";
   }
 
-  // A short recorded session: the menu, a press of Play, a few taps, a pause and resume.
+  // A short recorded session: the menu, a press of Play, a few taps, a pause (with a tap, frames
+  // and a press while paused, all of which the game never gets) and resume.
   std::string RecordShort() {
     const std::string script = Path("s.txt");
-    std::ofstream(script) << "frames 5\npress Play\nframes 90\ntap\nframes 60\npause\nresume\ntap\nframes 50\n";
+    std::ofstream(script) << "frames 5\npress Play\nframes 90\ntap\nframes 60\n"
+                             "pause\ntap\nframes 30\npress Settings\nresume\ntap\nframes 50\n";
     const std::string file = Path("short.replay");
     Outcome r = Binary("--headless --data-dir '" + Path("rec") + "' --script '" + script + "' --record '" + file +
                        "' --checkpoint-every 20");

@@ -238,9 +238,9 @@ TEST_F(ShopTest, BuyingSelectingAndUnaffordableClicks) {
   EXPECT_TRUE(Orvane::SaveManager::Load("Sunset", false));
   EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), 200);
   EXPECT_EQ(backgroundChanges, 1);
-  EXPECT_EQ(SkinUnlocks(), 0) << "the unlock is reported when the fold ends";
+  EXPECT_EQ(SkinUnlocks(), 1) << "the unlock is reported as the purchase is stored, before the fold";
   g.Seconds(0.45f);
-  EXPECT_EQ(SkinUnlocks(), 1);
+  EXPECT_EQ(SkinUnlocks(), 1) << "and once";
   EXPECT_TRUE(sunset->selected->gameObject().activeSelf());
   EXPECT_FALSE(pack(0)->selected->gameObject().activeSelf());
   EXPECT_NEAR(sunset->transform().localScale().x, 1.f, 1e-4);

@@ -66,9 +66,13 @@ void ButtonElement::OnClick() {
   const bool wasSelected = IsSelected();
   // The choice, the ownership and the balance are one transaction: all of them are stored or,
   // when the store refuses, none (and the click does nothing).
+  // A paid purchase is reported inside that transaction, just before it commits (not at the end
+  // of the fold): once the commit has begun writing, a leave or a kill no longer undoes the
+  // purchase, so a report sent after it could be lost while the pack was kept.
   const bool stored = GameCurrencyManager::Spend(static_cast<float>(cost), [&] {
     SaveManager::Save(identifier, buttonSettings.Index);
     SaveManager::Save(buttonSettings.Name, true);
+    if (cost > 0) OnUnlockSkin();
   });
   if (!stored) return;
   // Owned from this moment: the price is paid once, whatever the fold below is doing.
@@ -83,7 +87,6 @@ void ButtonElement::OnClick() {
   eng::Ref<ButtonElement> self = this;
   eng::tweens::DoScale(transform(), eng::Vec3{0, 1, 0}, 0.2f).SetEase(eng::Ease::InSine).OnComplete([self] {
     if (!self) return;
-    self->OnUnlockSkin();
     if (self->ps) self->ps->Play(true);
     eng::tweens::DoScale(self->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutSine).OnComplete([self] {
       if (self) self->unfold_.End();
