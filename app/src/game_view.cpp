@@ -144,7 +144,7 @@ nlohmann::json DumpGame(eng::Engine& engine) {
   j["best"] = ScoreManager::BestScore();
   j["level"] = LevelManager::CurrentLevel();
   j["currency"] = Orvane::GameCurrencyManager::CurrencyAmount();
-  j["pending"] = CurrencyAnimation::lastShownValue;
+  j["pending"] = CurrencyAnimation::lastShownValue.get();
   j["cylinder"] = Cylinder::cylinder ? Cylinder::cylinder->Value() : 0;
   nlohmann::json slots = nlohmann::json::array();
   if (auto* saver = engine.FindObjectOfType<SliceStateSaver>())

@@ -10,8 +10,7 @@
 #include "game/Managers/LevelManager.h"
 #include "game/Managers/SaveKeys.h"
 #include "game/Managers/ScoreManager.h"
-#include "game/UI/ButtonElement.h"
-#include "game/UI/NewMerge.h"
+#include "game/Notices/Notices.h"
 
 namespace ringmerge {
 
@@ -26,7 +25,7 @@ int Cylinder::cylinderValue() {
 }
 
 void Cylinder::CreationHandler() {
-  ButtonElement::OnClickAction.Add(static_cast<UpgradableObject*>(this), &UpgradableObject::UpdateColor);
+  notices::ButtonElement::OnClickAction.Add(static_cast<UpgradableObject*>(this), &UpgradableObject::UpdateColor);
   Orvane::OfflineManager::OnGoToOffline.Add(this, &Cylinder::SaveGame);
   time = SaveManager::Load(SaveKeys::LastMergeTime, 0.f);
   cylinder = this;
@@ -49,7 +48,7 @@ bool Cylinder::Upgrade(int value) {
   if (!UpgradableObject::Upgrade(value)) return false;
   LevelProgression();
   if (value > 4) {
-    NewMerge::value = value + 1;
+    notices::NewMerge::value = value + 1;
     GameStateManager::SetCurrentState(GameState::NewMatch);
   }
   return true;
@@ -71,7 +70,7 @@ void Cylinder::SaveGame() {
     return;
   }
   SaveManager::Save(SaveKeys::CylinderValue, _value);
-  SaveManager::Save(SaveKeys::LastMergeTime, time);
+  SaveManager::Save(SaveKeys::LastMergeTime, time.get());
 }
 
 }  // namespace ringmerge

@@ -16,7 +16,6 @@
 #include "game/Managers/LevelManager.h"
 #include "game/Managers/SaveKeys.h"
 #include "game/Managers/ScoreManager.h"
-#include "game/UI/NewMerge.h"
 
 namespace ringmerge {
 
@@ -142,7 +141,7 @@ bool Slice::Upgrade(int value) {
 void Slice::ShowPopUp(bool) {
   if (wasShown) return;
   if (_value > 8) {
-    NewMerge::value = _value;
+    notices::NewMerge::value = _value;
     GameStateManager::SetCurrentState(GameState::NewMatch);
   }
   wasShown = true;
