@@ -7,6 +7,7 @@
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "game/AnalyticsEvents/LevelProgressionEvent.h"
+#include "game/Game/RunOver.h"
 #include "game/Managers/LevelManager.h"
 #include "game/Managers/SaveKeys.h"
 #include "game/Managers/ScoreManager.h"
@@ -65,7 +66,7 @@ void Cylinder::LevelProgression() {
 }
 
 void Cylinder::SaveGame() {
-  if (GameStateManager::CurrentState() == GameState::LevelFailed) {
+  if (RunIsOver()) {
     SaveManager::Save(SaveKeys::LastMergeTime, 0.f);
     return;
   }

@@ -10,6 +10,7 @@
 #include "game/Game/BlendSlice.h"
 #include "game/Game/CollisionCallback.h"
 #include "game/Game/CylinderRotation/RingsHolder.h"
+#include "game/Game/RunOver.h"
 #include "game/Game/SliceStateSaver.h"
 #include "game/Game/SlicesSpawner.h"
 #include "game/Managers/ColorManager.h"
@@ -74,7 +75,7 @@ void Slice::CollisionHandle(const eng::Collision& c) {
       if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
       return;
     }
-    if (GameStateManager::CurrentState() != GameState::LevelFailed) {  // a run ends once
+    if (!RunIsOver()) {  // a run ends once
       GameStateManager::SetCurrentState(GameState::LevelFailed);
       OnLevelFailed();
       SliceStateSaver::DeleteSave();
