@@ -8,10 +8,7 @@
 
 #include "engine/physics.h"
 #include "engine/physics2d.h"
-#include "framework/Utilities/Listeners/CollisionEventListener.h"
-#include "framework/Utilities/Listeners/CollisionEventListener2D.h"
-#include "framework/Utilities/Listeners/TriggerEventListener.h"
-#include "framework/Utilities/Listeners/TriggerEventListener2D.h"
+#include "framework/Utilities/Listeners/ContactListeners.h"
 #include "support/test_support.h"
 
 using namespace Orvane;
