@@ -13,8 +13,8 @@ class SliceHolder;
 
 class SliceStateSaver : public eng::Component, public notices::SliceStateSaver {  // newGame
  public:
-  std::vector<SliceHolder*> sliceHolders;  // every slot once: the save list
-  std::vector<int> sliceHolderValuses;     // the slot values as loaded, rewritten at each save
+  std::vector<eng::Ref<SliceHolder>> sliceHolders;  // every slot once: the save list
+  std::vector<int> sliceHolderValuses;              // the slot values as loaded, rewritten at each save
 
   void Start() override;
   void OnDestroy() override;

@@ -36,11 +36,11 @@ float RingsHolder::RandomTarget() {
 
 void RingsHolder::SetSimilarRandom() {
   float v = RandomTarget();
-  for (auto* r : rotationCylinders) r->newValue = v;
+  for (auto& r : rotationCylinders) r->newValue = v;
 }
 
 void RingsHolder::SetDifferentRandom() {
-  for (auto* r : rotationCylinders) r->newValue = RandomTarget();
+  for (auto& r : rotationCylinders) r->newValue = RandomTarget();
 }
 
 namespace {
@@ -48,7 +48,8 @@ namespace {
 SliceHolder* NearestFree(RotationCylinder* ring, eng::Vec3 at, float* distance) {
   SliceHolder* best = nullptr;
   float bestD = std::numeric_limits<float>::infinity();
-  for (SliceHolder* h : ring->SliceHolders()) {
+  for (const auto& ref : ring->SliceHolders()) {
+    SliceHolder* h = ref.get();
     if (h->HaveSlice()) continue;
     float d = eng::Vec3::Distance(h->transform().position(), at);
     if (d < bestD) {
@@ -68,13 +69,13 @@ void RingsHolder::DetectPosition(Slice* slice) {
   const int ring = std::max(a, 1) - 1;
   if (ring >= static_cast<int>(rotationCylinders.size())) return;
   const eng::Vec3 at = slice->transform().position();
-  SliceHolder* slot = NearestFree(rotationCylinders[static_cast<size_t>(ring)], at, nullptr);
+  SliceHolder* slot = NearestFree(rotationCylinders[static_cast<size_t>(ring)].get(), at, nullptr);
   // A full ring: the nearest free slot of the rings further out, so that no slot ever holds two
   // slices and the board goes on (the morph's end starts the next merge pass). The slice then
   // takes the shape (and the probes) of the ring it is placed in.
   int pushedTo = -1;
   for (size_t r = static_cast<size_t>(ring) + 1; !slot && r < rotationCylinders.size(); ++r) {
-    slot = NearestFree(rotationCylinders[r], at, nullptr);
+    slot = NearestFree(rotationCylinders[r].get(), at, nullptr);
     if (slot) pushedTo = static_cast<int>(r);
   }
   if (!slot) {
@@ -88,28 +89,28 @@ void RingsHolder::DetectPosition(Slice* slice) {
 }
 
 void RingsHolder::RemoveSliceFromAllCylinders(Slice* slice) {
-  for (auto* ring : rotationCylinders)
-    for (auto* h : ring->SliceHolders()) h->UnsetCurrentSlice(slice);
+  for (auto& ring : rotationCylinders)
+    for (auto& h : ring->SliceHolders()) h->UnsetCurrentSlice(slice);
 }
 
 bool RingsHolder::RefreshCircles() {
   isMerge = false;
-  for (auto* ring : rotationCylinders) {
+  for (auto& ring : rotationCylinders) {
     const int n = static_cast<int>(ring->SliceHolders().size());
     for (int i = 1; i < n; ++i) {
       if (isMerge) return true;
-      MergeSlices(ring, i - 1, i);
+      MergeSlices(ring.get(), i - 1, i);
     }
     if (isMerge) return true;
-    if (n > 0) MergeSlices(ring, n - 1, 0);
+    if (n > 0) MergeSlices(ring.get(), n - 1, 0);
   }
   return isMerge;
 }
 
 void RingsHolder::MergeSlices(RotationCylinder* cylinder, int idx1, int idx2) {
   const auto& slots = cylinder->SliceHolders();
-  SliceHolder* a = slots[static_cast<size_t>(idx1)];
-  SliceHolder* b = slots[static_cast<size_t>(idx2)];
+  SliceHolder* a = slots[static_cast<size_t>(idx1)].get();
+  SliceHolder* b = slots[static_cast<size_t>(idx2)].get();
   if (b->HaveSlice() && a->HaveSlice() && b->CurrentSlice()->Upgrade(a->CurrentSlice()->Value())) {
     isMerge = true;
     a->CurrentSlice()->Merge();

@@ -12,7 +12,7 @@ class Slice;
 
 class RingsHolder : public eng::Component {
  public:
-  std::vector<RotationCylinder*> rotationCylinders;  // innermost first
+  std::vector<eng::Ref<RotationCylinder>> rotationCylinders;  // innermost first
   bool isMerge = false;
 
   void Awake() override;
