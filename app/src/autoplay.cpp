@@ -80,7 +80,7 @@ Aim CurrentAim(RingsHolder& rings) {
 // the outer ring.
 int OutermostValue(RingsHolder& rings, int column, bool* onOuterRing) {
   for (int k = static_cast<int>(rings.rotationCylinders.size()) - 1; k >= 0; --k) {
-    SliceHolder* h = rings.rotationCylinders[static_cast<size_t>(k)]->SliceHolders()[static_cast<size_t>(column)];
+    SliceHolder* h = rings.rotationCylinders[static_cast<size_t>(k)]->SliceHolders()[static_cast<size_t>(column)].get();
     if (h->HaveSlice()) {
       *onOuterRing = k == static_cast<int>(rings.rotationCylinders.size()) - 1;
       return h->CurrentSlice()->Value();

@@ -68,7 +68,7 @@ std::string ShownScreen(eng::Engine& engine) {
   auto* manager = engine.FindObjectOfType<Orvane::UIManager>();
   if (!manager) return "";
   for (auto& [state, screen] : manager->screens())
-    if (screen->gameObject().activeInHierarchy()) return screen->gameObject().name();
+    if (screen && screen->gameObject().activeInHierarchy()) return screen->gameObject().name();
   return "";
 }
 
@@ -144,11 +144,11 @@ nlohmann::json DumpGame(eng::Engine& engine) {
   j["best"] = ScoreManager::BestScore();
   j["level"] = LevelManager::CurrentLevel();
   j["currency"] = Orvane::GameCurrencyManager::CurrencyAmount();
-  j["pending"] = CurrencyAnimation::lastShownValue;
+  j["pending"] = CurrencyAnimation::lastShownValue.get();
   j["cylinder"] = Cylinder::cylinder ? Cylinder::cylinder->Value() : 0;
   nlohmann::json slots = nlohmann::json::array();
   if (auto* saver = engine.FindObjectOfType<SliceStateSaver>())
-    for (SliceHolder* h : saver->sliceHolders) slots.push_back(h->HaveSlice() ? h->CurrentSlice()->Value() : -1);
+    for (const auto& h : saver->sliceHolders) slots.push_back(h->HaveSlice() ? h->CurrentSlice()->Value() : -1);
   j["slots"] = slots;
   auto* spawner = engine.FindObjectOfType<SlicesSpawner>();
   Slice* waiting = spawner ? spawner->CurrentSlice() : nullptr;
@@ -180,7 +180,8 @@ std::string CheckBoard(eng::Engine& engine) {
 
 std::string CheckBoard(const SliceStateSaver& saver) {
   std::set<Slice*> held;
-  for (SliceHolder* h : saver.sliceHolders) {
+  for (const auto& ref : saver.sliceHolders) {
+    SliceHolder* h = ref.get();
     if (!h->HaveSlice()) continue;
     Slice* s = h->CurrentSlice();
     if (!held.insert(s).second) return "a slice sits in two slots";

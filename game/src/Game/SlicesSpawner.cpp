@@ -5,6 +5,7 @@
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/UI/UIManager.h"
 #include "game/Game/CylinderRotation/RingsHolder.h"
+#include "game/Game/RunOver.h"
 #include "game/Game/Slice.h"
 #include "game/Managers/SaveKeys.h"
 
@@ -38,7 +39,7 @@ void SlicesSpawner::OnDestroy() {
 }
 
 void SlicesSpawner::Handle(GameState gamestate) {
-  if (gamestate == GameState::LevelFailed) {
+  if (RunIsOver(gamestate)) {
     Orvane::SaveManager::Save(SaveKeys::GamePlayTime, 0.f);
   } else if (gamestate == GameState::Game) {
     if (!update1_.Running() && gameObject().activeInHierarchy()) update1_ = StartRoutine(Update1());
@@ -93,7 +94,7 @@ void SlicesSpawner::RemoveSlice(Slice* slice) {
 void SlicesSpawner::RecalculateSlices() {
   // A lost run is over: a morph or an absorption that ends after the loss starts no merge (no
   // score, no currency for the next run), makes no slice fall and asks for no next slice.
-  if (GameStateManager::CurrentState() == GameState::LevelFailed) return;
+  if (RunIsOver()) return;
   auto snapshot = slices_;
   for (auto& ref : snapshot) {
     Slice* s = ref.get();
@@ -104,8 +105,7 @@ void SlicesSpawner::RecalculateSlices() {
 }
 
 void SlicesSpawner::Save() {
-  if (GameStateManager::CurrentState() != GameState::LevelFailed)
-    Orvane::SaveManager::Save(SaveKeys::GamePlayTime, time);
+  if (!RunIsOver()) Orvane::SaveManager::Save(SaveKeys::GamePlayTime, time);
 }
 
 }  // namespace ringmerge
