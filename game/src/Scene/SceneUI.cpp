@@ -297,9 +297,21 @@ void BuildLevelFailed(Object* canvas) {
   auto* s = Screen<LevelFailed>(canvas, "Level Failed", GameState::LevelFailed);
   Object* root = &s->gameObject();
   s->back = Picture(root, "Dim", {0.5f, 0.5f}, {0, 0}, {4000, 4000}, "", {0, 0, 0, 0});
-  s->lose = Label(root, "Title", {0.5f, 0.5f}, {0, 300}, {1000, 180}, "GAME OVER", 120, kButton);
-  s->tryAgain = Label(root, "Try Again", {0.5f, 0.5f}, {0, 120}, {900, 90}, "Try again?", 64);
-  s->retry = MakeButton(root, "Retry", {0.5f, 0.5f}, {0, -200}, {520, 180}, "RETRY", kButton, 80);
+  s->lose = Label(root, "Title", {0.5f, 0.5f}, {0, 560}, {1000, 180}, "GAME OVER", 120, kButton);
+  RectTransform* figures = Rect(root, "Result", {0.5f, 0.5f}, {0, 150}, {900, 600});
+  s->figures = &figures->transform();
+  Object* f = &figures->gameObject();
+  Picture(f, "Card", {0.5f, 0.5f}, {0, 20}, {860, 600}, "panel", kPanel, false);  // the board's labels stay behind
+  Label(f, "Score Caption", {0.5f, 0.5f}, {0, 240}, {600, 70}, "SCORE", 48, {1, 1, 1, 0.7f});
+  s->score = Label(f, "Score", {0.5f, 0.5f}, {0, 130}, {800, 150}, "0", 140);
+  s->newBest = Label(f, "New Best", {0.5f, 0.5f}, {0, 10}, {700, 80}, "NEW BEST!", 60, kAccent);
+  s->best = Label(f, "Best", {0.5f, 0.5f}, {0, -90}, {800, 80}, "BEST 0", 56, {1, 1, 1, 0.85f});
+  Picture(f, "Coin", {0.5f, 0.5f}, {-150, -200}, {70, 70}, "coin", kAccent, false);
+  s->coins = Label(f, "Coins", {0.5f, 0.5f}, {60, -200}, {340, 90}, "+0", 60, kAccent);
+  s->coins->alignment = eng::TextAnchor::MiddleLeft;
+  s->tryAgain = Label(root, "Try Again", {0.5f, 0.5f}, {0, -230}, {900, 90}, "Try again?", 64);
+  s->retry = MakeButton(root, "Retry", {0.5f, 0.5f}, {0, -420}, {520, 180}, "RETRY", kButton, 80);
+  s->home = MakeButton(root, "Home", {0.5f, 0.5f}, {0, -630}, {400, 130}, "HOME", kButtonAlt, 60);
 }
 
 void BuildLevelComplete(Object* canvas) {

@@ -1,7 +1,9 @@
 #include "game/UI/MainMenu.h"
 
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/FadeGameSystem/FadeGameManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "game/AnalyticsEvents/LevelStartEvent.h"
 #include "game/Game/SliceStateSaver.h"
@@ -14,6 +16,15 @@ namespace ringmerge {
 using Orvane::GameState;
 using Orvane::GameStateManager;
 
+namespace {
+struct NextLoad {
+  bool startRun = false;
+};
+NextLoad& Next() { return Orvane::OrvaneContext::StateOf<NextLoad>(); }
+}  // namespace
+
+void MainMenu::StartNextRunOnLoad() { Next().startRun = true; }
+
 void MainMenu::Start() {
   if (play) play->onClick.Add(this, &MainMenu::PlayPressed);
   if (openShop) openShop->onClick.Add(this, &MainMenu::OpenShop);
@@ -22,6 +33,17 @@ void MainMenu::Start() {
     startShopPosition = {shop->size().x, 0};
     shop->SetAnchoredPosition(startShopPosition);
   }
+  if (Next().startRun) {
+    Next().startRun = false;
+    StartRoutine(StartWhenUncovered());
+  }
+}
+
+eng::Routine MainMenu::StartWhenUncovered() {
+  co_await eng::WaitFrames{1};  // the scene's opening fade has been asked for
+  while (Orvane::FadeGameManager::Behaviour() && !Orvane::FadeGameManager::CanStartFade()) co_await eng::WaitFrames{1};
+  // A press of Play in the meantime has started the run already.
+  if (GameStateManager::CurrentState() == GameState::Menu && starting_.Begin()) StartRun();
 }
 
 void MainMenu::Animation() {
@@ -61,6 +83,7 @@ void MainMenu::StartRun() {
   if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
   Orvane::GameCurrencyManager::ResetSessionCurrencyAmount();
   if (SliceStateSaver::newGame) {
+    Orvane::SaveManager::Save(SaveKeys::RunCoins, 0.f);
     if (LevelManager::OnIncreaseLevel) LevelManager::OnIncreaseLevel();
     LevelStart();
   }

@@ -5,7 +5,9 @@
 #include "engine/log.h"
 #include "framework/Systems/AdvertisingSystem/AdvertisingManager.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Utilities/Text/NumberText.h"
+#include "game/Managers/SaveKeys.h"
 #include "game/UI/CurrencyAnimation.h"
 
 namespace ringmerge {
@@ -49,7 +51,10 @@ void NewMerge::Animation() {
   if (amount) seq.Append(eng::tweens::DoScale(amount->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
   // The payout, at once while the sequence is built.
   const float pending = CurrencyAnimation::lastShownValue;
-  if (amount) amount->text = GameCurrencyManager::GetDisplayString(pending - GameCurrencyManager::CurrencyAmount());
+  const float paid = pending - GameCurrencyManager::CurrencyAmount();
+  if (amount) amount->text = GameCurrencyManager::GetDisplayString(paid);
+  if (paid > 0)  // the run's sum, shown when it is lost
+    Orvane::SaveManager::Save(SaveKeys::RunCoins, Orvane::SaveManager::Load(SaveKeys::RunCoins, 0.f) + paid);
   eng::Log::Info("update value");
   GameCurrencyManager::SetCurrencyAmount(pending);
   if (next) seq.Append(eng::tweens::DoScale(next->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
