@@ -237,6 +237,39 @@ TEST_F(ScriptTest, ARunLeftByQuittingIsThereAtTheNextLaunch) {
   EXPECT_EQ(second.dumps[1]["level"], 1) << "resuming does not raise the level";
 }
 
+// An empty board over a cylinder of 256: a new slice is drawn from 2 to 64.
+TEST_F(ScriptTest, TheWaitingSliceIsKeptWithTheRunAndUsedOnce) {
+  std::string empty = "-1";
+  for (int i = 1; i < 44; ++i) empty += ",-1";
+  ASSERT_EQ(Tool("--store-set Slice int[] " + empty), 0);
+  ASSERT_EQ(Tool("--store-set CylinderValue int 8"), 0);
+  ASSERT_EQ(Tool("--store-set NewGame bool false"), 0);
+  auto kept = [&] { return Store()["WaitingSlice"]["value"]; };
+  for (int seed : {1, 2, 3}) {  // whatever the next launch would draw
+    Result first = Play("press Play\nframes 30\ndump\nquit\n", "--seed " + std::to_string(seed));
+    Result second = Play("dump\nquit\n", "--seed " + std::to_string(seed + 10));
+    EXPECT_EQ(kept(), first.dumps[0]["slice"]) << "left in the menu before the run resumed: still kept";
+    Result third = Play("press Play\nframes 30\ndump\nquit\n", "--seed " + std::to_string(seed + 20));
+    ASSERT_EQ(third.code, 0) << Stderr();
+    EXPECT_EQ(third.dumps[0]["slice"], first.dumps[0]["slice"]) << "seed " << seed;
+  }
+  // Launched, the kept slice is spent: the next one is drawn and kept in its turn.
+  ASSERT_EQ(Tool("--store-set WaitingSlice int 6"), 0);
+  Result r = Play("press Play\nframes 30\ndump\ntap\nframes 90\ndump\nquit\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  EXPECT_EQ(r.dumps[0]["slice"], 6);
+  EXPECT_EQ(kept(), r.dumps[1]["slice"]);
+}
+
+TEST_F(ScriptTest, AKeptWaitingSliceIsIgnoredWhenNoRunIsSaved) {
+  // As a lost run leaves the store: "NewGame" true, the last waiting slice still written.
+  ASSERT_EQ(Tool("--store-set WaitingSlice int 5"), 0);
+  ASSERT_EQ(Tool("--store-set NewGame bool true"), 0);
+  Result r = Play("press Play\nframes 30\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  EXPECT_EQ(r.dumps[0]["slice"], 1) << "drawn as ever: a 2 over a new cylinder";
+}
+
 TEST_F(ScriptTest, TheHomeButtonSavesAndReloadsIntoTheMenu) {
   Result r =
       Play("press Play\nframes 20\ntap\nframes 60\ndump\npress Settings\nframes 40\npress Home\nframes 3\ndump\n");

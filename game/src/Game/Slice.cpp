@@ -45,10 +45,19 @@ void Slice::CreationHandler() {
   }
   if (collision) collision->onCollisionCallBack.Add(this, &Slice::CollisionHandle);
   UpgradableObject::CreationHandler();
-  if (trail) {
-    eng::Color c = ColorManager::PieceColor(_value);
-    trail->colorGradient.SetKeys({{c, 0}, {c, 1}}, {{1, 0}, {0.5f, 1}});
-  }
+  ColorTrail();
+}
+
+void Slice::ColorTrail() {
+  if (!trail) return;
+  eng::Color c = ColorManager::PieceColor(_value);
+  trail->colorGradient.SetKeys({{c, 0}, {c, 1}}, {{1, 0}, {0.5f, 1}});
+}
+
+void Slice::Redraw(int v) {
+  _value = v;
+  UpdateText(true);
+  ColorTrail();
 }
 
 void Slice::DestructionHandler() {

@@ -1,5 +1,7 @@
 #include "game/Game/SlicesSpawner.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
@@ -23,6 +25,9 @@ float SlicesSpawner::Distance() const {
 void SlicesSpawner::Awake() {
   Orvane::OfflineManager::OnGoToOffline.Add(this, &SlicesSpawner::Save);
   time = Orvane::SaveManager::Load(SaveKeys::GamePlayTime, 0.f);
+  // A resumed run gets its waiting slice back; a new one (or one lost meanwhile) draws afresh.
+  if (!Orvane::SaveManager::Load(SaveKeys::NewGame, true))
+    keptSlice_ = std::clamp(Orvane::SaveManager::Load(SaveKeys::WaitingSlice, 0), 0, 6);
   OnInstantiateSlice.Add(this, &SlicesSpawner::InstantiateSlice);
   OnRecalculateSlices.Add(this, &SlicesSpawner::RecalculateSlices);
   OnDestroySlices.Add(this, &SlicesSpawner::RemoveSlice);
@@ -67,6 +72,8 @@ void SlicesSpawner::InstantiateSlice(bool isFirsTime) {
   eng::Object* obj = engine().Instantiate(*sliceTemplate, nullptr, transform().position(), eng::Quat::Identity());
   Slice* slice = obj->GetComponent<Slice>();
   currentSlice_ = slice;
+  if (slice && keptSlice_ > 0) slice->Redraw(keptSlice_);  // used once
+  keptSlice_ = 0;
   obj->SetName(std::to_string(i));
   ++i;
 }
@@ -104,8 +111,12 @@ void SlicesSpawner::RecalculateSlices() {
 }
 
 void SlicesSpawner::Save() {
-  if (GameStateManager::CurrentState() != GameState::LevelFailed)
-    Orvane::SaveManager::Save(SaveKeys::GamePlayTime, time);
+  if (GameStateManager::CurrentState() == GameState::LevelFailed) return;
+  Orvane::SaveManager::Save(SaveKeys::GamePlayTime, time);
+  // The slice waiting (or still in flight) comes back as the waiting slice; before the run is
+  // resumed the kept one stays; between a landing and the next slice there is none.
+  const Slice* waiting = CurrentSlice();
+  Orvane::SaveManager::Save(SaveKeys::WaitingSlice, waiting ? waiting->Value() : keptSlice_);
 }
 
 }  // namespace ringmerge
