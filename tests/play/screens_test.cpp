@@ -227,6 +227,19 @@ TEST_F(ShopTest, ThePacksPicturesAndTheBackdropAreDrawnInTheirPacksColours) {
   EXPECT_EQ(backdrop->bottom, packs[2].backBottom);
 }
 
+TEST_F(ShopTest, APackBoughtWithMostOfTheBalanceShowsOwnedAndSelectedWithoutItsCover) {
+  GameCurrencyManager::SetCurrencyAmount(500);
+  ButtonElement* sunset = pack(2);  // priced 300: 200 are left, below its price
+  sunset->OnClick();
+  for (int tenth = 0; tenth <= 10; ++tenth) {  // through the fold, the unfold and past the cover's fade
+    EXPECT_LT(sunset->blockText->color.a, 1e-3f) << "at " << tenth << " tenths of a second";
+    g.Seconds(0.1f);
+  }
+  EXPECT_TRUE(sunset->selected->gameObject().activeSelf());
+  EXPECT_TRUE(sunset->purchased->gameObject().activeSelf());
+  EXPECT_FALSE(sunset->price->activeSelf());
+}
+
 TEST_F(ShopTest, BuyingSelectingAndUnaffordableClicks) {
   GameCurrencyManager::SetCurrencyAmount(500);
   ButtonElement* sunset = pack(2);  // priced 300

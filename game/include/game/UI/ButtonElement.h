@@ -57,6 +57,8 @@ class ButtonElement : public eng::Component {
 
  private:
   Orvane::TransitionGate unfold_;  // a purchase's fold and unfold
+  eng::Tween blockFade_;           // the cover's running fade
+  void ClearBlock();               // owned: the cover goes at once
 };
 
 class ButtonsHolder : public eng::Component {
