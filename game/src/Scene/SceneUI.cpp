@@ -196,11 +196,13 @@ void BuildMainMenu(Object* canvas) {
   Object* root = &menu->gameObject();
   // Panels wait beside the column; outside it they are neither drawn nor reached.
   root->AddComponent<eng::SoftMask>()->shape = eng::MaskShape::Rectangle;
-  Label(root, "Title", {0.5f, 1}, {0, -300}, {1000, 180}, "RINGMERGE", 120, kAccent);
-  Label(root, "Best Caption", {0.5f, 1}, {0, -470}, {600, 70}, "BEST", 48, {1, 1, 1, 0.7f});
-  menu->bestScore = Label(root, "Best Score", {0.5f, 1}, {0, -560}, {600, 110}, "0", 96);
+  // Every text sits above the board (a saved run shows under the menu): the title, then the best
+  // score and the level side by side.
+  Label(root, "Title", {0.5f, 1}, {0, -205}, {1000, 150}, "RINGMERGE", 110, kAccent);
+  Label(root, "Best Caption", {0.5f, 1}, {-200, -318}, {400, 50}, "BEST", 38, {1, 1, 1, 0.7f});
+  menu->bestScore = Label(root, "Best Score", {0.5f, 1}, {-200, -382}, {400, 80}, "0", 68);
   auto* level = root->AddComponent<Level>();
-  level->level = Label(root, "Level", {0.5f, 1}, {0, -680}, {600, 70}, "", 48, {1, 1, 1, 0.8f});
+  level->level = Label(root, "Level", {0.5f, 1}, {200, -360}, {400, 70}, "", 48, {1, 1, 1, 0.8f});
   CurrencyLabel(root, {0, 1}, {190, -90});
   menu->play = MakeButton(root, "Play", {0.5f, 0}, {0, 470}, {560, 210}, "PLAY", kButton, 96, "button-play", false);
   menu->openShop = MakeButton(root, "Colors", {0.5f, 0}, {0, 230}, {440, 140}, "COLORS", kButtonAlt, 60);
@@ -306,8 +308,8 @@ void BuildLevelFailed(Object* canvas) {
   s->score = Label(f, "Score", {0.5f, 0.5f}, {0, 130}, {800, 150}, "0", 140);
   s->newBest = Label(f, "New Best", {0.5f, 0.5f}, {0, 10}, {700, 80}, "NEW BEST!", 60, kAccent);
   s->best = Label(f, "Best", {0.5f, 0.5f}, {0, -90}, {800, 80}, "BEST 0", 56, {1, 1, 1, 0.85f});
-  Picture(f, "Coin", {0.5f, 0.5f}, {-150, -200}, {70, 70}, "coin", kAccent, false);
-  s->coins = Label(f, "Coins", {0.5f, 0.5f}, {60, -200}, {340, 90}, "+0", 60, kAccent);
+  Picture(f, "Coin", {0.5f, 0.5f}, {-75, -200}, {70, 70}, "coin", kAccent, false);
+  s->coins = Label(f, "Coins", {0.5f, 0.5f}, {145, -200}, {340, 90}, "+0", 60, kAccent);
   s->coins->alignment = eng::TextAnchor::MiddleLeft;
   s->tryAgain = Label(root, "Try Again", {0.5f, 0.5f}, {0, -230}, {900, 90}, "Try again?", 64);
   s->retry = MakeButton(root, "Retry", {0.5f, 0.5f}, {0, -420}, {520, 180}, "RETRY", kButton, 80);
