@@ -8,6 +8,8 @@
 #include "framework/Platform/PlatformServices.h"
 #include "framework/Systems/AudioSystem/SoundBank.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/DebugSystem/DebugConsole.h"
+#include "framework/Systems/DebugSystem/DebugConsoleOverlay.h"
 #include "framework/Systems/FadeGameSystem/FadeGameManager.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
@@ -17,6 +19,7 @@
 #include "game/Managers/ColorManager.h"
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
+#include "game/UI/DevelopmentKeys.h"
 #include "game/UI/HUD.h"
 #include "game/UI/MainMenu.h"
 #include "game/UI/NewMerge.h"
@@ -148,6 +151,45 @@ TEST_F(ScreensTest, TheVibrationToggleShowsItsCrossWhileOff) {
   EXPECT_TRUE(Orvane::VibrationManager::CanVibrate());
   g.Seconds(0.35f);
   EXPECT_NEAR(toggle->turnedOffVibrationIcon->transform().localScale().x, 0.f, 1e-4);
+}
+
+// A and D answer only while the console is open or its variable says so.
+TEST_F(ScreensTest, TheDevelopmentKeysActOnlyWithTheConsoleOpenOrTheirVariableSet) {
+  struct Case {
+    const char* what;
+    int variable;
+    bool consoleOpen;
+    bool acts;
+  } cases[] = {
+      {"a player's game", 0, false, false},
+      {"the variable set", 1, false, true},
+      {"the console open", 0, true, true},
+      {"another value of the variable", 2, false, false},
+  };
+  g.StartPlay();
+  g.Frames(5);
+  auto* console = Find<Orvane::DebugConsoleOverlay>();
+  ASSERT_NE(console, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Orvane::DebugConsole::SetVariable(DevelopmentKeys::kVariable, c.variable));
+    console->SetOpen(c.consoleOpen);
+    ringmerge::Slice* waiting = g.spawner()->CurrentSlice();
+    ASSERT_NE(waiting, nullptr);
+    std::vector<float> targets;
+    for (auto* r : g.rings()->rotationCylinders) targets.push_back(r->newValue);
+    for (auto key : {eng::KeyCode::D, eng::KeyCode::A}) {
+      g.engine().input().KeyDown(key);
+      g.Frames(1);
+      g.engine().input().KeyUp(key);
+      g.Frames(1);
+    }
+    std::vector<float> now;
+    for (auto* r : g.rings()->rotationCylinders) now.push_back(r->newValue);
+    EXPECT_EQ(g.spawner()->CurrentSlice() != waiting, c.acts) << "D: a new waiting slice";
+    EXPECT_EQ(now != targets, c.acts) << "A: new ring speeds";
+  }
+  console->SetOpen(false);
 }
 
 struct ShopTest : ScreensTest {

@@ -9,6 +9,7 @@
 #include "game/Game/CylinderRotation/RingsHolder.h"
 #include "game/Game/Slice.h"
 #include "game/Managers/SaveKeys.h"
+#include "game/UI/DevelopmentKeys.h"
 
 namespace ringmerge {
 
@@ -56,7 +57,7 @@ eng::Routine SlicesSpawner::Update1() {
     const bool playing = GameStateManager::CurrentState() == GameState::Game;
     const float dt = eng::Time::deltaTime();
     if (playing) time += dt;
-    if (eng::Input().GetKeyDown(eng::KeyCode::D)) GetOtherSlice();
+    if (eng::Input().GetKeyDown(eng::KeyCode::D) && DevelopmentKeys::Active()) GetOtherSlice();
     coolDown -= dt;
     if (playing && eng::Input().GetMouseButtonDown(0) && !Orvane::UIManager::IsPointerOverUIObject() && coolDown <= 0) {
       coolDown = 0.1f;

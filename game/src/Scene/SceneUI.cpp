@@ -12,6 +12,7 @@
 #include "game/Scene/BoardMeshes.h"
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
+#include "game/UI/DevelopmentKeys.h"
 #include "game/UI/Effects.h"
 #include "game/UI/FadeHandler.h"
 #include "game/UI/GridLayout.h"
@@ -339,6 +340,7 @@ void RegisterUITemplates() {
 }
 
 void BuildSceneUI(eng::Engine& e) {
+  DevelopmentKeys::Register();
   Object* canvasObj = e.CreateObject("Canvas");
   // The whole portrait layout fits every window; a wider one shows it as a centred column.
   canvasObj->AddComponent<eng::Canvas>()->SetScaleMode(eng::CanvasScaleMode::Expand);
