@@ -16,6 +16,7 @@
 #include "framework/Systems/PubSubSystem/PubSubManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Systems/VibrationSystem/VibrationManager.h"
+#include "game/Game/BlendSlice.h"
 #include "game/Managers/ColorManager.h"
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
@@ -74,7 +75,7 @@ TEST_F(ScreensTest, ThePopupClosesBackIntoPlayAfterItsButton) {
   GameStateManager::SetCurrentState(GameState::Game);
   NewMerge::value = 8;
   GameStateManager::SetCurrentState(GameState::NewMatch);
-  g.Seconds(1.1f);  // the opening sequence
+  g.Seconds(1.35f);  // the opening sequence, and the quarter second before presses count
   Find<NewMerge>()->next->Click();
   g.Seconds(0.25f + 0.9f);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::NewMatch) << "the closing sequence takes 1.05 s";
@@ -82,11 +83,67 @@ TEST_F(ScreensTest, ThePopupClosesBackIntoPlayAfterItsButton) {
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Game);
 }
 
+// The button reaches its full size 1.05 s in; presses count from a quarter second later.
+TEST_F(ScreensTest, PressesOfNextDuringTheOpeningAndJustAfterItAreIgnored) {
+  struct Case {
+    float pressAt;
+    bool closes;
+  } cases[] = {{0.9f, false}, {1.2f, false}, {1.35f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pressAt);
+    GameStateManager::SetCurrentState(GameState::Game);
+    NewMerge::value = 8;
+    GameStateManager::SetCurrentState(GameState::NewMatch);
+    auto* popup = Find<NewMerge>();
+    g.Seconds(c.pressAt);
+    popup->Next();
+    g.Seconds(1.5f);  // the button's shrink and the whole closing sequence
+    EXPECT_EQ(GameStateManager::CurrentState(), c.closes ? GameState::Game : GameState::NewMatch);
+    if (!c.closes) {
+      EXPECT_NEAR(popup->popUp->localScale().x, 1.f, 1e-4) << "the card stays open";
+      EXPECT_NEAR(popup->next->transform().localScale().x, 1.f, 1e-4);
+    }
+  }
+}
+
+TEST_F(ScreensTest, ThePopupShowsTheValueAsItsSliceAndClosesFully) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  NewMerge::value = 9;
+  GameStateManager::SetCurrentState(GameState::NewMatch);
+  auto* popup = Find<NewMerge>();
+  ASSERT_NE(popup->valueSlice, nullptr);
+  EXPECT_EQ(popup->valueSlice->color, ColorManager::PieceColor(9)) << "the slice of 512, in the pack's colour";
+  g.Seconds(1.35f);
+  EXPECT_NEAR(popup->valueSlice->transform().localScale().x, 1.f, 1e-4);
+  popup->Next();
+  // Everything is folded away and the dim gone before the play screen comes back.
+  bool everythingClosed = false;
+  for (int i = 0; i < 200 && GameStateManager::CurrentState() == GameState::NewMatch; ++i) {
+    everythingClosed = popup->popUp->localScale().x < 1e-3f && popup->valueSlice->transform().localScale().x < 1e-3f &&
+                       popup->bg->material().color.a < 1e-3f;
+    g.Frames(1);
+  }
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Game);
+  EXPECT_TRUE(everythingClosed) << "the last frame of the popup shows nothing of it";
+}
+
+TEST_F(ScreensTest, ANewSlicesNumberGrowsWithItsBody) {
+  g.StartPlay();
+  Slice* s = g.spawner()->CurrentSlice();
+  ASSERT_NE(s, nullptr);
+  for (int frame = 0; frame < 8; ++frame) {
+    EXPECT_NEAR(s->text->transform().localScale().x, s->blendSlice->transform().localScale().x, 1e-4)
+        << "frame " << frame;
+    g.Frames(1);
+  }
+  EXPECT_NEAR(s->text->transform().localScale().x, 1.f, 1e-4);
+}
+
 TEST_F(ScreensTest, ASecondPressOfNextIsIgnoredUntilThePopupHasClosed) {
   GameStateManager::SetCurrentState(GameState::Game);
   NewMerge::value = 8;
   GameStateManager::SetCurrentState(GameState::NewMatch);
-  g.Seconds(1.1f);
+  g.Seconds(1.35f);
   auto* popup = Find<NewMerge>();
   popup->next->Click();
   g.Seconds(0.1f);

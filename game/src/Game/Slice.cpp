@@ -43,6 +43,10 @@ void Slice::CreationHandler() {
     blendSlice->transform().SetLocalScale({0, 0, 0});
     popIn_ = eng::tweens::DoScale(blendSlice->transform(), 1.f, 0.1f);
   }
+  if (text) {  // the number grows with its body
+    text->transform().SetLocalScale({0, 0, 0});
+    labelPopIn_ = eng::tweens::DoScale(text->transform(), 1.f, 0.1f);
+  }
   if (collision) collision->onCollisionCallBack.Add(this, &Slice::CollisionHandle);
   UpgradableObject::CreationHandler();
   ColorTrail();
@@ -127,6 +131,8 @@ void Slice::SetForcedValue(int val) {
   _value = val;
   UpdateText(true);
   popIn_.Kill(false);
+  labelPopIn_.Kill(false);
+  if (text) text->transform().SetLocalScale(eng::Vec3::One());
   if (blendSlice) {
     blendSlice->transform().SetLocalScale(eng::Vec3::One());
     blendSlice->SetShapeValueImmediatly(static_cast<int>(std::floor(Distance())) - 1);

@@ -275,12 +275,17 @@ void BuildNewMerge(Object* canvas, eng::Engine& e) {
   popup->bg = dimRenderer;
   RectTransform* body = Rect(root, "Popup", {0.5f, 0.5f}, {0, 60}, {860, 900});
   body->gameObject().AddComponent<eng::Image>()->sprite = "panel";
-  body->gameObject().GetComponent<eng::Image>()->color = kPanel;
+  // Opaque: the board stays behind the card.
+  body->gameObject().GetComponent<eng::Image>()->color = {kPanel.r, kPanel.g, kPanel.b, 1};
   popup->popUp = &body->transform();
   popup->NewMatch = Label(root, "Title", {0.5f, 0.5f}, {0, 620}, {900, 160}, "NEW MERGE!", 104, kAccent);
-  popup->NewMatchAmount = Label(&body->gameObject(), "Value", {0.5f, 0.5f}, {0, 170}, {760, 260}, "", 200);
+  popup->valueSlice =
+      Picture(&body->gameObject(), "Value Slice", {0.5f, 0.5f}, {0, 190}, {560, 340}, "slice", kInk, false);
+  popup->NewMatchAmount = Label(&body->gameObject(), "Value", {0.5f, 0.5f}, {0, 175}, {760, 220}, "", 150);
   Label(&body->gameObject(), "Earned", {0.5f, 0.5f}, {0, -40}, {700, 70}, "YOU EARNED", 48, {1, 1, 1, 0.7f});
-  popup->amount = Label(&body->gameObject(), "Amount", {0.5f, 0.5f}, {0, -140}, {700, 120}, "", 96, kAccent);
+  popup->amount = Label(&body->gameObject(), "Amount", {0.5f, 0.5f}, {155, -140}, {380, 120}, "", 96, kAccent);
+  popup->amount->alignment = eng::TextAnchor::MiddleLeft;
+  Picture(&popup->amount->gameObject(), "Coin", {0.5f, 0.5f}, {-250, 0}, {80, 80}, "coin", kAccent, false);
   popup->next = MakeButton(&body->gameObject(), "Next", {0.5f, 0.5f}, {0, -330}, {520, 160}, "CONTINUE", kButton, 64,
                            "button", false);
 

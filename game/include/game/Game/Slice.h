@@ -54,6 +54,7 @@ class Slice : public UpgradableObject {
   void SetBodyActive(bool active);
   void ColorTrail();
   eng::Tween popIn_;
+  eng::Tween labelPopIn_;
 };
 
 // Destroys its object once the particle effect on it has finished (detached merge bursts).
