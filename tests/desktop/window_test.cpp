@@ -192,10 +192,13 @@ class WindowTest : public ::testing::Test {
                             " '" + type + "' '" + value + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
+  // A run saved in progress, with a score and a level such a board takes to reach.
   void Board(const std::string& slots, int cylinder) {
     Set("Slice", "int[]", slots);
     Set("CylinderValue", "int", std::to_string(cylinder));
     Set("NewGame", "bool", "false");
+    Set("Score", "int", "1264");
+    Set("Level", "int", "7");
   }
 
   // Plays the script in the window; env is put before the command (display settings).
@@ -242,6 +245,16 @@ std::string FullBoard() {
   for (int ring = 0; ring < 4; ++ring)
     for (int slot = 0; slot < 11; ++slot)
       slots += (slots.empty() ? "" : ",") + std::to_string(1 + slot % 3 + 2 * (ring % 2));
+  return slots;
+}
+
+// The outer ring full of 2s over inner rings that never merge: the next launch (a 2 over a cylinder
+// of 4) cannot land and loses the run.
+std::string FullOuterRing() {
+  std::string slots;
+  for (int ring = 0; ring < 4; ++ring)
+    for (int slot = 0; slot < 11; ++slot)
+      slots += (slots.empty() ? "" : ",") + std::to_string(ring == 3 ? 2 : 3 + (ring + slot) % 3);
   return slots;
 }
 
@@ -306,7 +319,7 @@ bool Drawn(Rgb p) {
 bool Gold(Rgb p) { return p.r > 200 && p.g > 150 && p.b < 100; }
 
 TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
-  const char* sizes[] = {"1280x720", "1920x1080", "360x640", "1080x1920"};
+  const char* sizes[] = {"1280x720", "1920x1080", "360x640", "1080x1920", "540x960"};
   const Rgb play{250, 115, 92}, blue{84, 158, 250};
   for (const char* size : sizes) {
     const std::string window = std::string("--window ") + size, tag = std::string(" at ") + size;
@@ -337,6 +350,18 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
         << "the menu's statistics button stays under the panel" << tag;
 
     Board(FullBoard(), 7);
+    Set("BestScore", "int", "4960");
+    // The menu over the saved run: its texts above the board, none on it.
+    Shot saved = Screenshot("frames 40\n", std::string("menu-saved-") + size, true, window);
+    for (const char* c : kBoardColours) {
+      EXPECT_GT(saved.NearShare(saved.InColumn(0.1f, 0.25f, 0.9f, 0.64f), Hex(c)), 0.004f) << c << tag;
+      EXPECT_EQ(saved.NearShare(saved.InColumn(0, 0, 1, 0.225f), Hex(c), 8), 0.f) << c << " among the texts" << tag;
+    }
+    EXPECT_GT(saved.WhiteShare(saved.InColumn(0.1f, 0.18f, 0.5f, 0.22f)), 0.03f) << "the best score" << tag;
+    EXPECT_GT(saved.Share(saved.InColumn(0.55f, 0.17f, 0.95f, 0.21f), [](Rgb p) { return p.r > 170 && p.g > 170; }),
+              0.02f)
+        << "the level" << tag;
+
     Shot board = Screenshot("press Play\nframes 40\n", std::string("play-") + size, true, window);
     for (const char* c : kBoardColours)
       EXPECT_GT(board.NearShare(board.InColumn(0.1f, 0.22f, 0.9f, 0.68f), Hex(c)), 0.004f) << c << tag;
@@ -347,6 +372,19 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
       for (const auto& side : board.Sides())
         EXPECT_EQ(board.NearShare(side, Hex(c), 8), 0.f) << c << " beside the board" << tag;
     }
+
+    // A run lost at a new best: its figures on their card over the dimmed board, Retry and Home.
+    Board(FullOuterRing(), 2);
+    Set("BestScore", "int", "200");
+    Set("RunCoins", "float", "37");
+    Shot failed = Screenshot("press Play\nframes 30\ntap\nframes 100\n", std::string("failed-") + size, true, window);
+    EXPECT_GT(failed.WhiteShare(failed.InColumn(0.3f, 0.32f, 0.7f, 0.39f)), 0.05f) << "the run's score" << tag;
+    EXPECT_GT(failed.Share(failed.InColumn(0.2f, 0.4f, 0.8f, 0.435f), Gold), 0.05f) << "new best" << tag;
+    EXPECT_GT(failed.Share(failed.InColumn(0.25f, 0.5f, 0.75f, 0.55f), Gold), 0.03f) << "the run's coins" << tag;
+    EXPECT_GT(failed.NearShare(failed.InColumn(0.3f, 0.69f, 0.7f, 0.75f), play, 30), 0.3f) << "Retry" << tag;
+    EXPECT_GT(failed.NearShare(failed.InColumn(0.36f, 0.81f, 0.64f, 0.85f), blue, 30), 0.3f) << "Home" << tag;
+    for (const auto& side : failed.Sides())
+      EXPECT_EQ(failed.Share(side, Gold), 0.f) << "the screen stays in the column" << tag;
   }
 }
 

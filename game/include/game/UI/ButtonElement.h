@@ -56,6 +56,8 @@ class ButtonElement : public eng::Component, public notices::ButtonElement {
 
  private:
   Orvane::TransitionGate unfold_;  // a purchase's fold and unfold
+  eng::Tween blockFade_;           // the cover's running fade
+  void ClearBlock();               // owned: the cover goes at once
 };
 
 class ButtonsHolder : public eng::Component {

@@ -12,6 +12,7 @@
 #include "game/Game/CylinderRotation/SliceHolder.h"
 #include "game/Game/Slice.h"
 #include "game/Game/SlicesSpawner.h"
+#include "game/UI/DevelopmentKeys.h"
 
 namespace ringmerge {
 
@@ -26,7 +27,7 @@ eng::Routine RingsHolder::ChangeDirection() {
 }
 
 void RingsHolder::Update() {
-  if (eng::Input().GetKeyDown(eng::KeyCode::A)) SetDifferentRandom();
+  if (eng::Input().GetKeyDown(eng::KeyCode::A) && DevelopmentKeys::Active()) SetDifferentRandom();
 }
 
 float RingsHolder::RandomTarget() {
