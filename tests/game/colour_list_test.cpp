@@ -24,9 +24,12 @@ TEST(ColourMeasures, AgreeWithPublishedFigures) {
   struct Pair {
     Lab p, q;
     double de;
-  } pairs[] = {{{50, 2.6772, -79.7751}, {50, 0, -82.7485}, 2.0425}, {{50, 0, 0}, {50, -1, 2}, 2.3669},
-               {{50, 2.5, 0}, {73, 25, -18}, 27.1492},              {{50, 2.5, 0}, {61, -5, 29}, 22.8977},
-               {{50, 2.5, 0}, {56, -27, -3}, 31.9030},              {{50, 2.5, 0}, {58, 24, 15}, 19.4535}};
+  } pairs[] = {{{50, 2.6772, -79.7751}, {50, 0, -82.7485}, 2.0425},
+               {{50, 0, 0}, {50, -1, 2}, 2.3669},
+               {{50, 2.5, 0}, {73, 25, -18}, 27.1492},
+               {{50, 2.5, 0}, {61, -5, 29}, 22.8977},
+               {{50, 2.5, 0}, {56, -27, -3}, 31.9030},
+               {{50, 2.5, 0}, {58, 24, 15}, 19.4535}};
   for (const Pair& c : pairs) {
     EXPECT_NEAR(Ciede2000(c.p, c.q), c.de, 1e-4) << c.de;
     EXPECT_NEAR(Ciede2000(c.q, c.p), c.de, 1e-4) << c.de << ", the other way round";
@@ -56,8 +59,8 @@ TEST(ColourList, NeighbouringValuesDifferAndEveryNumberReadsOnItsSlice) {
   struct Shop {
     const char* name;
     int price;
-  } shop[] = {{"0", 0},        {"Ocean", 150},        {"Sunset", 300}, {"Forest", 500},
-              {"Clear Sight", 800}, {"Candy", 1200}, {"Neon", 2000}};
+  } shop[] = {{"0", 0},        {"Ocean", 150}, {"Sunset", 300}, {"Forest", 500}, {"Clear Sight", 800},
+              {"Candy", 1200}, {"Neon", 2000}};
   ASSERT_EQ(list->colorArray.size(), std::size(shop));
   for (size_t i = 0; i < std::size(shop); ++i) {
     const ringmerge::Colors& p = list->colorArray[i];
@@ -73,8 +76,8 @@ TEST(ColourList, NeighbouringValuesDifferAndEveryNumberReadsOnItsSlice) {
     if (p.colorsName != "Clear Sight") continue;
     for (Deficiency d : {Deficiency::Protanopia, Deficiency::Deuteranopia, Deficiency::Tritanopia})
       for (int v = 1; v < 11; ++v)
-        EXPECT_GE(Ciede2000(ToLab(Simulate(d, Linear(p.PieceColor(v)))), ToLab(Simulate(d, Linear(p.PieceColor(v + 1))))),
-                  12)
+        EXPECT_GE(
+            Ciede2000(ToLab(Simulate(d, Linear(p.PieceColor(v)))), ToLab(Simulate(d, Linear(p.PieceColor(v + 1))))), 12)
             << "deficiency " << static_cast<int>(d) << ": " << Value(v) << " and " << Value(v + 1);
   }
 }

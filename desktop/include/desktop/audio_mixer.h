@@ -35,7 +35,7 @@ class Mixer {
   // what was there. A limiter keeps the sum at or under kCeiling: moments that coincide (a
   // launch, a landing and a lost run) never clip.
   void Render(float* out, int frames, int channels);
-  static constexpr float kCeiling = 0.8414f;        // -1.5 dBFS
+  static constexpr float kCeiling = 0.8414f;       // -1.5 dBFS
   static constexpr float kLimiterRelease = 0.08f;  // seconds for the gain to come back most of the way
 
   size_t voiceCount() const { return voices_.size(); }  // voices not yet ended (paused included)
