@@ -101,16 +101,16 @@ eng::AudioClipPtr MakeMusicSection(int section) {
   for (int bar = 0; bar < 4; ++bar) {
     const Chord& c = *progression[bar];
     // The bass an octave up from the chord's root sits above 200 Hz with most of its energy.
-    Note(s, bar * 2.0, 2.0, c.bass * 2, c.bass * 2, 0.07, 0.9, 0.3, 0.03);
+    Note(s, bar * 2.0, 2.0, c.bass * 2, c.bass * 2, 0.08, 0.9, 0.3, 0.03);
     for (int step = 0; step < 8; ++step) {
       const double hz = c.tones[pattern[step]];
-      Note(s, bar * 2.0 + step * 0.25, 0.25, hz, hz, 0.13, 0.16, 0.15, 0.01);
+      Note(s, bar * 2.0 + step * 0.25, 0.25, hz, hz, 0.15, 0.16, 0.15, 0.01);
     }
     for (int beat = 0; beat < 4; ++beat) {
       const int pick = draw.Below(5);  // four chord tones an octave up, or a rest
       if (pick == 4) continue;
       const double hz = c.tones[pick] * 2;
-      Note(s, bar * 2.0 + beat * 0.5, 0.5, hz, hz, 0.06, 0.25, 0.1, 0.02);
+      Note(s, bar * 2.0 + beat * 0.5, 0.5, hz, hz, 0.07, 0.25, 0.1, 0.02);
     }
   }
   s.resize(Samples(8.0));  // every note ends inside the section: the seams are silent on both sides
