@@ -259,7 +259,7 @@ std::string FullOuterRing() {
 }
 
 // The first pack's colours of the values on the full board.
-const char* const kBoardColours[] = {"#D58951", "#F2DB5C", "#B0D551", "#89F25C", "#51D561"};
+const char* const kBoardColours[] = {"#D45214", "#FFB95A", "#877E01", "#9BD847", "#038F43"};
 
 TEST_F(WindowTest, TheMenuShowsTheTitleAndAPlayButtonWithItsLabel) {
   Shot s = Screenshot("frames 30\n", "menu");
@@ -281,7 +281,7 @@ TEST_F(WindowTest, TheBoardDrawsEverySliceInItsPackColourWithItsLabel) {
   // The board fills the middle of the window.
   for (const char* c : kBoardColours) EXPECT_GT(s.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex(c)), 1500) << c;
   EXPECT_GT(s.White(0.1f, 0.22f, 0.9f, 0.68f), 1000) << "the slices' labels";
-  EXPECT_GT(s.Near(0.42f, 0.39f, 0.58f, 0.47f, Hex("#51D5D1")), 1500) << "the cylinder's 128, centred";
+  EXPECT_GT(s.Near(0.42f, 0.39f, 0.58f, 0.47f, Hex("#038A8B")), 1500) << "the cylinder's 128, centred";
   for (const char* c : kBoardColours) EXPECT_LT(s.Near(0, 0.8f, 1, 1, Hex(c)), 50) << c << " below the board";
   EXPECT_GT(s.White(0.3f, 0.04f, 0.7f, 0.14f), 300) << "the score";
 }
@@ -302,14 +302,14 @@ TEST_F(WindowTest, TheShopShowsThePacksAndABoughtPackColoursTheGame) {
   Set("OV_CA", "float", "500");
   Shot shop = Screenshot("press Colors\nframes 40\npress Pack 1\nframes 40\n", "shop");
   EXPECT_GT(shop.DistinctColours(), 50);
-  for (const char* c : {"#F25C5C", "#52EABC", "#F74A69"})
+  for (const char* c : {"#D45214", "#058771", "#FEC2CE"})
     EXPECT_GT(shop.Near(0.05f, 0.12f, 0.95f, 0.29f, Hex(c)), 300) << c;
   EXPECT_GT(shop.White(0.05f, 0.12f, 0.95f, 0.29f), 300) << "the pack names";
   Board(FullBoard(), 7);
   Shot play = Screenshot("press Play\nframes 40\n", "play-ocean", false);
   EXPECT_GT(play.Near(0, 0, 0.1f, 0.05f, Hex("#0E3B5C"), 20), 500) << "the pack's background at the top";
-  EXPECT_GT(play.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex("#48CEB6")), 1000) << "a 2 in the pack's colours";
-  EXPECT_LT(play.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex("#D58951")), 50) << "no 2 in the first pack's";
+  EXPECT_GT(play.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex("#058771")), 1000) << "a 2 in the pack's colours";
+  EXPECT_LT(play.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex("#D45214")), 50) << "no 2 in the first pack's";
 }
 
 // Anything the interface draws (not the background's dark gradient): a lit or saturated pixel.
@@ -340,7 +340,7 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
 
     Set("OV_CA", "float", "500");  // the first packs affordable: shown without their cover
     Shot shop = Screenshot("press Colors\nframes 40\n", std::string("shop-") + size, true, window);
-    for (const char* c : {"#F25C5C", "#52EABC", "#F74A69"})
+    for (const char* c : {"#D45214", "#058771", "#FEC2CE"})
       EXPECT_GT(shop.NearShare(shop.InColumn(0.05f, 0.12f, 0.95f, 0.3f), Hex(c)), 0.002f) << c << tag;
     EXPECT_GT(shop.NearShare(shop.InColumn(0.25f, 0.88f, 0.75f, 0.95f), blue, 30), 0.3f)
         << "Back, below every card" << tag;
@@ -365,7 +365,7 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
     Shot board = Screenshot("press Play\nframes 40\n", std::string("play-") + size, true, window);
     for (const char* c : kBoardColours)
       EXPECT_GT(board.NearShare(board.InColumn(0.1f, 0.22f, 0.9f, 0.68f), Hex(c)), 0.004f) << c << tag;
-    EXPECT_GT(board.NearShare(board.InColumn(0.42f, 0.39f, 0.58f, 0.47f), Hex("#51D5D1")), 0.3f)
+    EXPECT_GT(board.NearShare(board.InColumn(0.42f, 0.39f, 0.58f, 0.47f), Hex("#038A8B")), 0.3f)
         << "the cylinder, centred" << tag;
     for (const char* c : kBoardColours) {
       EXPECT_EQ(board.NearShare(board.InColumn(0, 0, 1, 0.2f), Hex(c), 8), 0.f) << c << " above the board" << tag;

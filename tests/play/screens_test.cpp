@@ -311,8 +311,10 @@ TEST_F(ShopTest, ThePacksPicturesAndTheBackdropAreDrawnInTheirPacksColours) {
     const eng::SpriteArt* owned = ui.FindSprite(packs[i].purchased);
     ASSERT_NE(swatch, nullptr);
     ASSERT_NE(owned, nullptr);
-    EXPECT_EQ(swatch->stripes, packs[i].colors);
-    EXPECT_EQ(owned->stripes, packs[i].colors);
+    // The stripes are the board's colours of 2, 4, 8, 16 and 32.
+    const std::vector<eng::Color> first(packs[i].colors.begin() + 1, packs[i].colors.begin() + 6);
+    EXPECT_EQ(swatch->stripes, first);
+    EXPECT_EQ(owned->stripes, first);
     EXPECT_FALSE(swatch->ticked);
     EXPECT_TRUE(owned->ticked) << "an owned pack's picture carries the tick";
   }

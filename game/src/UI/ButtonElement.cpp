@@ -10,6 +10,10 @@
 
 namespace ringmerge {
 
+namespace {
+constexpr int kSwatchValues = 5;  // one stripe each: 2, 4, 8, 16, 32
+}  // namespace
+
 using Orvane::GameCurrencyManager;
 using Orvane::SaveManager;
 
@@ -153,10 +157,12 @@ void ButtonsHolder::CreateButton(int i) {
   if (i < static_cast<int>(packs.size())) {
     const Colors& p = packs[static_cast<size_t>(i)];
     s = {i, p.price, p.colorsName, p.sprite, p.purchased, false, p.DisplayName()};
-    // The button's pictures: a swatch of the pack's colours, the owned one ticked.
+    // The button's pictures: a swatch of the colours the board gives the first values, the
+    // owned one ticked.
     auto& ui = engine().Service<eng::UiSystem>();
-    if (!p.sprite.empty()) ui.DefineSprite(p.sprite, {p.colors, false});
-    if (!p.purchased.empty()) ui.DefineSprite(p.purchased, {p.colors, true});
+    const std::vector<eng::Color> swatch = p.FirstValues(kSwatchValues);
+    if (!p.sprite.empty()) ui.DefineSprite(p.sprite, {swatch, false});
+    if (!p.purchased.empty()) ui.DefineSprite(p.purchased, {swatch, true});
   } else {
     s.IsLocked = true;
   }
