@@ -234,7 +234,7 @@ TEST_F(ScreensTest, TheDevelopmentKeysActOnlyWithTheConsoleOpenOrTheirVariableSe
     ringmerge::Slice* waiting = g.spawner()->CurrentSlice();
     ASSERT_NE(waiting, nullptr);
     std::vector<float> targets;
-    for (auto* r : g.rings()->rotationCylinders) targets.push_back(r->newValue);
+    for (const auto& r : g.rings()->rotationCylinders) targets.push_back(r->newValue);
     for (auto key : {eng::KeyCode::D, eng::KeyCode::A}) {
       g.engine().input().KeyDown(key);
       g.Frames(1);
@@ -242,7 +242,7 @@ TEST_F(ScreensTest, TheDevelopmentKeysActOnlyWithTheConsoleOpenOrTheirVariableSe
       g.Frames(1);
     }
     std::vector<float> now;
-    for (auto* r : g.rings()->rotationCylinders) now.push_back(r->newValue);
+    for (const auto& r : g.rings()->rotationCylinders) now.push_back(r->newValue);
     EXPECT_EQ(g.spawner()->CurrentSlice() != waiting, c.acts) << "D: a new waiting slice";
     EXPECT_EQ(now != targets, c.acts) << "A: new ring speeds";
   }
