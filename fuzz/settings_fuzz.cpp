@@ -52,9 +52,14 @@ void CheckColors(const nlohmann::json& j) {
   if (!ringmerge::ColorList::Read(r, list) || !r.ok()) return;
   for (auto& p : list.ColorArray()) {
     if (p.price < 0 || p.colors.size() < 14) __builtin_trap();
+    auto inRange = [](const eng::Color& c) {
+      return c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1 && c.a >= 0 && c.a <= 1;
+    };
     for (auto& c : p.colors)
-      if (!(c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1 && c.a >= 0 && c.a <= 1))
-        __builtin_trap();
+      if (!inRange(c)) __builtin_trap();
+    // Every value has a label colour, however short (or missing) the list of them.
+    for (int v = -15; v <= 30; ++v)
+      if (!inRange(p.LabelColor(v)) || !inRange(p.PieceColor(v))) __builtin_trap();
   }
 }
 

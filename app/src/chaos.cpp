@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "app/paths.h"
+#include "app/session.h"
 #include "engine/json_text.h"
 #include "engine/kvstore.h"
 #include "engine/resources.h"
@@ -743,6 +744,19 @@ ChaosReport RunChaos(const ChaosOptions& options) {
   if (ec || !std::filesystem::is_directory(dir, ec))
     return cannot("cannot use the data folder " + dir + ": " + (ec ? ec.message() : "not a folder"));
   report.dataDir = dir;
+  // The games it launches take the folder's lock; a folder another game uses is no place to
+  // play, and not an invariant that broke.
+  eng::KvStore::SetDataDir(dir);
+  std::string lockWhy;
+  const eng::LockState lock = eng::KvStore::LockDataDir(&lockWhy);
+  eng::KvStore::UnlockDataDir();
+  if (!eng::LockAllowsPlay(lock)) {
+    report.failure = "seed " + std::to_string(options.seed) + ", step 0: " +
+                     (lock == eng::LockState::Busy ? std::string(kAlreadyRunning) + ": " + dir : lockWhy);
+    report.folderInUse = true;
+    report.dataDir.clear();
+    return report;
+  }
   const std::string binary = options.binary.empty() ? SelfPath() : options.binary;
 
   std::mt19937_64 setup(options.seed ^ 0x9e3779b97f4a7c15ULL);

@@ -110,6 +110,8 @@ TEST_F(HostileInput, FlagValuesOutsideTheirRangeAreUsageErrors) {
                {"--headless --frames", "--frames needs"},
                {"--headless --fixed-dt 0", "--fixed-dt needs"},
                {"--headless --fixed-dt 1e-300", "--fixed-dt needs"},  // a positive double that is 0 as a float
+               {"--headless --fixed-dt 1e-40", "--fixed-dt needs"},   // a subnormal float
+               {"--headless --fixed-dt 0.00009", "--fixed-dt needs"},
                {"--headless --fixed-dt 2", "--fixed-dt needs"},
                {"--headless --fixed-dt nan", "--fixed-dt needs"},
                {"--headless --fixed-dt inf", "--fixed-dt needs"},
@@ -128,11 +130,16 @@ TEST_F(HostileInput, FlagValuesOutsideTheirRangeAreUsageErrors) {
                {"--headless --script ''", "--script needs"},
                {"--headless --data-dir ''", "--data-dir needs"},
                {"--headless --store-set Score int", "the value is missing"},
+               // Once ignored headless with exit 0 (the window refused them).
+               {"--headless --report r.html", "--report and --replay-dir go with --headless --autoplay"},
+               {"--headless --frames 3 --replay-dir replays", "--report and --replay-dir go with"},
+               {"--headless --replace-store", "--replace-store goes with --headless --replay FILE --data-dir DIR"},
                {"--frobnicate", "unknown option '--frobnicate'"}};
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), 2) << c.args;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.args << ": " << err.substr(0, 300);
   }
+  EXPECT_EQ(Run("--headless --frames 2 --fixed-dt 0.0001"), 0) << "the shortest step, though its float is below 1e-4";
 }
 
 // Folders named from outside that loop, are files, are missing or are longer than PATH_MAX: each

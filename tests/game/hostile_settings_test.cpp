@@ -107,6 +107,7 @@ std::vector<AssetCase> Assets() {
          {{{"colorsName", "A"},
            {"price", 150},
            {"colors", colours},
+           {"labelColors", colours},
            {"sprite", "s"},
            {"purchased", "p"},
            {"back", "b"},
@@ -118,6 +119,8 @@ std::vector<AssetCase> Assets() {
         {"/colorArray/0/price", Kind::Int, true, {neg, 2147483648LL}},
         {"/colorArray/0/colors", Kind::List, true, {}},
         {"/colorArray/0/colors/0", Kind::Colour, true, {}},  // removed: 13 colours are too few
+        {"/colorArray/0/labelColors", Kind::List, false, {}},
+        {"/colorArray/0/labelColors/0", Kind::Colour, false, {}},  // removed: that label reads white
         {"/colorArray/0/sprite", Kind::Text, false, {}},
         {"/colorArray/0/purchased", Kind::Text, false, {}},
         {"/colorArray/0/back", Kind::Text, false, {}},

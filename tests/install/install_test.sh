@@ -14,9 +14,10 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
-# Outside the build tree, so the binary cannot fall back on the source tree's assets.
+# Outside the build tree, so the binary cannot fall back on the source tree's assets; stripped, as
+# the README installs it and the .deb ships it.
 stage() {
-  cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  cmake --install "$build" --prefix "$work/prefix" --strip >/dev/null
 }
 
 # The package that owns a library file, under any of the names merged /usr gives it.
