@@ -12,6 +12,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/random_draw.h"
 #include "engine/tween.h"
 
 namespace eng {
@@ -122,7 +123,7 @@ class ParticleSystem : public Component {
  private:
   std::vector<Particle> particles_;
   bool playing_ = false;
-  std::minstd_rand rng_;
+  SplitMix64 rng_;
 };
 
 struct GradientColorKey {
