@@ -53,7 +53,7 @@ TEST(RandomDraw, AFloatReachesBothEndsOfItsRange) {
       {{step << 24}, -1.f, 1.f, 1.f},
       {{step << 23}, -1.f, 1.f, 0.f},
       {{UINT64_MAX, step << 24}, 5.f, 7.f, 7.f},  // past the grid: drawn again
-      {{}, 3.f, 3.f, 3.f},                       // an empty range is its low end, with no word
+      {{}, 3.f, 3.f, 3.f},                        // an empty range is its low end, with no word
       {{}, 3.f, 2.f, 3.f},
   };
   for (const Case& c : cases) {
