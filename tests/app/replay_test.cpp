@@ -179,7 +179,8 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
          h["replay"] = {1080, 1920};
        }),
        "not a ringmerge replay"},
-      {"another format", header([](json& h) { h["format"] = 2; }), "format version 2"},
+      {"another format", header([](json& h) { h["format"] = ringmerge::app::kReplayFormat + 1; }), "format version 3"},
+      {"format 1, whose paused frames ran the game", header([](json& h) { h["format"] = 1; }), "format version 1"},
       {"cut short", std::vector<std::string>(good.begin(), good.end() - 1), "no end record"},
       {"record after the end", with(good, good.size(), "{\"t\":\"pause\",\"on\":true}"), "after the end"},
       {"unknown record", with(good, 1, "{\"t\":\"teleport\"}"), "unknown record kind"},
@@ -225,10 +226,10 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
 
   // The binary refuses with exit 2 and says why: a damaged file, another format, other assets.
   const std::string file = Path("bad.replay");
-  WriteLines(file, header([](json& h) { h["format"] = 2; }));
+  WriteLines(file, header([](json& h) { h["format"] = 1; }));
   Outcome format = Binary("--headless --replay '" + file + "'");
   EXPECT_EQ(format.code, 2);
-  EXPECT_NE(format.err.find("format version 2; this ringmerge plays version 1 only"), std::string::npos) << format.err;
+  EXPECT_NE(format.err.find("format version 1; this ringmerge plays version 2 only"), std::string::npos) << format.err;
 
   WriteLines(file, header([](json& h) { h["assets"] = "0123456789abcdef"; }));
   Outcome assets = Binary("--headless --replay '" + file + "'");
