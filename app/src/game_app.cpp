@@ -39,10 +39,19 @@ GameApp::~GameApp() {
 bool GameApp::Boot() {
   if (!options_.dataDir.empty()) eng::KvStore::SetDataDir(options_.dataDir);
   // Two games on one folder would overwrite each other's progress.
-  if (std::string why; !eng::KvStore::LockDataDir(&why)) {
-    std::cerr << "ringmerge: " << kAlreadyRunning << ": " << eng::KvStore::DataDir() << "\n";
-    bootFailure_ = kExitAlreadyRunning;
-    return false;
+  std::string why;
+  switch (eng::KvStore::LockDataDir(&why)) {
+    case eng::LockState::Held:
+    case eng::LockState::ReadOnly: break;  // the store says that nothing is saved
+    case eng::LockState::NoLocks: eng::Log::Warning("KvStore: " + why); break;
+    case eng::LockState::Busy:
+      std::cerr << "ringmerge: " << kAlreadyRunning << ": " << eng::KvStore::DataDir() << "\n";
+      bootFailure_ = kExitAlreadyRunning;
+      return false;
+    case eng::LockState::Blocked:
+      std::cerr << "ringmerge: " << why << "\n";
+      bootFailure_ = kExitAlreadyRunning;
+      return false;
   }
   const std::string resources = FindResourceDir(options_.resourcesDir);
   if (resources.empty()) {

@@ -68,7 +68,7 @@ std::string ShownScreen(eng::Engine& engine) {
   auto* manager = engine.FindObjectOfType<Orvane::UIManager>();
   if (!manager) return "";
   for (auto& [state, screen] : manager->screens())
-    if (screen->gameObject().activeInHierarchy()) return screen->gameObject().name();
+    if (screen && screen->gameObject().activeInHierarchy()) return screen->gameObject().name();
   return "";
 }
 
@@ -144,7 +144,7 @@ nlohmann::json DumpGame(eng::Engine& engine) {
   j["best"] = ScoreManager::BestScore();
   j["level"] = LevelManager::CurrentLevel();
   j["currency"] = Orvane::GameCurrencyManager::CurrencyAmount();
-  j["pending"] = CurrencyAnimation::lastShownValue;
+  j["pending"] = CurrencyAnimation::lastShownValue.get();
   j["cylinder"] = Cylinder::cylinder ? Cylinder::cylinder->Value() : 0;
   // The board as a leave now would save it (a falling slice in the slot it will land in).
   nlohmann::json slots = nlohmann::json::array();
@@ -180,7 +180,8 @@ std::string CheckBoard(eng::Engine& engine) {
 
 std::string CheckBoard(const SliceStateSaver& saver) {
   std::set<Slice*> held;
-  for (SliceHolder* h : saver.sliceHolders) {
+  for (const auto& ref : saver.sliceHolders) {
+    SliceHolder* h = ref.get();
     if (!h->HaveSlice()) continue;
     Slice* s = h->CurrentSlice();
     if (!held.insert(s).second) return "a slice sits in two slots";

@@ -127,15 +127,17 @@ bool Has(const nlohmann::json& list, const std::string& name) {
   return false;
 }
 
-TEST_F(ScriptTest, MenuPlayLoseRetryBackToTheMenu) {
+TEST_F(ScriptTest, MenuPlayLoseRetryStartsTheNextRunOnceTheBoardIsUncovered) {
   PresetFullOuterRing();
+  ASSERT_EQ(Tool("--store-set RunCoins float 37"), 0);
   Result r = Play(
       "dump\n"
       "press Play\nframes 30\ndump\n"
       "tap\nframes 90\ndump\n"
-      "frames 60\npress Retry\nframes 5\ndump\n");
+      "frames 60\npress Retry\nframes 5\ndump\n"
+      "frames 120\ndump\n");
   ASSERT_EQ(r.code, 0) << Stderr();
-  ASSERT_EQ(r.dumps.size(), 4u);
+  ASSERT_EQ(r.dumps.size(), 5u);
   EXPECT_EQ(r.dumps[0]["state"], "Menu");
   EXPECT_EQ(r.dumps[0]["screen"], "Main Menu");
   EXPECT_TRUE(Has(r.dumps[0]["buttons"], "Play"));
@@ -147,6 +149,81 @@ TEST_F(ScriptTest, MenuPlayLoseRetryBackToTheMenu) {
   EXPECT_EQ(r.dumps[2]["screen"], "Level Failed");
   EXPECT_EQ(r.dumps[3]["state"], "Menu");
   EXPECT_EQ(r.dumps[3]["slots"], nlohmann::json(std::vector<int>(44, -1))) << "the failed run is not resumed";
+  // Through the play button's own steps: the level raised once, one level start, a new run's sum.
+  EXPECT_EQ(r.dumps[4]["state"], "Game");
+  EXPECT_EQ(r.dumps[4]["level"], 1);
+  EXPECT_EQ(AnalyticsCount("level_start"), 1);
+  EXPECT_EQ(Store()["RunCoins"]["value"], 0);
+}
+
+TEST_F(ScriptTest, HomeOnTheFailedScreenReloadsIntoTheMenuWithoutTheAd) {
+  PresetFullOuterRing();
+  ASSERT_EQ(Tool("--store-set OV_IFL bool true"), 0);  // ads are allowed at once
+  Result r = Play("frames 720\npress Play\nframes 30\ntap\nframes 150\npress Home\nframes 300\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  ASSERT_EQ(r.dumps.size(), 1u);
+  EXPECT_EQ(r.dumps[0]["state"], "Menu") << "no run starts by itself";
+  EXPECT_TRUE(Has(r.dumps[0]["buttons"], "Play"));
+  EXPECT_EQ(r.dumps[0]["slots"], nlohmann::json(std::vector<int>(44, -1)));
+  EXPECT_EQ(AnalyticsCount("level_start"), 0);
+  std::ifstream events(dir / "analytics.jsonl");
+  std::stringstream ss;
+  ss << events.rdbuf();
+  EXPECT_EQ(ss.str().find("level_failed_popup"), std::string::npos) << "no interstitial asked for";
+}
+
+// The hit happens within a few frames of the tap; the screen comes half a second later.
+TEST_F(ScriptTest, TheFailedScreenWaitsABeatThenShowsTheRunsFigures) {
+  struct Case {
+    const char* what;
+    int best;
+    const char* newBest;  // the label as seen, or null when hidden
+    const char* bestShown;
+  } cases[] = {
+      {"a new best", 200, "NEW BEST!", "BEST 300"},
+      {"below the best", 500, nullptr, "BEST 500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir / "save.db");
+    PresetFullOuterRing();
+    ASSERT_EQ(Tool("--store-set Score int 300"), 0);
+    ASSERT_EQ(Tool("--store-set BestScore int " + std::to_string(c.best)), 0);
+    ASSERT_EQ(Tool("--store-set RunCoins float 37"), 0);
+    std::string script = "press Play\nframes 30\ntap\n";
+    for (int i = 0; i < 30; ++i) script += "frames 3\ndump\n";
+    Result r = Play(script);
+    ASSERT_EQ(r.code, 0) << Stderr();
+    size_t hit = 0;
+    while (hit < r.dumps.size() && r.dumps[hit]["state"] != "LevelFailed") ++hit;
+    ASSERT_LT(hit + 9, r.dumps.size()) << "the run is lost soon after the tap";
+    EXPECT_EQ(r.dumps[hit]["score"], 0) << "the score is reset at the hit";
+    for (size_t i = hit; i < hit + 9; ++i) {  // 27 frames: within the beat
+      EXPECT_TRUE(r.dumps[i]["buttons"].empty()) << "dump " << i;
+      EXPECT_FALSE(r.dumps[i]["labels"].contains("Level Failed/Title")) << "dump " << i;
+    }
+    const nlohmann::json& shown = r.dumps.back();
+    EXPECT_TRUE(Has(shown["buttons"], "Retry"));
+    EXPECT_TRUE(Has(shown["buttons"], "Home"));
+    EXPECT_EQ(shown["labels"]["Result/Score"], "300");
+    EXPECT_EQ(shown["labels"]["Best"], c.bestShown);
+    EXPECT_EQ(shown["labels"]["Coins"], "+37");
+    if (c.newBest) EXPECT_EQ(shown["labels"]["New Best"], c.newBest);
+    else EXPECT_FALSE(shown["labels"].contains("New Best"));
+  }
+}
+
+TEST_F(ScriptTest, AKillDuringTheBeatKeepsNoLostRun) {
+  PresetFullOuterRing();
+  ASSERT_EQ(Tool("--store-set Score int 300"), 0);
+  const nlohmann::json during = PlayUntilDumpThenKill("press Play\nframes 30\ntap\nframes 20\n");
+  ASSERT_EQ(during["state"], "LevelFailed");
+  ASSERT_TRUE(during["buttons"].empty()) << "still in the beat";
+  Result next = Play("dump\n");
+  ASSERT_EQ(next.code, 0) << Stderr();
+  EXPECT_EQ(next.dumps[0]["slots"], nlohmann::json(std::vector<int>(44, -1)));
+  EXPECT_EQ(next.dumps[0]["score"], 0);
+  EXPECT_EQ(next.dumps[0]["best"], 300);
 }
 
 TEST_F(ScriptTest, ARunLeftByQuittingIsThereAtTheNextLaunch) {
@@ -160,6 +237,39 @@ TEST_F(ScriptTest, ARunLeftByQuittingIsThereAtTheNextLaunch) {
   EXPECT_EQ(second.dumps[0]["cylinder"], first.dumps[0]["cylinder"]);
   EXPECT_EQ(second.dumps[0]["score"], first.dumps[0]["score"]);
   EXPECT_EQ(second.dumps[1]["level"], 1) << "resuming does not raise the level";
+}
+
+// An empty board over a cylinder of 256: a new slice is drawn from 2 to 64.
+TEST_F(ScriptTest, TheWaitingSliceIsKeptWithTheRunAndUsedOnce) {
+  std::string empty = "-1";
+  for (int i = 1; i < 44; ++i) empty += ",-1";
+  ASSERT_EQ(Tool("--store-set Slice int[] " + empty), 0);
+  ASSERT_EQ(Tool("--store-set CylinderValue int 8"), 0);
+  ASSERT_EQ(Tool("--store-set NewGame bool false"), 0);
+  auto kept = [&] { return Store()["WaitingSlice"]["value"]; };
+  for (int seed : {1, 2, 3}) {  // whatever the next launch would draw
+    Result first = Play("press Play\nframes 30\ndump\nquit\n", "--seed " + std::to_string(seed));
+    Result second = Play("dump\nquit\n", "--seed " + std::to_string(seed + 10));
+    EXPECT_EQ(kept(), first.dumps[0]["slice"]) << "left in the menu before the run resumed: still kept";
+    Result third = Play("press Play\nframes 30\ndump\nquit\n", "--seed " + std::to_string(seed + 20));
+    ASSERT_EQ(third.code, 0) << Stderr();
+    EXPECT_EQ(third.dumps[0]["slice"], first.dumps[0]["slice"]) << "seed " << seed;
+  }
+  // Launched, the kept slice is spent: the next one is drawn and kept in its turn.
+  ASSERT_EQ(Tool("--store-set WaitingSlice int 6"), 0);
+  Result r = Play("press Play\nframes 30\ndump\ntap\nframes 90\ndump\nquit\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  EXPECT_EQ(r.dumps[0]["slice"], 6);
+  EXPECT_EQ(kept(), r.dumps[1]["slice"]);
+}
+
+TEST_F(ScriptTest, AKeptWaitingSliceIsIgnoredWhenNoRunIsSaved) {
+  // As a lost run leaves the store: "NewGame" true, the last waiting slice still written.
+  ASSERT_EQ(Tool("--store-set WaitingSlice int 5"), 0);
+  ASSERT_EQ(Tool("--store-set NewGame bool true"), 0);
+  Result r = Play("press Play\nframes 30\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  EXPECT_EQ(r.dumps[0]["slice"], 1) << "drawn as ever: a 2 over a new cylinder";
 }
 
 TEST_F(ScriptTest, TheHomeButtonSavesAndReloadsIntoTheMenu) {
@@ -182,6 +292,7 @@ TEST_F(ScriptTest, ThePopupPaysOutAndClosesThroughAnInterstitial) {
   EXPECT_EQ(r.dumps[0]["state"], "NewMatch");
   EXPECT_GT(r.dumps[0]["currency"].get<float>(), 0.f) << "opening the popup paid the pending currency out";
   EXPECT_EQ(r.dumps[0]["currency"], r.dumps[0]["pending"]);
+  EXPECT_EQ(Store()["RunCoins"]["value"], r.dumps[0]["currency"]) << "the run's sum of payouts";
   EXPECT_EQ(r.dumps[2]["state"], "Game");
   std::ifstream events(dir / "analytics.jsonl");
   std::stringstream ss;

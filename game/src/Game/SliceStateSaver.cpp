@@ -8,6 +8,7 @@
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "game/Game/CylinderRotation/RingsHolder.h"
 #include "game/Game/CylinderRotation/SliceHolder.h"
+#include "game/Game/RunOver.h"
 #include "game/Game/Slice.h"
 #include "game/Game/SlicesSpawner.h"
 #include "game/Managers/SaveKeys.h"
@@ -82,8 +83,7 @@ std::vector<int> SliceStateSaver::SlotValues() const {
 }
 
 void SliceStateSaver::OnUnubscribe(GameState gamestate) {
-  if (gamestate == GameState::LevelFailed)
-    Orvane::OfflineManager::OnGoToOffline.Remove(this, &SliceStateSaver::SaveGame);
+  if (RunIsOver(gamestate)) Orvane::OfflineManager::OnGoToOffline.Remove(this, &SliceStateSaver::SaveGame);
 }
 
 void SliceStateSaver::OnDestroy() {

@@ -10,6 +10,10 @@
 
 namespace ringmerge {
 
+namespace {
+constexpr int kSwatchValues = 5;  // one stripe each: 2, 4, 8, 16, 32
+}  // namespace
+
 using Orvane::GameCurrencyManager;
 using Orvane::SaveManager;
 
@@ -52,9 +56,15 @@ void ButtonElement::Initialize(const ButtonSettings& s, const std::string& id) {
 
 void ButtonElement::UpdateBlock(float, float) {
   if (!blockText) return;
+  blockFade_.Kill(false);  // the newest balance decides
   if (GameCurrencyManager::CurrencyAmount() < static_cast<float>(buttonSettings.Price))
-    eng::tweens::DoFade(*blockText, 1.f, 0.5f).SetEase(eng::Ease::OutQuart);
-  else eng::tweens::DoFade(*blockText, 0.f, 0.2f).SetEase(eng::Ease::InQuart);
+    blockFade_ = eng::tweens::DoFade(*blockText, 1.f, 0.5f).SetEase(eng::Ease::OutQuart);
+  else blockFade_ = eng::tweens::DoFade(*blockText, 0.f, 0.2f).SetEase(eng::Ease::InQuart);
+}
+
+void ButtonElement::ClearBlock() {
+  blockFade_.Kill(false);
+  if (blockText) blockText->color.a = 0;
 }
 
 bool ButtonElement::IsSelected() const { return SaveManager::Load(SaveKeys::ColorPack, 0) == buttonSettings.Index; }
@@ -75,8 +85,10 @@ void ButtonElement::OnClick() {
     if (cost > 0) OnUnlockSkin();
   });
   if (!stored) return;
-  // Owned from this moment: the price is paid once, whatever the fold below is doing.
+  // Owned from this moment: the price is paid once, whatever the fold below is doing. The
+  // balance's notice came while the price still stood; the cover it started goes again.
   buttonSettings.Price = 0;
+  ClearBlock();
   ButtonsHolder::Deselect.Raise();
   OnClickAction.Raise();
   if (wasSelected || cost == 0) {
@@ -101,6 +113,7 @@ void ButtonElement::ShowOwned() {
   if (purchased) purchased->gameObject().SetActive(true);
   if (price) price->SetActive(false);
   buttonSettings.Price = 0;
+  ClearBlock();
   if (priceText) priceText->text = "0";
 }
 
@@ -144,10 +157,12 @@ void ButtonsHolder::CreateButton(int i) {
   if (i < static_cast<int>(packs.size())) {
     const Colors& p = packs[static_cast<size_t>(i)];
     s = {i, p.price, p.colorsName, p.sprite, p.purchased, false, p.DisplayName()};
-    // The button's pictures: a swatch of the pack's colours, the owned one ticked.
+    // The button's pictures: a swatch of the colours the board gives the first values, the
+    // owned one ticked.
     auto& ui = engine().Service<eng::UiSystem>();
-    if (!p.sprite.empty()) ui.DefineSprite(p.sprite, {p.colors, false});
-    if (!p.purchased.empty()) ui.DefineSprite(p.purchased, {p.colors, true});
+    const std::vector<eng::Color> swatch = p.FirstValues(kSwatchValues);
+    if (!p.sprite.empty()) ui.DefineSprite(p.sprite, {swatch, false});
+    if (!p.purchased.empty()) ui.DefineSprite(p.purchased, {swatch, true});
   } else {
     s.IsLocked = true;
   }

@@ -1,8 +1,10 @@
 #include "game/UI/MainMenu.h"
 
 #include "engine/kvstore.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/FadeGameSystem/FadeGameManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "game/AnalyticsEvents/LevelStartEvent.h"
 #include "game/Game/SliceStateSaver.h"
@@ -14,6 +16,15 @@ namespace ringmerge {
 
 using Orvane::GameState;
 using Orvane::GameStateManager;
+
+namespace {
+struct NextLoad {
+  bool startRun = false;
+};
+NextLoad& Next() { return Orvane::OrvaneContext::StateOf<NextLoad>(); }
+}  // namespace
+
+void MainMenu::StartNextRunOnLoad() { Next().startRun = true; }
 
 void MainMenu::Awake() {
   // Beside the column from the moment the scene is built: a reloaded scene is drawn (and read)
@@ -28,6 +39,17 @@ void MainMenu::Start() {
   if (play) play->onClick.Add(this, &MainMenu::PlayPressed);
   if (openShop) openShop->onClick.Add(this, &MainMenu::OpenShop);
   if (closeShop) closeShop->onClick.Add(this, &MainMenu::CloseShop);
+  if (Next().startRun) {
+    Next().startRun = false;
+    StartRoutine(StartWhenUncovered());
+  }
+}
+
+eng::Routine MainMenu::StartWhenUncovered() {
+  co_await eng::WaitFrames{1};  // the scene's opening fade has been asked for
+  while (Orvane::FadeGameManager::Behaviour() && !Orvane::FadeGameManager::CanStartFade()) co_await eng::WaitFrames{1};
+  // A press of Play in the meantime has started the run already.
+  if (GameStateManager::CurrentState() == GameState::Menu && starting_.Begin()) StartRun();
 }
 
 void MainMenu::Animation() {
@@ -74,6 +96,7 @@ void MainMenu::StartRun() {
   if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
   Orvane::GameCurrencyManager::ResetSessionCurrencyAmount();
   if (newRun) {
+    Orvane::SaveManager::Save(SaveKeys::RunCoins, 0.f);
     if (LevelManager::OnIncreaseLevel) LevelManager::OnIncreaseLevel();
     LevelStart();
   }

@@ -12,6 +12,7 @@
 #include "game/Game/CylinderRotation/SliceHolder.h"
 #include "game/Game/Slice.h"
 #include "game/Game/SlicesSpawner.h"
+#include "game/UI/DevelopmentKeys.h"
 
 namespace ringmerge {
 
@@ -26,7 +27,7 @@ eng::Routine RingsHolder::ChangeDirection() {
 }
 
 void RingsHolder::Update() {
-  if (eng::Input().GetKeyDown(eng::KeyCode::A)) SetDifferentRandom();
+  if (eng::Input().GetKeyDown(eng::KeyCode::A) && DevelopmentKeys::Active()) SetDifferentRandom();
 }
 
 float RingsHolder::RandomTarget() {
@@ -38,11 +39,11 @@ float RingsHolder::RandomTarget() {
 
 void RingsHolder::SetSimilarRandom() {
   float v = RandomTarget();
-  for (auto* r : rotationCylinders) r->newValue = v;
+  for (auto& r : rotationCylinders) r->newValue = v;
 }
 
 void RingsHolder::SetDifferentRandom() {
-  for (auto* r : rotationCylinders) r->newValue = RandomTarget();
+  for (auto& r : rotationCylinders) r->newValue = RandomTarget();
 }
 
 namespace {
@@ -51,8 +52,9 @@ template <class Free>
 SliceHolder* NearestFree(RotationCylinder* ring, eng::Vec3 at, const Free& free) {
   SliceHolder* best = nullptr;
   float bestD = std::numeric_limits<float>::infinity();
-  for (SliceHolder* h : ring->SliceHolders()) {
-    if (!free(h)) continue;
+  for (const auto& ref : ring->SliceHolders()) {
+    SliceHolder* h = ref.get();
+    if (!h || !free(h)) continue;
     float d = eng::Vec3::Distance(h->transform().position(), at);
     if (d < bestD) {
       bestD = d;
@@ -66,12 +68,12 @@ SliceHolder* NearestFree(RotationCylinder* ring, eng::Vec3 at, const Free& free)
 // the ring is full, of the rings further out (pushedTo then names the ring it is placed in), so
 // that no slot ever holds two slices.
 template <class Free>
-SliceHolder* SlotFrom(const std::vector<RotationCylinder*>& rings, int ring, eng::Vec3 at, const Free& free,
+SliceHolder* SlotFrom(const std::vector<eng::Ref<RotationCylinder>>& rings, int ring, eng::Vec3 at, const Free& free,
                       int* pushedTo) {
   *pushedTo = -1;
-  SliceHolder* slot = NearestFree(rings[static_cast<size_t>(ring)], at, free);
+  SliceHolder* slot = NearestFree(rings[static_cast<size_t>(ring)].get(), at, free);
   for (size_t r = static_cast<size_t>(ring) + 1; !slot && r < rings.size(); ++r) {
-    slot = NearestFree(rings[r], at, free);
+    slot = NearestFree(rings[r].get(), at, free);
     if (slot) *pushedTo = static_cast<int>(r);
   }
   return slot;
@@ -102,8 +104,8 @@ void RingsHolder::DetectPosition(Slice* slice) {
 
 int RingsHolder::RingOf(const Slice* slice) const {
   for (size_t r = 0; r < rotationCylinders.size(); ++r)
-    for (SliceHolder* h : rotationCylinders[r]->SliceHolders())
-      if (h->CurrentSlice() == slice) return static_cast<int>(r);
+    for (const auto& h : rotationCylinders[r]->SliceHolders())
+      if (h && h->CurrentSlice() == slice) return static_cast<int>(r);
   return -1;
 }
 
@@ -157,28 +159,28 @@ std::vector<RingsHolder::Landing> RingsHolder::PlanLandings(std::vector<Slice*> 
 }
 
 void RingsHolder::RemoveSliceFromAllCylinders(Slice* slice) {
-  for (auto* ring : rotationCylinders)
-    for (auto* h : ring->SliceHolders()) h->UnsetCurrentSlice(slice);
+  for (auto& ring : rotationCylinders)
+    for (auto& h : ring->SliceHolders()) h->UnsetCurrentSlice(slice);
 }
 
 bool RingsHolder::RefreshCircles() {
   isMerge = false;
-  for (auto* ring : rotationCylinders) {
+  for (auto& ring : rotationCylinders) {
     const int n = static_cast<int>(ring->SliceHolders().size());
     for (int i = 1; i < n; ++i) {
       if (isMerge) return true;
-      MergeSlices(ring, i - 1, i);
+      MergeSlices(ring.get(), i - 1, i);
     }
     if (isMerge) return true;
-    if (n > 0) MergeSlices(ring, n - 1, 0);
+    if (n > 0) MergeSlices(ring.get(), n - 1, 0);
   }
   return isMerge;
 }
 
 void RingsHolder::MergeSlices(RotationCylinder* cylinder, int idx1, int idx2) {
   const auto& slots = cylinder->SliceHolders();
-  SliceHolder* a = slots[static_cast<size_t>(idx1)];
-  SliceHolder* b = slots[static_cast<size_t>(idx2)];
+  SliceHolder* a = slots[static_cast<size_t>(idx1)].get();
+  SliceHolder* b = slots[static_cast<size_t>(idx2)].get();
   if (b->HaveSlice() && a->HaveSlice() && b->CurrentSlice()->Upgrade(a->CurrentSlice()->Value())) {
     isMerge = true;
     a->CurrentSlice()->Merge();

@@ -13,7 +13,7 @@ class SliceHolder;
 
 class RingsHolder : public eng::Component {
  public:
-  std::vector<RotationCylinder*> rotationCylinders;  // innermost first
+  std::vector<eng::Ref<RotationCylinder>> rotationCylinders;  // innermost first
   bool isMerge = false;
 
   void Awake() override;
