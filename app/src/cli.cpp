@@ -271,13 +271,29 @@ int RunHeadless(const Parsed& p) {
     play.replaceStore = p.replaceStore;
     return PlayReplay(p.replay, play, std::cout, std::cerr);
   }
+  // Autoplay never plays into the player's own progress: without --data-dir it plays in a fresh
+  // folder, removed at the end unless something broke.
+  std::optional<ScratchDataFolder> scratch;
+  AppOptions options = p.app;
+  if (p.autoplay && options.dataDir.empty()) {
+    scratch.emplace();
+    if (scratch->path().empty()) {
+      std::cerr << "ringmerge: cannot make a data folder for autoplay (give one with --data-dir)\n";
+      return 1;
+    }
+    options.dataDir = scratch->path();
+  }
   std::optional<SessionRecorder> recorder;
   if (!p.record.empty() || (p.autoplay && !p.replayDir.empty())) recorder.emplace(p.checkpointEvery);
-  GameApp app(p.app);
+  GameApp app(options);
   if (recorder) app.SetRecorder(&*recorder);
   int code = RunSession(p, app, recorder ? &*recorder : nullptr);
   if (!p.record.empty() && recorder->started() && !recorder->Write(p.record, recorder->Here(), std::cerr) && code == 0)
     code = 1;
+  if (scratch && code != 0) {
+    scratch->Keep();
+    std::cerr << "ringmerge: autoplay's data folder is kept: " << scratch->path() << "\n";
+  }
   return code;
 }
 

@@ -126,7 +126,9 @@ void GameApp::SetScreenSize(int width, int height) {
 }
 
 void GameApp::Frame(float dt) {
-  engine_->Step(dt);
+  // A paused application gets no game time until it is resumed, as on a phone: the frame passes
+  // (a recorder keeps it, so a replay passes it alike) and steps nothing.
+  if (!engine_->applicationPaused()) engine_->Step(dt);
   if (recorder_) recorder_->AfterFrame(dt);
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "app/script.h"
+#include "engine/json_text.h"
 
 namespace ringmerge::app {
 namespace {
@@ -432,8 +433,10 @@ bool ParseReplay(std::string_view text, Replay& out, std::string& error) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    json j = json::parse(line.begin(), line.end(), nullptr, false);
-    if (j.is_discarded()) return fail("not a JSON line");
+    bool tooDeep = false;
+    auto parsed = eng::ParseJson(line, &tooDeep);
+    if (!parsed) return fail(tooDeep ? "a line " + eng::JsonTooDeep() : "not a JSON line");
+    json& j = *parsed;
     std::string why;
     if (!haveHeader) {
       if (!HeaderFrom(j, out.header, why)) return fail(why);

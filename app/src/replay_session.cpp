@@ -9,6 +9,7 @@
 
 #include "app/game_app.h"
 #include "app/game_view.h"
+#include "app/paths.h"
 #include "app/script.h"
 #include "engine/kvstore.h"
 #include "engine/output_file.h"
@@ -338,12 +339,12 @@ bool ReplayPlayer::Prepare(const Replay& replay, const ReplayPlayOptions& option
   if (h.game != RINGMERGE_VERSION)
     err << "ringmerge: the replay was recorded by ringmerge " << h.game << ", this is " << RINGMERGE_VERSION << "\n";
   if (options.dataDir.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ringmerge-replay-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-      err << "ringmerge: cannot make a data folder for the replay\n";
+    std::string why;
+    dataDir_ = MakeTempFolder("ringmerge-replay", why);
+    if (dataDir_.empty()) {
+      err << "ringmerge: cannot make a data folder for the replay: " << why << "\n";
       return false;
     }
-    dataDir_ = pattern;
     ownedDir_ = true;
   } else {
     dataDir_ = options.dataDir;

@@ -41,10 +41,12 @@ class ReplayTest : public ::testing::Test {
     for (const auto& l : lines) out << l << "\n";
   }
 
-  // A short recorded session: the menu, a press of Play, a few taps, a pause and resume.
+  // A short recorded session: the menu, a press of Play, a few taps, a pause (with a tap, frames
+  // and a press while paused, all of which the game never gets) and resume.
   std::string RecordShort() {
     const std::string script = Path("s.txt");
-    std::ofstream(script) << "frames 5\npress Play\nframes 90\ntap\nframes 60\npause\nresume\ntap\nframes 50\n";
+    std::ofstream(script) << "frames 5\npress Play\nframes 90\ntap\nframes 60\n"
+                             "pause\ntap\nframes 30\npress Settings\nresume\ntap\nframes 50\n";
     const std::string file = Path("short.replay");
     Outcome r = Binary("--headless --data-dir '" + Path("rec") + "' --script '" + script + "' --record '" + file +
                        "' --checkpoint-every 20");
@@ -164,6 +166,11 @@ TEST_F(ReplayTest, AReplayThatPartsWaysWithTheGameSaysWhereAndShowsBothStates) {
   EXPECT_EQ(frame % 20, 0);
 }
 
+// A checkpoint whose dump nests 100,000 arrays deep (200 KB), well formed but for its hash.
+const std::string kDeepCheck =
+    "{\"t\":\"check\",\"frame\":0,\"hash\":\"0000000000000000\",\"dump\":{\"x\":" + std::string(100000, '[') +
+    std::string(100000, ']') + "}}";
+
 TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
   const std::vector<std::string> good = Lines(RecordShort());
   ASSERT_GT(good.size(), 4u);
@@ -196,6 +203,7 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
   const std::vector<Case> cases = {
       {"empty file", {}, "empty"},
       {"not JSON", {"{\"replay\":"}, "not a JSON line"},
+      {"a dump nested 100,000 deep", with(good, 1, kDeepCheck), "nested deeper than 64 levels"},
       {"no header", std::vector<std::string>(good.begin() + 1, good.end()), "not a ringmerge replay"},
       {"header mark of another type", header([](json& h) {
          h["replay"] = {1080, 1920};
@@ -277,6 +285,11 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
   Outcome days = Binary("--headless --replay '" + file + "'");
   EXPECT_EQ(days.code, 2);
   EXPECT_NE(days.err.find("line 2: frames needs n from 1 to 4294967296"), std::string::npos) << days.err;
+  // Built, a value this deep overflowed the stack when it was copied, hashed or dumped.
+  WriteLines(file, with(good, 1, kDeepCheck));
+  Outcome deep = Binary("--headless --replay '" + file + "'");
+  EXPECT_EQ(deep.code, 2) << deep.err;
+  EXPECT_NE(deep.err.find("line 2: a line nested deeper than 64 levels"), std::string::npos) << deep.err;
 
   Outcome missing = Binary("--headless --replay '" + Path("absent.replay") + "'");
   EXPECT_EQ(missing.code, 2);
