@@ -1,6 +1,7 @@
 // Replays through the real binary: sessions recorded headless play back identically, a changed
 // input is caught at its frame, damaged or mismatched files are refused; and object paths.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -294,6 +295,14 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
   Outcome missing = Binary("--headless --replay '" + Path("absent.replay") + "'");
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(missing.err.find("cannot read the replay"), std::string::npos) << missing.err;
+  // A FIFO once waited for a writer for ever; a folder or a device is no replay either.
+  ASSERT_EQ(::mkfifo(Path("pipe.replay").c_str(), 0600), 0);
+  std::filesystem::create_directory(Path("folder.replay"));
+  for (const std::string& path : {Path("pipe.replay"), Path("folder.replay"), std::string("/dev/zero")}) {
+    Outcome r = Binary("--headless --replay '" + path + "'");
+    EXPECT_EQ(r.code, 2) << path;
+    EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
+  }
 }
 
 TEST(ObjectPathTest, PathsFindTheSameObjectAmongNamesakesAndOddNames) {
