@@ -80,7 +80,7 @@ Aim CurrentAim(RingsHolder& rings) {
 // the outer ring.
 int OutermostValue(RingsHolder& rings, int column, bool* onOuterRing) {
   for (int k = static_cast<int>(rings.rotationCylinders.size()) - 1; k >= 0; --k) {
-    SliceHolder* h = rings.rotationCylinders[static_cast<size_t>(k)]->SliceHolders()[static_cast<size_t>(column)];
+    SliceHolder* h = rings.rotationCylinders[static_cast<size_t>(k)]->SliceHolders()[static_cast<size_t>(column)].get();
     if (h->HaveSlice()) {
       *onOuterRing = k == static_cast<int>(rings.rotationCylinders.size()) - 1;
       return h->CurrentSlice()->Value();
@@ -155,11 +155,14 @@ AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames,
   std::uint64_t boardSeenAt = 0;
   long long mergesSeen = -1;
   GameState stateSeen = GameStateManager::CurrentState();
+  bool retried = false;
   while (r.games < games && r.frames < maxFrames && !app.QuitRequested()) {
     const GameState state = GameStateManager::CurrentState();
     bool acted = false;
+    if (state != GameState::Menu && state != GameState::LevelFailed) retried = false;
     if (state == GameState::Menu) {
-      if (eng::Button* b = FindPressable(e, "Play")) {
+      // After a retry the next run starts by itself once the scene is uncovered.
+      if (eng::Button* b = retried ? nullptr : FindPressable(e, "Play")) {
         b->Click();
         acted = true;
       }
@@ -171,6 +174,7 @@ AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames,
     } else if (state == GameState::LevelFailed) {
       if (eng::Button* b = FindPressable(e, "Retry")) {
         b->Click();
+        retried = true;
         acted = true;
       }
     } else if (state == GameState::Game) {

@@ -112,6 +112,50 @@ TEST_F(OverlayTest, TheFrameRateCounterShowsOnlyWithTheConsoleOrItsVariable) {
   }
 }
 
+// An ad on screen until the player closes it; no console.
+struct AdOnly : ringmerge::app::Overlays {
+  bool shown = true;
+  int closes = 0;
+  ringmerge::app::AdCard Ad() override { return {shown, false, 0}; }  // closable at once
+  void CloseAd() override {
+    shown = false;
+    ++closes;
+  }
+  bool ConsoleOpen() override { return false; }
+  void SetConsoleOpen(bool) override {}
+  std::vector<std::string> ConsoleActions() override { return {}; }
+  std::vector<std::string> ConsoleVariables() override { return {}; }
+  int ConsoleVariable(const std::string&) override { return 0; }
+  void SetConsoleVariable(const std::string&, int) override {}
+  void AddConsoleVariable(const std::string&, int) override {}
+  void RunConsoleAction(const std::string&) override {}
+};
+
+TEST_F(OverlayTest, TheSecondPressOfADoubleClickOnTheCloseButtonStaysWithTheCard) {
+  Canvas canvas(540, 960);
+  ASSERT_NE(canvas.renderer(), nullptr) << SDL_GetError();
+  Painter painter(canvas.renderer());
+  AdOnly ads;
+  Overlay overlay;
+  auto frame = [&] {
+    painter.Begin(540, 960);
+    overlay.Draw(engine(), ads, painter, nullptr, -1);
+    painter.Flush();
+    Frames(1);
+  };
+  const eng::Vec2 close{492, 912}, elsewhere{270, 480};  // the close button at the top right
+  frame();
+  EXPECT_TRUE(overlay.Click(close, ads));
+  EXPECT_EQ(ads.closes, 1);
+  frame();  // the card is gone
+  EXPECT_TRUE(overlay.Click(close, ads)) << "the double click's second press";
+  EXPECT_EQ(ads.closes, 1);
+  EXPECT_FALSE(overlay.Click(elsewhere, ads)) << "a press elsewhere reaches the game";
+  Seconds(0.6f);
+  frame();
+  EXPECT_FALSE(overlay.Click(close, ads)) << "a later press in that corner reaches the game";
+}
+
 TEST(Painter, AClipEdgeKeepsOnlyPixelsWhoseCentreIsInside) {
   struct Case {
     float x, width;
