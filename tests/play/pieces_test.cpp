@@ -30,7 +30,7 @@ struct BoardTest : ::testing::Test {
   Slice* SliceAt(float distance, float angleDeg = 180) {
     Slice* s = g.spawner()->CurrentSlice();
     if (!s) {
-      SlicesSpawner::OnInstantiateSlice.Raise(true);
+      SlicesSpawner::RaiseInstantiateSlice(true);
       s = g.spawner()->CurrentSlice();
     }
     const float a = angleDeg * eng::kDeg2Rad;
@@ -150,7 +150,7 @@ TEST_F(BoardTest, ASecondMorphCutsTheFirstOneShort) {
 }
 
 TEST_F(BoardTest, ASliceMadeInTheMenuGetsNoShapeOrCollider) {
-  SlicesSpawner::OnInstantiateSlice.Raise(true);
+  SlicesSpawner::RaiseInstantiateSlice(true);
   Slice* s = g.spawner()->CurrentSlice();
   g.Frames(3);
   EXPECT_FALSE(s->blendSlice->slices[0]->enabled());
@@ -159,7 +159,7 @@ TEST_F(BoardTest, ASliceMadeInTheMenuGetsNoShapeOrCollider) {
 
 TEST_F(BoardTest, TheTapGate) {
   GameStateManager::SetCurrentState(GameState::Game);
-  SlicesSpawner::OnInstantiateSlice.Raise(true);
+  SlicesSpawner::RaiseInstantiateSlice(true);
   g.Frames(12);
   Slice* first = g.spawner()->CurrentSlice();
   EXPECT_EQ(first->gameObject().name(), "0");
@@ -181,14 +181,14 @@ TEST_F(BoardTest, TheTapGate) {
   g.Tap();
   EXPECT_TRUE(first->isMoving);
   // Nothing new is requested while a slice flies.
-  SlicesSpawner::OnInstantiateSlice.Raise(true);
+  SlicesSpawner::RaiseInstantiateSlice(true);
   EXPECT_EQ(g.spawner()->CurrentSlice(), first);
 }
 
 TEST_F(BoardTest, GoingOfflineUnderThePopupKeepsTheRun) {
   GameStateManager::SetCurrentState(GameState::Game);
   GameStateManager::SetCurrentState(GameState::NewMatch);
-  Orvane::OfflineManager::OnGoToOffline.Raise();
+  Orvane::OfflineManager::SaveWithoutLeaving();
   EXPECT_TRUE(Orvane::SaveManager::Exists("Slice"));
   EXPECT_FALSE(Orvane::SaveManager::Load("NewGame", true)) << "the next launch resumes the run";
 }

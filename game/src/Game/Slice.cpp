@@ -72,7 +72,7 @@ void Slice::CollisionHandle(const eng::Collision& c) {
       Merge();
       if (c.transform) gameObject().SetParent(&c.transform->gameObject(), true);
       if (slicesSpawner) slicesSpawner->SetCurrentSliceNull();
-      if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
+      SlicesSpawner::RaiseInstantiateSlice(true);
       return;
     }
     if (!RunIsOver()) {  // a run ends once
@@ -201,9 +201,9 @@ void Slice::Merge() {
     eng::tweens::DoScale(blendSlice->transform(), eng::Vec3{0, 1, 0}, 0.3f)
         .SetEase(eng::Ease::InSine)
         .OnComplete([this] {
-          if (!SlicesSpawner::OnDestroySlices.Empty()) SlicesSpawner::OnDestroySlices.Raise(this);
+          SlicesSpawner::RaiseDestroySlices(this);
           eng::Destroy(&gameObject());
-          if (!SlicesSpawner::OnRecalculateSlices.Empty()) SlicesSpawner::OnRecalculateSlices.Raise();
+          SlicesSpawner::RaiseRecalculateSlices();
         });
   }
 }

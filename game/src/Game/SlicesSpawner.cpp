@@ -101,7 +101,7 @@ void SlicesSpawner::RecalculateSlices() {
     if (s && s->MakeRayCasts()) return;
   }
   if (ringsHolder && ringsHolder->RefreshCircles()) return;
-  if (!OnInstantiateSlice.Empty()) OnInstantiateSlice.Raise(true);
+  RaiseInstantiateSlice(true);
 }
 
 void SlicesSpawner::Save() {

@@ -74,7 +74,7 @@ void ButtonElement::OnClick() {
   // Owned from this moment: the price is paid once, whatever the fold below is doing.
   buttonSettings.Price = 0;
   ButtonsHolder::Deselect.Raise();
-  OnClickAction.Raise();
+  RaiseClickAction();
   if (wasSelected || cost == 0) {
     Select();
     return;

@@ -27,7 +27,7 @@ void HUD::UpdateScore() {
 void HUD::Home() {
   if (!reload_.Begin()) return;
   engine().LoadScene(0);
-  Orvane::OfflineManager::OnGoToOffline.Raise();
+  Orvane::OfflineManager::SaveWithoutLeaving();
 }
 
 void HUD::Open() {

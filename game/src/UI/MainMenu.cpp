@@ -58,7 +58,7 @@ void MainMenu::PlayPressed() {
 void MainMenu::StartRun() {
   starting_.End();
   GameStateManager::SetCurrentState(GameState::Game);
-  if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
+  SlicesSpawner::RaiseInstantiateSlice(true);
   Orvane::GameCurrencyManager::ResetSessionCurrencyAmount();
   if (SliceStateSaver::newGame) {
     if (LevelManager::OnIncreaseLevel) LevelManager::OnIncreaseLevel();

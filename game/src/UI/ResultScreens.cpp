@@ -33,7 +33,7 @@ void LevelFailed::Animation() {
   if (tryAgain) seq.Insert(0, eng::tweens::DoScale(tryAgain->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
   if (retry) seq.Append(eng::tweens::DoScale(retry->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
   // From here on going offline saves the score and the currency only, never the failed board.
-  Orvane::OfflineManager::OnGoToOffline.Clear();
+  Orvane::OfflineManager::DropEveryGoOfflineHandler();
   ScoreManager::SubscribeOnOffline();
   Orvane::GameCurrencyManager::SubscribeOnOffline();
 }

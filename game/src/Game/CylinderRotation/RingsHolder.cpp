@@ -80,9 +80,9 @@ void RingsHolder::DetectPosition(Slice* slice) {
   }
   if (!slot) {
     eng::Log::Warning("A landing slice found no free slot; it is removed from the board");
-    if (!SlicesSpawner::OnDestroySlices.Empty()) SlicesSpawner::OnDestroySlices.Raise(slice);
+    SlicesSpawner::RaiseDestroySlices(slice);
     eng::Destroy(&slice->gameObject());
-    if (!SlicesSpawner::OnRecalculateSlices.Empty()) SlicesSpawner::OnRecalculateSlices.Raise();
+    SlicesSpawner::RaiseRecalculateSlices();
     return;
   }
   slot->SetCurrentSlice(slice, pushedTo);
