@@ -100,6 +100,19 @@ class [[nodiscard]] ScopedConnection {
   Connection c_;
 };
 
+// The connections of one owner: each is disconnected when the list dies. A component keeps
+// one beside what its handlers reach and adds what it connects to.
+class ScopedConnections {
+ public:
+  ScopedConnections& operator+=(ScopedConnection c) {
+    list_.push_back(std::move(c));
+    return *this;
+  }
+
+ private:
+  std::vector<ScopedConnection> list_;
+};
+
 template <class... Args>
 class Event {
  public:

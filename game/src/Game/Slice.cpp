@@ -36,25 +36,19 @@ void Slice::CreationHandler() {
   slicesSpawner = engine().FindObjectOfType<SlicesSpawner>();
   if (slicesSpawner) slicesSpawner->AddToList(this);
   wasShown = true;
-  SlicesSpawner::OnInstantiateSlice.Add(this, &Slice::ShowPopUp);
+  connections_ += SlicesSpawner::OnInstantiateSlice.Add(this, &Slice::ShowPopUp);
   auto particles = gameObject().GetComponentsInChildren<eng::ParticleSystem>(true);
   particleSystemsArray.assign(particles.begin(), particles.end());
   if (blendSlice) {
     blendSlice->transform().SetLocalScale({0, 0, 0});
     popIn_ = eng::tweens::DoScale(blendSlice->transform(), 1.f, 0.1f);
   }
-  if (collision) collision->onCollisionCallBack.Add(this, &Slice::CollisionHandle);
+  if (collision) connections_ += collision->onCollisionCallBack.Add(this, &Slice::CollisionHandle);
   UpgradableObject::CreationHandler();
   if (trail) {
     eng::Color c = ColorManager::PieceColor(_value);
     trail->colorGradient.SetKeys({{c, 0}, {c, 1}}, {{1, 0}, {0.5f, 1}});
   }
-}
-
-void Slice::DestructionHandler() {
-  SlicesSpawner::OnInstantiateSlice.Remove(this, &Slice::ShowPopUp);
-  if (collision) collision->onCollisionCallBack.Remove(this, &Slice::CollisionHandle);
-  UpgradableObject::DestructionHandler();
 }
 
 void Slice::FixedUpdate() {

@@ -22,20 +22,12 @@ float SlicesSpawner::Distance() const {
 }
 
 void SlicesSpawner::Awake() {
-  Orvane::OfflineManager::OnGoToOffline.Add(this, &SlicesSpawner::Save);
+  connections_ += Orvane::OfflineManager::OnGoToOffline.Add(this, &SlicesSpawner::Save);
   time = Orvane::SaveManager::Load(SaveKeys::GamePlayTime, 0.f);
-  OnInstantiateSlice.Add(this, &SlicesSpawner::InstantiateSlice);
-  OnRecalculateSlices.Add(this, &SlicesSpawner::RecalculateSlices);
-  OnDestroySlices.Add(this, &SlicesSpawner::RemoveSlice);
-  GameStateManager::OnGameStateChange.Add(this, &SlicesSpawner::Handle);
-}
-
-void SlicesSpawner::OnDestroy() {
-  Orvane::OfflineManager::OnGoToOffline.Remove(this, &SlicesSpawner::Save);
-  OnInstantiateSlice.Remove(this, &SlicesSpawner::InstantiateSlice);
-  OnRecalculateSlices.Remove(this, &SlicesSpawner::RecalculateSlices);
-  OnDestroySlices.Remove(this, &SlicesSpawner::RemoveSlice);
-  GameStateManager::OnGameStateChange.Remove(this, &SlicesSpawner::Handle);
+  connections_ += OnInstantiateSlice.Add(this, &SlicesSpawner::InstantiateSlice);
+  connections_ += OnRecalculateSlices.Add(this, &SlicesSpawner::RecalculateSlices);
+  connections_ += OnDestroySlices.Add(this, &SlicesSpawner::RemoveSlice);
+  connections_ += GameStateManager::OnGameStateChange.Add(this, &SlicesSpawner::Handle);
 }
 
 void SlicesSpawner::Handle(GameState gamestate) {

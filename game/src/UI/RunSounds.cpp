@@ -146,13 +146,8 @@ const eng::AudioClipPtr& GameSounds::Music() {
 }
 
 void RunSounds::Awake() {
-  Orvane::GameStateManager::OnGameStateChange.Add(this, &RunSounds::OnState);
-  Orvane::GameCurrencyManager::OnGameCurrencyChange.Add(this, &RunSounds::OnCurrency);
-}
-
-void RunSounds::OnDestroy() {
-  Orvane::GameStateManager::OnGameStateChange.Remove(this, &RunSounds::OnState);
-  Orvane::GameCurrencyManager::OnGameCurrencyChange.Remove(this, &RunSounds::OnCurrency);
+  connections_ += Orvane::GameStateManager::OnGameStateChange.Add(this, &RunSounds::OnState);
+  connections_ += Orvane::GameCurrencyManager::OnGameCurrencyChange.Add(this, &RunSounds::OnCurrency);
 }
 
 void RunSounds::Update() {

@@ -31,7 +31,6 @@ class SlicesSpawner : public eng::Component, public notices::SlicesSpawner {  //
   float Distance() const;  // spawn point to board centre
 
   void Awake() override;
-  void OnDestroy() override;
 
   void Handle(Orvane::GameState gamestate);
   void InstantiateSlice(bool isFirsTime);
@@ -48,6 +47,9 @@ class SlicesSpawner : public eng::Component, public notices::SlicesSpawner {  //
   std::vector<eng::Ref<Slice>> slices_;
   eng::Ref<Slice> currentSlice_;
   eng::RoutineHandle update1_;
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 }  // namespace ringmerge

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/render.h"
 #include "game/Game/IMergeable.h"
 
@@ -21,9 +22,7 @@ class UpgradableObject : public eng::Component, public IMergeable {
   void SetValue(int v);  // stores, then label and colour over 0.5 s
 
   void Awake() override { CreationHandler(); }
-  void OnDestroy() override { DestructionHandler(); }
   virtual void CreationHandler();
-  virtual void DestructionHandler();
   bool Upgrade(int value) override;  // the merge step: true when value equals v
 
   void UpdateText(bool immediately);
@@ -32,6 +31,9 @@ class UpgradableObject : public eng::Component, public IMergeable {
   // 2^v as a 32-bit int (saturating); "16k" style above 10000.
   static int Pow2(int v);
   static std::string Label(int v);
+
+ protected:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 }  // namespace ringmerge

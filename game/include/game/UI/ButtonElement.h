@@ -56,6 +56,9 @@ class ButtonElement : public eng::Component, public notices::ButtonElement {
 
  private:
   Orvane::TransitionGate unfold_;  // a purchase's fold and unfold
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 class ButtonsHolder : public eng::Component {
@@ -66,9 +69,11 @@ class ButtonsHolder : public eng::Component {
   std::vector<eng::Ref<ButtonElement>> buttonElements;
 
   void Awake() override;
-  void OnDestroy() override;
   void CreateButton(int i);
   void SetAllDeselect();
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 // The shop's own screen: a back button that returns to the menu.

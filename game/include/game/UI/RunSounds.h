@@ -13,6 +13,7 @@
 #pragma once
 #include "engine/audio.h"
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/lifetime.h"
 #include "engine/routine.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
@@ -46,7 +47,6 @@ class RunSounds : public eng::Component {
   eng::Ref<SlicesSpawner> spawner;  // whose slices are heard
 
   void Awake() override;
-  void OnDestroy() override;
   void Update() override;
 
  private:
@@ -54,6 +54,9 @@ class RunSounds : public eng::Component {
   void OnCurrency(float amount, float delta);
   eng::Ref<Slice> flying_;  // the launched slice until it comes to rest
   bool inFlight_ = false;
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 // Starts the music loop one frame after the scene's first, unless it is playing already (a
