@@ -154,8 +154,11 @@ nlohmann::json DumpGame(eng::Engine& engine) {
   Slice* waiting = spawner ? spawner->CurrentSlice() : nullptr;
   j["slice"] = waiting ? nlohmann::json(waiting->Value()) : nlohmann::json(nullptr);
   j["screen"] = ShownScreen(engine);
+  // Paused, the application takes no input: no button can be pressed until it resumes.
+  j["paused"] = engine.applicationPaused();
   nlohmann::json buttons = nlohmann::json::array();
-  for (eng::Button* b : PressableButtons(engine)) buttons.push_back(b->gameObject().name());
+  if (!engine.applicationPaused())
+    for (eng::Button* b : PressableButtons(engine)) buttons.push_back(b->gameObject().name());
   j["buttons"] = buttons;
   j["labels"] = VisibleLabels(engine);
   j["timeScale"] = engine.time().timeScale;

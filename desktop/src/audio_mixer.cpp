@@ -83,8 +83,23 @@ void Mixer::Render(float* out, int frames, int channels) {
   std::erase_if(voices_, [](const Voice& v) {
     return v.stopping || (!v.loop && v.position >= static_cast<double>(v.clip->sampleCount()));
   });
-  for (size_t i = 0, n = static_cast<size_t>(frames) * static_cast<size_t>(channels); i < n; ++i)
-    out[i] = std::clamp(out[i], -1.f, 1.f);
+  Limit(out, frames, channels);
+}
+
+void Mixer::Limit(float* out, int frames, int channels) {
+  // Every channel carries the same mono sum, so one gain serves the frame. The gain drops at once
+  // to what keeps the frame under the ceiling and climbs back to 1 with a time constant of
+  // kLimiterRelease: a sum that never reaches the ceiling passes untouched.
+  const float release = 1.f - std::exp(-1.f / (kLimiterRelease * static_cast<float>(rate_)));
+  for (int f = 0; f < frames; ++f) {
+    float* frame = out + static_cast<size_t>(f) * static_cast<size_t>(channels);
+    float level = 0;
+    for (int c = 0; c < channels; ++c) level = std::max(level, std::fabs(frame[c]));
+    limiterGain_ += (1.f - limiterGain_) * release;
+    if (level * limiterGain_ > kCeiling) limiterGain_ = kCeiling / level;
+    if (limiterGain_ < 1.f)
+      for (int c = 0; c < channels; ++c) frame[c] = std::clamp(frame[c] * limiterGain_, -kCeiling, kCeiling);
+  }
 }
 
 namespace {

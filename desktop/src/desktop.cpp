@@ -125,6 +125,8 @@ class Session {
   bool screenshotAsked_ = false;
   bool drawn_ = false;
   Clock::time_point firstFrame_;  // when the first frame was shown
+  bool menuVisible_ = false;
+  Clock::time_point menuVisibleAt_;  // when the first frame after the start-up fade was shown
   double firstFrameMs_ = -1;
   // The start's steps, each with its end in ms since the session began: the bench line shows
   // where the time to the first frame goes.
@@ -396,6 +398,10 @@ void Session::DrawOnly() {
     firstFrame_ = Clock::now();
     firstFrameMs_ = Millis(firstFrame_ - start_);
   }
+  if (!menuVisible_ && !game_->FadeRunning()) {
+    menuVisible_ = true;
+    menuVisibleAt_ = Clock::now();
+  }
 }
 
 void Session::ShowRefusal(const std::string& title, const std::string& detail) {
@@ -489,6 +495,9 @@ int Session::BenchLoop() {
   // the time to this line less this.
   j["since_first_frame_ms"] = drawn_ ? Millis(Clock::now() - firstFrame_) : -1.0;
   for (const auto& [name, at] : startSteps_) j["start_steps_ms"][name] = at;
+  // The first frame shown once the start-up fade was done: the menu fully visible.
+  j["menu_visible_ms"] = menuVisible_ ? Millis(menuVisibleAt_ - start_) : -1.0;
+  j["since_menu_visible_ms"] = menuVisible_ ? Millis(Clock::now() - menuVisibleAt_) : -1.0;
   // When the session began, on the monotonic clock (CLOCK_MONOTONIC, as a launcher's own clock
   // reads it): the time before it is the program's start, the libraries' loading included.
   j["session_began_monotonic_ms"] = Millis(start_.time_since_epoch());
@@ -515,15 +524,20 @@ void Session::SaveReplay(const std::string& prefix, bool prune) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
   fs::path file = dir / (prefix + "-" + stamp + ".replay");
-  for (int k = 2; fs::exists(file); ++k) file = dir / (prefix + "-" + stamp + "-" + std::to_string(k) + ".replay");
+  std::error_code ec;
+  for (int k = 2; fs::exists(fs::symlink_status(file, ec)); ++k)
+    file = dir / (prefix + "-" + stamp + "-" + std::to_string(k) + ".replay");
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    eng::Log::Error("The session's replay is not kept: " + file.string() + ": " + ec.message());
+    return;
+  }
   if (game_->WriteRecording(file.string(), std::cerr)) eng::Log::Info("Replay saved to " + file.string());
   if (!prune) return;
   // The 20 newest sessions stay; saved replays are the player's and are never removed.
   std::vector<fs::path> sessions;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.path().filename().string().rfind("session-", 0) == 0 && e.path().extension() == ".replay")
-      sessions.push_back(e.path());
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind("session-", 0) == 0 && it->path().extension() == ".replay")
+      sessions.push_back(it->path());
   std::sort(sessions.begin(), sessions.end());  // the time stamp sorts them oldest first
   for (size_t i = 0; i + 20 < sessions.size(); ++i) fs::remove(sessions[i], ec);
 }
@@ -655,7 +669,7 @@ int Session::Run() {
 std::string StateDir() {
   namespace fs = std::filesystem;
   fs::path base;
-  if (const char* s = std::getenv("XDG_STATE_HOME"); s && *s) base = s;
+  if (const char* s = std::getenv("XDG_STATE_HOME"); s && s[0] == '/') base = s;  // relative values are ignored
   else if (const char* h = std::getenv("HOME"); h && *h) base = fs::path(h) / ".local" / "state";
   else return "";
   return (base / "ringmerge").string();
@@ -673,6 +687,7 @@ int RunDesktop(const DesktopOptions& options) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(logPath).parent_path(), ec);
     if (!ec) eng::Log::SetFile(logPath);
+    else eng::Log::Warning("The log is not kept in the state folder " + StateDir() + ": " + ec.message());
   }
   Session session(options);
   const int code = session.Run();

@@ -250,12 +250,20 @@ void TextCache::EndFrame() {
 }
 
 std::string TextCache::FindFont(const std::string& fileName) {
-  if (const char* env = std::getenv("RINGMERGE_FONT"); env && *env && std::filesystem::exists(env)) return env;
+  // Only a regular file is read: a pipe or a device behind the name would hold the start for ever.
+  auto regular = [](const std::string& path, std::error_code& ec) {
+    return std::filesystem::is_regular_file(std::filesystem::status(path, ec));
+  };
+  std::error_code ec;
+  if (const char* env = std::getenv("RINGMERGE_FONT"); env && *env) {
+    if (regular(env, ec)) return env;
+    eng::Log::Error(std::string("RINGMERGE_FONT ") + env +
+                    " is not used: " + (ec ? ec.message() : std::string("not a regular file")));
+  }
   for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/share/fonts/dejavu/",
                           "/usr/local/share/fonts/"}) {
     std::string path = std::string(dir) + fileName;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) return path;
+    if (regular(path, ec)) return path;
   }
   return "";
 }

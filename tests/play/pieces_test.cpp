@@ -11,7 +11,9 @@
 #include "game/Game/BlendSlice.h"
 #include "game/Game/BoardGeometry.h"
 #include "game/Managers/ColorManager.h"
+#include "game/Managers/SaveKeys.h"
 #include "game/Managers/ScoreManager.h"
+#include "game/UI/ButtonElement.h"
 #include "play/game_fixture.h"
 
 using namespace ringmerge;
@@ -56,6 +58,30 @@ TEST(Pieces, LabelsShowThousandsAboveTenThousand) {
 TEST_F(BoardTest, ColoursRepeatEveryFourteenValues) {
   for (int v = 1; v < 14; ++v) EXPECT_EQ(ColorManager::PieceColor(v), ColorManager::PieceColor(v + 14)) << v;
   EXPECT_NE(ColorManager::PieceColor(1), ColorManager::PieceColor(2));
+}
+
+bool Near(eng::Color a, eng::Color b) {
+  return std::fabs(a.r - b.r) < 1e-3f && std::fabs(a.g - b.g) < 1e-3f && std::fabs(a.b - b.b) < 1e-3f;
+}
+
+TEST_F(BoardTest, TheNumberChangesColourWithItsSlice) {
+  Slice* s = SliceAt(7.5f);
+  ASSERT_NE(s->text.get(), nullptr);
+  s->SetForcedValue(1);
+  EXPECT_EQ(s->text->color, ColorManager::LabelColor(1)) << "at once, as the slice";
+  ASSERT_NE(ColorManager::LabelColor(1), ColorManager::LabelColor(2)) << "the case needs two label colours";
+  GameStateManager::SetCurrentState(GameState::Game);
+  ASSERT_TRUE(s->Upgrade(1));
+  g.Frames(10);
+  EXPECT_FALSE(Near(s->text->color, ColorManager::LabelColor(1))) << "on its way with the slice's colour";
+  EXPECT_FALSE(Near(s->text->color, ColorManager::LabelColor(2)));
+  g.Frames(30);
+  EXPECT_TRUE(Near(s->text->color, ColorManager::LabelColor(2))) << "where the slice's colour ends";
+  // Another pack chosen in the shop: the board and its numbers repaint.
+  Orvane::SaveManager::Save(SaveKeys::ColorPack, 2);
+  ButtonElement::RaiseClickAction();
+  g.Frames(40);
+  EXPECT_TRUE(Near(s->text->color, ColorManager::PackOrDefault(2).LabelColor(2)));
 }
 
 TEST_F(BoardTest, UpgradesTakeOnlyTheirOwnValueAndGrowSlightly) {

@@ -33,8 +33,11 @@ class Mixer {
   void SetPitch(eng::VoiceId id, float pitch);
 
   // Mixes `frames` frames of interleaved float samples (1 or 2 channels) into out, replacing
-  // what was there; the sum is clamped to [-1, 1].
+  // what was there. A limiter keeps the sum at or under kCeiling: moments that coincide (a
+  // launch, a landing and a lost run) never clip.
   void Render(float* out, int frames, int channels);
+  static constexpr float kCeiling = 0.8414f;       // -1.5 dBFS
+  static constexpr float kLimiterRelease = 0.08f;  // seconds for the gain to come back most of the way
 
   size_t voiceCount() const { return voices_.size(); }  // voices not yet ended (paused included)
   int outputRate() const { return rate_; }
@@ -53,10 +56,12 @@ class Mixer {
     bool stopping = false;  // fades out over the next block, then goes
   };
   Voice* Find(eng::VoiceId id);
+  void Limit(float* out, int frames, int channels);
 
   int rate_;
   std::vector<Voice> voices_;
   eng::VoiceId next_ = 1;
+  float limiterGain_ = 1;  // the limiter's gain at the end of the last frame
 };
 
 // The audio output (SDL2_mixer) and the mixer it pulls from. Shared by the backends handed to

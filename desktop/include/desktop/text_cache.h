@@ -70,7 +70,8 @@ class TextCache {
   SDL_FPoint whiteTexel() const;
   static int LadderSize(float pixelSize);  // the rendered size for a requested one
 
-  // The usual places of the game's font on Debian, then $RINGMERGE_FONT; "" when none exists.
+  // $RINGMERGE_FONT when it names a regular file (otherwise an error line says why not), then the
+  // usual places of the game's font on Debian; "" when none is found.
   static std::string FindFont(const std::string& fileName = "DejaVuSans-Bold.ttf");
 
  private:

@@ -43,12 +43,25 @@ void Slice::CreationHandler() {
     blendSlice->transform().SetLocalScale({0, 0, 0});
     popIn_ = eng::tweens::DoScale(blendSlice->transform(), 1.f, 0.1f);
   }
+  if (text) {  // the number grows with its body
+    text->transform().SetLocalScale({0, 0, 0});
+    labelPopIn_ = eng::tweens::DoScale(text->transform(), 1.f, 0.1f);
+  }
   if (collision) connections_ += collision->onCollisionCallBack.Add(this, &Slice::CollisionHandle);
   UpgradableObject::CreationHandler();
-  if (trail) {
-    eng::Color c = ColorManager::PieceColor(_value);
-    trail->colorGradient.SetKeys({{c, 0}, {c, 1}}, {{1, 0}, {0.5f, 1}});
-  }
+  ColorTrail();
+}
+
+void Slice::ColorTrail() {
+  if (!trail) return;
+  eng::Color c = ColorManager::PieceColor(_value);
+  trail->colorGradient.SetKeys({{c, 0}, {c, 1}}, {{1, 0}, {0.5f, 1}});
+}
+
+void Slice::Redraw(int v) {
+  _value = v;
+  UpdateText(true);
+  ColorTrail();
 }
 
 void Slice::FixedUpdate() {
@@ -112,6 +125,8 @@ void Slice::SetForcedValue(int val) {
   _value = val;
   UpdateText(true);
   popIn_.Kill(false);
+  labelPopIn_.Kill(false);
+  if (text) text->transform().SetLocalScale(eng::Vec3::One());
   if (blendSlice) {
     blendSlice->transform().SetLocalScale(eng::Vec3::One());
     blendSlice->SetShapeValueImmediatly(static_cast<int>(std::floor(Distance())) - 1);

@@ -1,5 +1,7 @@
 #include "game/Game/SlicesSpawner.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
@@ -7,6 +9,7 @@
 #include "game/Game/CylinderRotation/RingsHolder.h"
 #include "game/Game/RunOver.h"
 #include "game/Game/Slice.h"
+#include "game/Managers/DevelopmentKeys.h"
 #include "game/Managers/SaveKeys.h"
 
 namespace ringmerge {
@@ -24,6 +27,9 @@ float SlicesSpawner::Distance() const {
 void SlicesSpawner::Awake() {
   connections_ += Orvane::OfflineManager::OnGoToOffline.Add(this, &SlicesSpawner::Save);
   time = Orvane::SaveManager::Load(SaveKeys::GamePlayTime, 0.f);
+  // A resumed run gets its waiting slice back; a new one (or one lost meanwhile) draws afresh.
+  if (!Orvane::SaveManager::Load(SaveKeys::NewGame, true))
+    keptSlice_ = std::clamp(Orvane::SaveManager::Load(SaveKeys::WaitingSlice, 0), 0, 6);
   connections_ += OnInstantiateSlice.Add(this, &SlicesSpawner::InstantiateSlice);
   connections_ += OnRecalculateSlices.Add(this, &SlicesSpawner::RecalculateSlices);
   connections_ += OnDestroySlices.Add(this, &SlicesSpawner::RemoveSlice);
@@ -44,7 +50,7 @@ eng::Routine SlicesSpawner::Update1() {
     const bool playing = GameStateManager::CurrentState() == GameState::Game;
     const float dt = eng::Time::deltaTime();
     if (playing) time += dt;
-    if (eng::Input().GetKeyDown(eng::KeyCode::D)) GetOtherSlice();
+    if (eng::Input().GetKeyDown(eng::KeyCode::D) && DevelopmentKeys::Active()) GetOtherSlice();
     coolDown -= dt;
     if (playing && eng::Input().GetMouseButtonDown(0) && !Orvane::UIManager::IsPointerOverUIObject() && coolDown <= 0) {
       coolDown = 0.1f;
@@ -60,6 +66,8 @@ void SlicesSpawner::InstantiateSlice(bool isFirsTime) {
   eng::Object* obj = engine().Instantiate(*sliceTemplate, nullptr, transform().position(), eng::Quat::Identity());
   Slice* slice = obj->GetComponent<Slice>();
   currentSlice_ = slice;
+  if (slice && keptSlice_ > 0) slice->Redraw(keptSlice_);  // used once
+  keptSlice_ = 0;
   obj->SetName(std::to_string(i));
   ++i;
 }
@@ -97,7 +105,12 @@ void SlicesSpawner::RecalculateSlices() {
 }
 
 void SlicesSpawner::Save() {
-  if (!RunIsOver()) Orvane::SaveManager::Save(SaveKeys::GamePlayTime, time);
+  if (RunIsOver()) return;
+  Orvane::SaveManager::Save(SaveKeys::GamePlayTime, time);
+  // The slice waiting (or still in flight) comes back as the waiting slice; before the run is
+  // resumed the kept one stays; between a landing and the next slice there is none.
+  const Slice* waiting = CurrentSlice();
+  Orvane::SaveManager::Save(SaveKeys::WaitingSlice, waiting ? waiting->Value() : keptSlice_);
 }
 
 }  // namespace ringmerge

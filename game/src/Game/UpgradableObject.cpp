@@ -40,12 +40,30 @@ void UpgradableObject::CreationHandler() {
 }
 
 void UpgradableObject::UpdateText(bool immediately) {
-  if (blendSlice) blendSlice->SetColor(ColorManager::PieceColor(_value), immediately);
   if (text) text->text = Label(_value);
+  Paint(immediately);
 }
 
-void UpgradableObject::UpdateColor() {
-  if (blendSlice) blendSlice->SetColor(ColorManager::PieceColor(_value), false);
+void UpgradableObject::UpdateColor() { Paint(false); }
+
+void UpgradableObject::Paint(bool immediately) {
+  if (blendSlice) blendSlice->SetColor(ColorManager::PieceColor(_value), immediately);
+  // The number turns with its piece, over the same time, so it stays readable on it.
+  labelTween_.Kill(false);
+  eng::TextMesh* label = text.get();
+  if (!label) return;
+  const eng::Color ink = ColorManager::LabelColor(_value);
+  if (immediately) {
+    label->color = ink;
+    return;
+  }
+  eng::Ref<eng::TextMesh> ref = text;
+  labelTween_ = eng::tweens::ToColor(
+      *this, [ref] { return ref ? ref->color : eng::Color::White(); },
+      [ref](eng::Color c) {
+        if (ref) ref->color = c;
+      },
+      ink, 0.5f);
 }
 
 bool UpgradableObject::Upgrade(int value) {

@@ -46,6 +46,7 @@ class SlicesSpawner : public eng::Component, public notices::SlicesSpawner {  //
   eng::Routine Update1();
   std::vector<eng::Ref<Slice>> slices_;
   eng::Ref<Slice> currentSlice_;
+  int keptSlice_ = 0;  // the resumed run's waiting slice, not yet drawn again (0: none)
   eng::RoutineHandle update1_;
 
  private:

@@ -5,6 +5,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/render.h"
+#include "engine/tween.h"
 #include "game/Game/IMergeable.h"
 
 namespace ringmerge {
@@ -34,6 +35,10 @@ class UpgradableObject : public eng::Component, public IMergeable {
 
  protected:
   eng::ScopedConnections connections_;  // disconnected with this component
+
+ private:
+  void Paint(bool immediately);  // the piece's colour and its number's, at once or over 0.5 s
+  eng::Tween labelTween_;
 };
 
 }  // namespace ringmerge

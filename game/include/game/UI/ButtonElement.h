@@ -55,9 +55,9 @@ class ButtonElement : public eng::Component, public notices::ButtonElement {
   bool Unfolding() const { return unfold_.Busy(); }
 
  private:
-  Orvane::TransitionGate unfold_;  // a purchase's fold and unfold
-
- private:
+  Orvane::TransitionGate unfold_;       // a purchase's fold and unfold
+  eng::Tween blockFade_;                // the cover's running fade
+  void ClearBlock();                    // owned: the cover goes at once
   eng::ScopedConnections connections_;  // disconnected with this component
 };
 
