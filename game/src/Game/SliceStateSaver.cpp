@@ -34,8 +34,8 @@ void SliceStateSaver::Start() {
     sliceHolderValuses.resize(sliceHolders.size(), -1);
   }
   Initialize();
-  Orvane::OfflineManager::OnGoToOffline.Add(this, &SliceStateSaver::SaveGame);
-  GameStateManager::OnGameStateChange.Add(this, &SliceStateSaver::OnUnubscribe);
+  offlineSave_ = Orvane::OfflineManager::OnGoToOffline.Add(this, &SliceStateSaver::SaveGame);
+  connections_ += GameStateManager::OnGameStateChange.Add(this, &SliceStateSaver::OnUnubscribe);
 }
 
 void SliceStateSaver::Initialize() {
@@ -83,12 +83,7 @@ std::vector<int> SliceStateSaver::SlotValues() const {
 }
 
 void SliceStateSaver::OnUnubscribe(GameState gamestate) {
-  if (RunIsOver(gamestate)) Orvane::OfflineManager::OnGoToOffline.Remove(this, &SliceStateSaver::SaveGame);
-}
-
-void SliceStateSaver::OnDestroy() {
-  GameStateManager::OnGameStateChange.Remove(this, &SliceStateSaver::OnUnubscribe);
-  Orvane::OfflineManager::OnGoToOffline.Remove(this, &SliceStateSaver::SaveGame);
+  if (RunIsOver(gamestate)) offlineSave_.Disconnect();
 }
 
 void SliceStateSaver::DeleteSave() { SaveManager::Save(SaveKeys::NewGame, true); }

@@ -93,7 +93,7 @@ void MainMenu::StartRun() {
   // up to the commit's first write separate the two.
   eng::KvStore::Batch batch(eng::KvStore::Default(), "a run's start");
   GameStateManager::SetCurrentState(GameState::Game);
-  if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
+  SlicesSpawner::RaiseInstantiateSlice(true);
   Orvane::GameCurrencyManager::ResetSessionCurrencyAmount();
   if (newRun) {
     Orvane::SaveManager::Save(SaveKeys::RunCoins, 0.f);

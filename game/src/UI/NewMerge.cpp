@@ -118,11 +118,7 @@ void NewMerge::OtherAnimation() {
 
 void NewMergeConfetti::Awake() {
   if (!ps) ps = GetComponent<eng::ParticleSystem>();
-  GameStateManager::OnGameStateChange.Add(this, &NewMergeConfetti::GameStateChangeHandle);
-}
-
-void NewMergeConfetti::OnDestroy() {
-  GameStateManager::OnGameStateChange.Remove(this, &NewMergeConfetti::GameStateChangeHandle);
+  connections_ += GameStateManager::OnGameStateChange.Add(this, &NewMergeConfetti::GameStateChangeHandle);
 }
 
 void NewMergeConfetti::GameStateChangeHandle(GameState state) {

@@ -28,6 +28,9 @@ class HUD : public Orvane::UIScreen {
  protected:
   void ResetAll() override {}
   void Animation() override {}
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 // A label showing the current level number; it follows every change of the level (a new run
@@ -36,8 +39,10 @@ class Level : public eng::Component {
  public:
   eng::Ref<eng::Text> level;
   void Awake() override;
-  void OnDestroy() override;
   void OnUpdateLevel();
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 // The vibration toggle with its crossed-out icon.
