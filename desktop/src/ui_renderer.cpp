@@ -117,6 +117,23 @@ void Padlock(const Frame& f, Color ink, Painter& p) {
   p.Polyline(arc, s * 0.045f, ink, false);
 }
 
+// A loudspeaker with two sound waves.
+void Speaker(const Frame& f, Color ink, Painter& p) {
+  const float s = std::min(f.width, f.height);
+  const Vec2 c = f.At(f.width / 2, f.height / 2);
+  auto at = [&](float x, float y) { return c + f.ex * (s * x) + f.ey * (s * y); };
+  p.ConvexPolygon({at(-0.24f, -0.08f), at(-0.13f, -0.08f), at(-0.13f, 0.08f), at(-0.24f, 0.08f)}, ink);
+  p.ConvexPolygon({at(-0.13f, -0.08f), at(0.02f, -0.2f), at(0.02f, 0.2f), at(-0.13f, 0.08f)}, ink);
+  for (float r : {0.12f, 0.22f}) {
+    std::vector<Vec2> arc;
+    for (int i = -6; i <= 6; ++i) {
+      const float a = 0.8f * static_cast<float>(i) / 6.f;
+      arc.push_back(at(0.04f + r * std::cos(a), r * std::sin(a)));
+    }
+    p.Polyline(arc, s * 0.045f, ink, false);
+  }
+}
+
 void Tick(Vec2 centre, float size, Color ink, Painter& p, Vec2 ex, Vec2 ey) {
   const float lw = size * 0.22f;
   const Vec2 a = centre + ex * (-size * 0.4f) + ey * (size * 0.02f);
@@ -179,7 +196,7 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
     p.Circle(c + f.ey * (s * 0.03f), s * 0.4f, tint);
     p.Circle(c + f.ex * (-s * 0.12f) + f.ey * (s * 0.14f), s * 0.1f, {1, 1, 1, 0.45f * tint.a});
   } else if (sprite == "icon-settings" || sprite == "icon-home" || sprite == "icon-vibration" ||
-             sprite == "icon-stats") {
+             sprite == "icon-stats" || sprite == "icon-sound") {
     const Vec2 c = f.At(f.width / 2, f.height / 2);
     // The darker rim sits lower but stays inside the frame: a drawer that masks the button at
     // its edge shows nothing of it.
@@ -189,6 +206,7 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
     if (sprite == "icon-settings") Gear(f, ink, tint, p);
     else if (sprite == "icon-home") House(f, ink, tint, p);
     else if (sprite == "icon-stats") Bars(f, ink, p);
+    else if (sprite == "icon-sound") Speaker(f, ink, p);
     else Phone(f, ink, tint, p);
   } else if (sprite == "icon-cross") {
     const float lw = s * 0.12f;

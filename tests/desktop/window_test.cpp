@@ -370,6 +370,29 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
         EXPECT_EQ(board.NearShare(side, Hex(c), 8), 0.f) << c << " beside the board" << tag;
     }
 
+    // The settings drawer of a muted game: the sound switch shows its cross; no vibration switch
+    // on a desktop; every icon whole inside the column, with its caption beside it.
+    fs::remove(dir / "save.db", ec);
+    Set("OV_M", "bool", "true");
+    Shot drawer =
+        Screenshot("press Play\nframes 30\npress Settings\nframes 40\n", std::string("drawer-") + size, true, window);
+    auto icon = [&](Rgb p) { return std::abs(p.b - blue.b) < 40 && p.r < 150; };
+    const auto soundIcon = drawer.InColumn(0.84f, 0.115f, 0.95f, 0.165f),
+               homeIcon = drawer.InColumn(0.84f, 0.2f, 0.95f, 0.25f);
+    EXPECT_GT(drawer.Share(soundIcon, icon), 0.3f) << "the sound switch" << tag;
+    EXPECT_GT(drawer.NearShare(soundIcon, play, 40), 0.02f) << "its cross: muted" << tag;
+    EXPECT_GT(drawer.Share(homeIcon, icon), 0.3f) << "home" << tag;
+    EXPECT_GT(drawer.WhiteShare(drawer.InColumn(0.55f, 0.125f, 0.8f, 0.155f)), 0.02f) << "SOUND" << tag;
+    EXPECT_GT(drawer.WhiteShare(drawer.InColumn(0.55f, 0.21f, 0.8f, 0.24f)), 0.02f) << "HOME" << tag;
+    EXPECT_EQ(drawer.Share(drawer.InColumn(0.975f, 0.05f, 1, 0.3f), icon), 0.f) << "nothing at the right edge" << tag;
+    EXPECT_EQ(drawer.Share(drawer.InColumn(0.84f, 0.28f, 0.95f, 0.33f), icon), 0.f) << "no third row" << tag;
+    if (std::string(size) == "360x640") {  // a finger's 44 px and 14 px text at the smallest size
+      int rows = 0;
+      for (int y = 0; y < drawer.h / 5; ++y)
+        rows += drawer.Share({soundIcon.x0, y, soundIcon.x1, y + 1}, icon) > 0 ? 1 : 0;
+      EXPECT_GE(rows, 44) << "the sound switch's height in pixels";
+    }
+
     // A run lost at a new best: its figures on their card over the dimmed board, Retry and Home.
     Board(FullOuterRing(), 2);
     Set("BestScore", "int", "200");

@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 #include "framework/Platform/AnalyticsService.h"
 #include "framework/Platform/PlatformServices.h"
+#include "framework/Systems/AudioSystem/AudioManager.h"
 #include "framework/Systems/AudioSystem/SoundBank.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
@@ -197,6 +198,23 @@ TEST_F(ScreensTest, TheSettingsDrawerSlidesOutAndBackWithItsDelays) {
   EXPECT_NEAR(hud->vibro->anchoredPosition().y, -115, 0.5) << "the toggle waits 0.3 s";
   g.Seconds(0.3f);
   EXPECT_NEAR(hud->vibro->anchoredPosition().y, 0, 0.5);
+  EXPECT_NEAR(hud->sound->anchoredPosition().y, 0, 0.5) << "the sound switch slides with the vibration switch";
+}
+
+TEST_F(ScreensTest, TheSoundSwitchMutesAndItsCrossFollowsEveryWriteOfTheSwitch) {
+  Orvane::AudioManager::UnMute();
+  GameStateManager::SetCurrentState(GameState::Game);
+  auto* sound = Find<SoundButton>();
+  ASSERT_NE(sound, nullptr);
+  auto cross = [&] { return sound->mutedIcon->transform().localScale().x; };
+  EXPECT_FLOAT_EQ(cross(), 0.f);
+  sound->GetComponent<eng::Button>()->Click();
+  EXPECT_TRUE(Orvane::AudioManager::IsMuted());
+  g.Seconds(0.35f);
+  EXPECT_NEAR(cross(), 1.f, 1e-4);
+  Orvane::AudioManager::UnMute();  // as the M key does
+  g.Seconds(0.35f);
+  EXPECT_NEAR(cross(), 0.f, 1e-4);
 }
 
 TEST_F(ScreensTest, TheVibrationToggleShowsItsCrossWhileOff) {
