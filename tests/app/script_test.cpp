@@ -270,6 +270,23 @@ TEST_F(ScriptTest, AKeptWaitingSliceIsIgnoredWhenNoRunIsSaved) {
   EXPECT_EQ(r.dumps[0]["slice"], 1) << "drawn as ever: a 2 over a new cylinder";
 }
 
+TEST_F(ScriptTest, TheFirstRunHintShowsOnceAndOnlyToANewPlayer) {
+  auto hinted = [](const nlohmann::json& dump) { return dump["labels"].contains("Hint 1"); };
+  Result first = Play("press Play\nframes 60\ndump\nframes 480\ndump\nquit\n");
+  ASSERT_EQ(first.code, 0) << Stderr();
+  EXPECT_TRUE(hinted(first.dumps[0])) << "a new player's first run";
+  EXPECT_FALSE(hinted(first.dumps[1])) << "it fades after a few seconds";
+  EXPECT_EQ(Store()["HintShown"]["value"], true);
+  Result again = Play("press Play\nframes 60\ndump\n");
+  EXPECT_FALSE(hinted(again.dumps[0])) << "shown once";
+
+  std::filesystem::remove(dir / "save.db");
+  ASSERT_EQ(Tool("--store-set StatsRunsStarted int 3"), 0);  // an older store: runs, but no hint key
+  Result older = Play("press Play\nframes 60\ndump\n");
+  ASSERT_EQ(older.code, 0) << Stderr();
+  EXPECT_FALSE(hinted(older.dumps[0])) << "never to a player who has started runs";
+}
+
 TEST_F(ScriptTest, TheHomeButtonSavesAndReloadsIntoTheMenu) {
   Result r =
       Play("press Play\nframes 20\ntap\nframes 60\ndump\npress Settings\nframes 40\npress Home\nframes 3\ndump\n");

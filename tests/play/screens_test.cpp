@@ -128,6 +128,20 @@ TEST_F(ScreensTest, ThePopupShowsTheValueAsItsSliceAndClosesFully) {
   EXPECT_TRUE(everythingClosed) << "the last frame of the popup shows nothing of it";
 }
 
+TEST_F(ScreensTest, TheFirstRunHintTakesNoPressFromTheBoard) {
+  g.StartPlay();
+  auto* hint = Find<FirstRunHint>();
+  ASSERT_NE(hint, nullptr);
+  g.Seconds(0.5f);
+  ASSERT_GT(hint->group->alpha, 0.9f) << "a fresh store: shown";
+  const auto corners = hint->GetComponent<eng::RectTransform>()->GetWorldCorners();
+  const eng::Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+  EXPECT_FALSE(g.engine().Service<eng::UiSystem>().IsPointerOverUI(centre)) << "a tap on it reaches the board";
+  const auto gear = Find<HUD>()->settings->GetComponent<eng::RectTransform>()->GetWorldCorners();
+  EXPECT_TRUE(g.engine().Service<eng::UiSystem>().IsPointerOverUI((gear[0] + gear[2]) * 0.5f))
+      << "while a button there would take it";
+}
+
 TEST_F(ScreensTest, ANewSlicesNumberGrowsWithItsBody) {
   g.StartPlay();
   Slice* s = g.spawner()->CurrentSlice();

@@ -287,6 +287,21 @@ void BuildHud(Object* canvas) {
     hud->vibro = vibroBox;
   }
   hud->home = item(slot("Home"), "Home", "HOME", "icon-home", nullptr)->gameObject().GetComponent<eng::Button>();
+
+  // How to play, on a new player's first run; it takes no presses from the board.
+  RectTransform* hint = Rect(root, "First Run Hint", {0.5f, 0}, {0, 210}, {1000, 270});
+  Picture(&hint->gameObject(), "Back", {0.5f, 0.5f}, {0, 0}, {1000, 270}, "panel",
+          {kPanel.r, kPanel.g, kPanel.b, 0.85f}, false);
+  const char* lines[] = {"TAP to launch the slice", "Equal numbers merge and double",
+                         "No room on the outer ring ends the run"};
+  for (int i = 0; i < 3; ++i)
+    Label(&hint->gameObject(), std::string("Hint ") + std::to_string(i + 1), {0.5f, 0.5f},
+          {0, 80 - 80.f * static_cast<float>(i)}, {960, 70}, lines[i], i == 0 ? 48 : 42, i == 0 ? kAccent : kInk);
+  auto* hintComponent = hint->gameObject().AddComponent<FirstRunHint>();
+  hintComponent->group = hint->gameObject().AddComponent<eng::CanvasGroup>();
+  hintComponent->group->alpha = 0;
+  hintComponent->group->blocksRaycasts = false;
+  hintComponent->due = FirstRunHint::DueAtLoad();
   hud->settings = MakeButton(root, "Settings", {1, 1}, {-110, -110}, {130, 130}, "", {0.25f, 0.27f, 0.36f, 1}, 40,
                              "icon-settings", false);
   hud->settingsUp = hud->settings->GetComponent<eng::Image>();

@@ -3,9 +3,12 @@
 #include "engine/engine.h"
 #include "framework/Systems/AudioSystem/AudioManager.h"
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
+#include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Systems/VibrationSystem/VibrationManager.h"
 #include "game/Managers/LevelManager.h"
+#include "game/Managers/SaveKeys.h"
 #include "game/Managers/ScoreManager.h"
+#include "game/Managers/StatsManager.h"
 
 namespace ringmerge {
 
@@ -84,6 +87,21 @@ void SoundButton::ShowState(bool immediately) {
     return;
   }
   tween_ = eng::tweens::DoScale(t, end, 0.3f).SetEase(muted ? eng::Ease::OutBack : eng::Ease::InBack);
+}
+
+bool FirstRunHint::DueAtLoad() {
+  return !Orvane::SaveManager::Load(SaveKeys::HintShown, false) &&
+         Orvane::SaveManager::Load(StatsManager::RunsStartedKey, 0) == 0;
+}
+
+void FirstRunHint::OnEnable() {
+  if (!due || !group) return;
+  due = false;
+  Orvane::SaveManager::Save(SaveKeys::HintShown, true);
+  eng::Ref<eng::CanvasGroup> g = group;
+  eng::tweens::DoFade(*group, 1.f, 0.4f).OnComplete([g] {
+    if (g) eng::tweens::DoFade(*g, 0.f, 0.6f).SetDelay(kShown);
+  });
 }
 
 void VibrationButton::Awake() {

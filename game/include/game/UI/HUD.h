@@ -57,6 +57,20 @@ class SoundButton : public eng::Component {
   eng::Tween tween_;
 };
 
+// How to play, over the bottom of the play screen on the very first run of a new player: shown
+// once (remembered at once), never to a store that has started a run, and it takes no presses.
+class FirstRunHint : public eng::Component {
+ public:
+  static constexpr float kShown = 7.f;  // seconds on screen before it fades
+
+  eng::Ref<eng::CanvasGroup> group;
+  bool due = false;  // set as the scene loads, before any run of it has started
+
+  // The store as the scene loads: never shown, and no run ever started.
+  static bool DueAtLoad();
+  void OnEnable() override;
+};
+
 // The vibration toggle with its crossed-out icon.
 class VibrationButton : public eng::Component {
  public:
