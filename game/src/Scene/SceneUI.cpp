@@ -398,7 +398,9 @@ void BuildSceneUI(eng::Engine& e) {
   BuildLevelFailed(canvasObj);
   BuildLevelComplete(canvasObj);
   BuildSpareScreens(canvasObj);
-  canvasObj->AddComponent<StatsRecorder>();  // the run events' figures, on an object that is always active
+  canvasObj->AddComponent<StatsRecorder>();
+  canvasObj->AddComponent<
+      RunPayoutSaver>();  // the run's payouts, kept with the run  // the run events' figures, on an object that is always active
   // The switcher last: its creation collects the screens and writes Menu.
   canvasObj->AddComponent<Orvane::UIManager>();
   // Every scene opens by uncovering the screen.

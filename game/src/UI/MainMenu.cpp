@@ -10,6 +10,7 @@
 #include "game/Game/SlicesSpawner.h"
 #include "game/Managers/LevelManager.h"
 #include "game/Managers/SaveKeys.h"
+#include "game/UI/NewMerge.h"
 
 namespace ringmerge {
 
@@ -83,7 +84,7 @@ void MainMenu::StartRun() {
   if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
   Orvane::GameCurrencyManager::ResetSessionCurrencyAmount();
   if (SliceStateSaver::newGame) {
-    Orvane::SaveManager::Save(SaveKeys::RunCoins, 0.f);
+    RunPayouts::Reset();
     if (LevelManager::OnIncreaseLevel) LevelManager::OnIncreaseLevel();
     LevelStart();
   }
