@@ -96,27 +96,6 @@ void Phone(const Frame& f, Color ink, Color screen, Painter& p) {
     }
 }
 
-void Padlock(const Frame& f, Color ink, Painter& p) {
-  const float w = f.width, h = f.height, s = std::min(w, h);
-  const Vec2 c = f.At(w / 2, h / 2);
-  Frame body = Frame::FromRect({0, 0, 0, 0});
-  body.origin = f.At(w / 2 - s * 0.16f, h / 2 - s * 0.16f);
-  body.ex = f.ex;
-  body.ey = f.ey;
-  body.width = s * 0.32f;
-  body.height = s * 0.24f;
-  p.RoundedRect(body, s * 0.03f, ink);
-  std::vector<Vec2> arc;
-  const float r = s * 0.1f;
-  for (int i = 0; i <= 16; ++i) {
-    const float a = kPi * static_cast<float>(i) / 16.f;
-    arc.push_back(c + f.ex * (r * std::cos(a)) + f.ey * (s * 0.08f + r * std::sin(a)));
-  }
-  arc.insert(arc.begin(), c + f.ex * r + f.ey * (s * 0.02f));
-  arc.push_back(c - f.ex * r + f.ey * (s * 0.02f));
-  p.Polyline(arc, s * 0.045f, ink, false);
-}
-
 // A loudspeaker with two sound waves.
 void Speaker(const Frame& f, Color ink, Painter& p) {
   const float s = std::min(f.width, f.height);
@@ -215,9 +194,13 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
   } else if (sprite == "selected") {
     p.RoundedRectOutline(f, Corner(f, 0.12f), std::max(2.f, s * 0.035f), tint);
   } else if (sprite == "locked") {
-    // Opaque: nothing of the card below (its price badge) shows through.
+    // A pack still to come: an opaque card (nothing of the card below shows through) with a
+    // faint outline and three dots.
     p.RoundedRect(f, Corner(f, 0.12f), {0.15f, 0.16f, 0.22f, tint.a});
-    Padlock(f, {1, 1, 1, 0.55f * tint.a}, p);
+    p.RoundedRectOutline(f, Corner(f, 0.12f), std::max(1.f, s * 0.012f), {1, 1, 1, 0.12f * tint.a});
+    for (int i = -1; i <= 1; ++i)
+      p.Circle(f.At(f.width / 2 + static_cast<float>(i) * s * 0.14f, f.height * 0.56f), s * 0.045f,
+               {1, 1, 1, 0.45f * tint.a});
   } else if (sprite == "block") {
     p.RoundedRect(f, Corner(f, 0.12f), {0.03f, 0.03f, 0.06f, 0.62f * tint.a});
   } else if (sprite == "slice") {

@@ -302,6 +302,7 @@ TEST_F(WindowTest, TheShopShowsThePacksAndABoughtPackColoursTheGame) {
   for (const char* c : {"#F25C5C", "#52EABC", "#F74A69"})
     EXPECT_GT(shop.Near(0.05f, 0.12f, 0.95f, 0.29f, Hex(c)), 300) << c;
   EXPECT_GT(shop.White(0.05f, 0.12f, 0.95f, 0.29f), 300) << "the pack names";
+  EXPECT_GT(shop.White(0.53f, 0.34f, 0.69f, 0.365f), 30) << "the name of a pack out of reach, over its cover";
   Board(FullBoard(), 7);
   Shot play = Screenshot("press Play\nframes 40\n", "play-ocean", false);
   EXPECT_GT(play.Near(0, 0, 0.1f, 0.05f, Hex("#0E3B5C"), 20), 500) << "the pack's background at the top";

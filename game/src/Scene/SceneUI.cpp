@@ -116,21 +116,28 @@ void BuildColorPackButton(Object& root) {
   Clicking(root.AddComponent<eng::Button>())->targetGraphic = skin;
   auto* el = root.AddComponent<ButtonElement>();
   el->skin = skin;
-  el->purchased = Picture(&root, "Purchased", {0.5f, 0.5f}, {0, 10}, {250, 250}, "pack-owned", kInk, false);
+  // The owned picture is the card's size at the selection's 1.1: its corners meet the card's and
+  // the marker's.
+  el->purchased = Picture(&root, "Purchased", {0.5f, 0.5f}, {0, 0}, {272, 272}, "pack-owned", kInk, false);
   el->purchased->gameObject().SetActive(false);
   el->selected = Picture(&root, "Selected", {0.5f, 0.5f}, {0, 0}, {300, 300}, "selected", kAccent, false);
   el->selected->gameObject().SetActive(false);
-  el->name = Label(&root, "Name", {0.5f, 0}, {0, 40}, {280, 60}, "", 40);
+  // The index is kept for the record but not shown.
   el->index = Label(&root, "Index", {0, 1}, {40, -35}, {60, 50}, "", 30, {1, 1, 1, 0.6f});
-  RectTransform* badge = Rect(&root, "Price", {0.5f, 0.5f}, {0, 10}, {200, 80});
+  el->index->gameObject().SetActive(false);
+  RectTransform* badge = Rect(&root, "Price", {0.5f, 0.5f}, {0, 10}, {236, 80});
   badge->gameObject().AddComponent<eng::Image>()->sprite = "badge";
   badge->gameObject().GetComponent<eng::Image>()->color = {0, 0, 0, 0.55f};
   badge->gameObject().GetComponent<eng::Image>()->raycastTarget = false;
-  Picture(&badge->gameObject(), "Coin", {0, 0.5f}, {35, 0}, {46, 46}, "coin", kAccent, false);
-  el->priceText = Label(&badge->gameObject(), "Amount", {0.5f, 0.5f}, {20, 0}, {140, 80}, "", 44, kAccent);
+  Picture(&badge->gameObject(), "Coin", {0, 0.5f}, {34, 0}, {46, 46}, "coin", kAccent, false);
+  el->priceText = Label(&badge->gameObject(), "Amount", {0.5f, 0.5f}, {22, 0}, {150, 80}, "", 44, kAccent);
+  el->priceText->alignment = eng::TextAnchor::MiddleLeft;
   el->price = &badge->gameObject();
   el->blockText = Picture(&root, "Block", {0.5f, 0.5f}, {0, 0}, {300, 300}, "block", {1, 1, 1, 0}, false);
+  // Above the cover: an unaffordable pack's name stays legible.
+  el->name = Label(&root, "Name", {0.5f, 0}, {0, 40}, {280, 60}, "", 40);
   el->locked = Picture(&root, "Locked", {0.5f, 0.5f}, {0, 0}, {300, 300}, "locked", kInk, false);
+  Label(&el->locked->gameObject(), "Soon", {0.5f, 0}, {0, 55}, {280, 60}, "SOON", 40, {1, 1, 1, 0.55f});
   el->locked->gameObject().SetActive(false);
   Object* burst =
       eng::NewUiObject(root.engine(), "Burst", &root)->gameObject().engine().CreateObject("Particles", &root);
