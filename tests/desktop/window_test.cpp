@@ -406,6 +406,16 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
     EXPECT_GT(failed.NearShare(failed.InColumn(0.36f, 0.81f, 0.64f, 0.85f), blue, 30), 0.3f) << "Home" << tag;
     for (const auto& side : failed.Sides())
       EXPECT_EQ(failed.Share(side, Gold), 0.f) << "the screen stays in the column" << tag;
+
+    // Retry's interstitial (not the first launch: ads are eligible; one loads about 11 s in).
+    fs::remove(dir / "save.db", ec);
+    Set("OV_IFL", "bool", "true");
+    Board(FullBoard(), 7);
+    Shot ad = Screenshot("frames 720\npress Play\nframes 20\ntap\nframes 200\npress Retry\nframes 30\n",
+                         std::string("interstitial-") + size, true, window);
+    EXPECT_GT(ad.NearShare(ad.InColumn(0.2f, 0.4f, 0.8f, 0.6f), blue, 12), 0.5f) << "the ad's card" << tag;
+    for (const char* c : kBoardColours)
+      EXPECT_LT(ad.NearShare(ad.InColumn(0, 0, 1, 1), Hex(c)), 0.001f) << c << ": the board hidden" << tag;
   }
 }
 
@@ -436,8 +446,7 @@ TEST_F(WindowTest, TheInterstitialIsAFullScreenCardHidingTheGame) {
       std::string(RINGMERGE_BINARY) + " --headless --frames 2 --data-dir '" + dir.string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(first.c_str()), 0);
   Board(FullBoard(), 7);  // nothing can merge: the first launch loses the run
-  Shot s =
-      Screenshot("frames 720\npress Play\nframes 20\ntap\nframes 200\npress Retry\nframes 30\n", "interstitial", false);
+  Shot s = Screenshot("frames 720\npress Play\nframes 20\ntap\nframes 200\npress Retry\nframes 30\n", "interstitial");
   const Rgb card{84, 158, 250};
   EXPECT_GT(s.Near(0.2f, 0.36f, 0.8f, 0.63f, card, 12), 40000) << "the ad's card fills the middle";
   EXPECT_GT(s.White(0.2f, 0.53f, 0.8f, 0.6f), 300) << "its title";
