@@ -154,6 +154,18 @@ TEST_F(ScriptTest, MenuPlayLoseRetryStartsTheNextRunOnceTheBoardIsUncovered) {
   EXPECT_EQ(Store()["RunCoins"]["value"], 0);
 }
 
+TEST_F(ScriptTest, PlayPressedWhileTheRetrysRunWaitsForTheFadeStartsThatRunOnce) {
+  PresetFullOuterRing();
+  Result r = Play(
+      "press Play\nframes 30\ntap\nframes 90\npress Retry\nframes 3\npress Play\nframes 2\npress Play\nframes "
+      "120\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  EXPECT_EQ(r.dumps[0]["state"], "Game");
+  EXPECT_EQ(r.dumps[0]["level"], 1);
+  EXPECT_EQ(r.dumps[0]["stats"]["runs_started"], 1);
+  EXPECT_EQ(AnalyticsCount("level_start"), 1);
+}
+
 TEST_F(ScriptTest, HomeOnTheFailedScreenReloadsIntoTheMenuWithoutTheAd) {
   PresetFullOuterRing();
   ASSERT_EQ(Tool("--store-set OV_IFL bool true"), 0);  // ads are allowed at once
