@@ -90,6 +90,7 @@ class GameSession : public Session {
     if (kind() == Kind::Play && !o.seedGiven) o.seed = std::random_device{}();
     o.screenWidth = width;
     o.screenHeight = height;
+    o.haptics = false;  // a desktop computer does not vibrate
     app_ = std::make_unique<GameApp>(o);
     if (kind() == Kind::Play || !request().record.empty()) {
       recorder_ = std::make_unique<SessionRecorder>();

@@ -156,6 +156,18 @@ TEST_F(ScriptTest, MenuPlayLoseRetryStartsTheNextRunOnceTheBoardIsUncovered) {
   EXPECT_EQ(Store()["RunCoins"]["value"], 0);
 }
 
+TEST_F(ScriptTest, PlayPressedWhileTheRetrysRunWaitsForTheFadeStartsThatRunOnce) {
+  PresetFullOuterRing();
+  Result r = Play(
+      "press Play\nframes 30\ntap\nframes 90\npress Retry\nframes 3\npress Play\nframes 2\npress Play\nframes "
+      "120\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  EXPECT_EQ(r.dumps[0]["state"], "Game");
+  EXPECT_EQ(r.dumps[0]["level"], 1);
+  EXPECT_EQ(r.dumps[0]["stats"]["runs_started"], 1);
+  EXPECT_EQ(AnalyticsCount("level_start"), 1);
+}
+
 TEST_F(ScriptTest, HomeOnTheFailedScreenReloadsIntoTheMenuWithoutTheAd) {
   PresetFullOuterRing();
   ASSERT_EQ(Tool("--store-set OV_IFL bool true"), 0);  // ads are allowed at once
@@ -270,6 +282,23 @@ TEST_F(ScriptTest, AKeptWaitingSliceIsIgnoredWhenNoRunIsSaved) {
   Result r = Play("press Play\nframes 30\ndump\n");
   ASSERT_EQ(r.code, 0) << Stderr();
   EXPECT_EQ(r.dumps[0]["slice"], 1) << "drawn as ever: a 2 over a new cylinder";
+}
+
+TEST_F(ScriptTest, TheFirstRunHintShowsOnceAndOnlyToANewPlayer) {
+  auto hinted = [](const nlohmann::json& dump) { return dump["labels"].contains("Hint 1"); };
+  Result first = Play("press Play\nframes 60\ndump\nframes 480\ndump\nquit\n");
+  ASSERT_EQ(first.code, 0) << Stderr();
+  EXPECT_TRUE(hinted(first.dumps[0])) << "a new player's first run";
+  EXPECT_FALSE(hinted(first.dumps[1])) << "it fades after a few seconds";
+  EXPECT_EQ(Store()["HintShown"]["value"], true);
+  Result again = Play("press Play\nframes 60\ndump\n");
+  EXPECT_FALSE(hinted(again.dumps[0])) << "shown once";
+
+  std::filesystem::remove(dir / "save.db");
+  ASSERT_EQ(Tool("--store-set StatsRunsStarted int 3"), 0);  // an older store: runs, but no hint key
+  Result older = Play("press Play\nframes 60\ndump\n");
+  ASSERT_EQ(older.code, 0) << Stderr();
+  EXPECT_FALSE(hinted(older.dumps[0])) << "never to a player who has started runs";
 }
 
 TEST_F(ScriptTest, TheHomeButtonSavesAndReloadsIntoTheMenu) {

@@ -21,6 +21,7 @@ struct AppOptions {
   float fixedDt = 1.f / 60.f;  // frame duration of the fixed-step clock
   long long frames = -1;       // headless: frames to run, -1 until stopped
   bool analyticsDebug = false;
+  bool haptics = true;  // the device can vibrate (a phone, as simulated; the desktop window cannot)
   int screenWidth = 1080, screenHeight = 1920;
   std::vector<std::string> consoleActions;               // labels, in the order given
   std::vector<std::pair<std::string, int>> consoleSets;  // name=value, in the order given
