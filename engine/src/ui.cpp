@@ -285,7 +285,9 @@ bool Button::IsInteractable() const {
 bool Button::Click() {
   if (!IsInteractable()) return false;
   TapInput({InputRecord::Kind::Click, {}, KeyCode::A, false, &gameObject()});
+  onClickBegin.Raise();
   onClick.Raise();
+  onClickEnd.Raise();
   return true;
 }
 

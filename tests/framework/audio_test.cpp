@@ -10,6 +10,7 @@
 #include "framework/Systems/AudioSystem/ButtonAudioController.h"
 #include "framework/Systems/AudioSystem/CustomAudioPitchController.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
+#include "framework/UI/TransitionGate.h"
 #include "framework/Utilities/Constants/OrvaneSaveKeys.h"
 #include "support/test_support.h"
 
@@ -387,6 +388,38 @@ TEST_F(AudioManagerTest, AFullScreenAdPausesTheMusicUntilItCloses) {
     ASSERT_FALSE(ads.IsAdOnScreen());
     EXPECT_EQ(music.isPlaying(), !muted) << "given back as it was";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A second press that the button's transition ignores does nothing, and is not heard either.
+TEST_F(AudioManagerTest, APressThatATransitionIgnoresMakesNoClick) {
+  Launch();
+  auto* canvas = engine().CreateObject("Canvas");
+  canvas->AddComponent<eng::Canvas>();
+  eng::Object& obj = eng::NewUiObject(engine(), "Play", canvas)->gameObject();
+  auto* button = obj.AddComponent<eng::Button>();
+  TransitionGate gate;
+  int started = 0;
+  // The handler that owns the transition is there before the click sound's component.
+  button->onClick.AddTagged(&gate, &gate, [&] { started += gate.Begin(); });
+  obj.AddComponent<ButtonAudioController>()->SetAudioClip(click);
+  auto clicks = [&] {
+    size_t n = 0;
+    for (auto& v : Mixer().voices()) n += v.clip == "click";
+    return n;
+  };
+  button->Click();
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(clicks(), 1u) << "the press that starts the transition";
+  button->Click();
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(clicks(), 1u) << "ignored, silent";
+  gate.End();
+  button->Click();
+  EXPECT_EQ(clicks(), 2u) << "heard again once the transition is over";
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ TEST(WhatPlayersHear, TheLossStandsOutOfTheMusicBesideIt) {
 TEST(WhatPlayersHear, TheMusicSitsUnderTheEffectsAndAboveTheBass) {
   // The effects of a run as they sound (each over its own length), against the music.
   std::vector<float> effects;
-  for (const auto& [clip, volume] : {std::pair{GameSounds::Launch(), kLaunchVolume},
-                                     std::pair{GameSounds::Landing(), kLandingVolume},
-                                     std::pair{Orvane::SoundBank::MergeBlip(), kMergeVolume}})
+  for (const auto& [clip, volume] :
+       {std::pair{GameSounds::Launch(), kLaunchVolume}, std::pair{GameSounds::Landing(), kLandingVolume},
+        std::pair{Orvane::SoundBank::MergeBlip(), kMergeVolume}})
     for (float s : clip->samples()) effects.push_back(static_cast<float>(s * volume));
   for (int section : {0, 1, 2, 7}) {
     SCOPED_TRACE("section " + std::to_string(section));
