@@ -38,8 +38,8 @@ class HeardTest : public ::testing::Test {
            RINGMERGE_BINARY + " --data-dir '" + (dir / "data").string() + "' " + args;
   }
   void Set(const std::string& key, const std::string& type, const std::string& value) {
-    ASSERT_EQ(std::system((Game("--store-set " + key + " '" + type + "' '" + value + "'") + " >/dev/null 2>&1").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system((Game("--store-set " + key + " '" + type + "' '" + value + "'") + " >/dev/null 2>&1").c_str()), 0);
   }
   void Board(const std::string& slots, int cylinder) {
     Set("Slice", "int[]", slots);
@@ -53,11 +53,12 @@ class HeardTest : public ::testing::Test {
     std::error_code ec;
     fs::remove(out, ec);
     int code = -1;
-    const std::string err = Shell("xvfb-run -a -s '-screen 0 1024x1024x24' env WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11 "
-                                  "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
-                                      out.string() + "' ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
-                                      Game("--script '" + file.string() + "' --sound 2>&1"),
-                                  &code);
+    const std::string err = Shell(
+        "xvfb-run -a -s '-screen 0 1024x1024x24' env WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11 "
+        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
+            out.string() + "' ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
+            Game("--script '" + file.string() + "' --sound 2>&1"),
+        &code);
     EXPECT_EQ(code, 0) << err;
     std::ifstream in(out, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
