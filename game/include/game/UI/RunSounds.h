@@ -2,7 +2,7 @@
 // files) the first time they are needed, so none of them delays the first frame.
 //
 //   launch     a short rising whoosh as the waiting slice sets off
-//   landing    a low thud as a launched slice comes to rest (or merges)
+//   landing    a wooden knock as a launched slice comes to rest (or merges); none under a loss
 //   new merge  a bright four-note arpeggio when the new-merge popup opens
 //   lost       three falling notes when a run is lost
 //   purchase   a two-note chime when the shop spends the balance
