@@ -9,8 +9,9 @@
 //   music      soft arpeggiated chords in sections of 8 s, each drawn anew (progression,
 //              pattern, melody), played one after another
 //
-// Effects go through AudioManager::PlaySfx and the music through AudioManager::PlayMusic, so the
-// mute switch silences both.
+// Effects go through AudioManager::PlaySfx (the launch and the landing through RunSounds' own
+// source, which a lost run stops, asking the mute switch first) and the music through
+// AudioManager::PlayMusic, so the mute switch silences all of them.
 #pragma once
 #include <utility>
 #include <vector>
