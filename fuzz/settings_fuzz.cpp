@@ -77,8 +77,10 @@ void CheckMediation(const nlohmann::json& j) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const auto j = nlohmann::json::parse(data + 1, data + size, nullptr, false);
-  if (j.is_discarded()) return 0;
+  // Parsed as the asset loader parses: with the nesting bound.
+  const auto parsed = eng::ParseJson(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  if (!parsed) return 0;
+  const nlohmann::json& j = *parsed;
   switch (data[0] % 18) {
     case 0: Read<Orvane::AnalyticsSettings>(j); break;
     case 1: Read<Orvane::AppMetricaSettings>(j); break;

@@ -161,13 +161,13 @@ std::shared_ptr<AudioDevice> AudioDevice::Open(std::string* why) {
     return nullptr;
   }
   std::shared_ptr<AudioDevice> device(new AudioDevice());
-  device->lock_ = SDL_CreateMutex();
+  device->lock_.reset(SDL_CreateMutex());
   if (!device->lock_ ||
       mix.OpenAudioDevice(48000, AUDIO_F32SYS, 2, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
     if (why) *why = SDL_GetError();  // Mix_GetError is SDL_GetError
     return nullptr;
   }
-  device->open_ = true;
+  device->output_.reset(device.get());
   int rate = 0, channels = 0;
   Uint16 format = 0;
   mix.QuerySpec(&rate, &format, &channels);
@@ -181,13 +181,10 @@ std::shared_ptr<AudioDevice> AudioDevice::Open(std::string* why) {
   return device;
 }
 
-AudioDevice::~AudioDevice() {
-  if (open_) {
-    const MixerLibrary& mix = MixerLibrary::Get();
-    mix.HookMusic(nullptr, nullptr);  // waits for a callback in progress
-    mix.CloseAudio();
-  }
-  if (lock_) SDL_DestroyMutex(lock_);
+void AudioDevice::CloseOutput::operator()(AudioDevice*) const {
+  const MixerLibrary& mix = MixerLibrary::Get();
+  mix.HookMusic(nullptr, nullptr);  // waits for a callback in progress
+  mix.CloseAudio();
 }
 
 void AudioDevice::Callback(void* self, Uint8* stream, int bytes) {

@@ -13,6 +13,7 @@
 #include "desktop/overlay.h"
 #include "desktop/painter.h"
 #include "desktop/text_cache.h"
+#include "engine/kvstore.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
 #include "framework/Systems/DebugSystem/DebugConsoleOverlay.h"
 #include "support/test_support.h"
@@ -69,9 +70,15 @@ class Canvas {
   SDL_Renderer* renderer_ = nullptr;
 };
 
+// The overlay reads the save store (for the notice that progress cannot be saved): the fixture's
+// own folder is its data folder.
 class OverlayTest : public ::testing::Test, protected testing_support::EngineFixture {
  protected:
-  void TearDown() override { Orvane::DebugConsole::Reset(); }
+  void SetUp() override { eng::KvStore::SetDataDir(dir().string()); }
+  void TearDown() override {
+    Orvane::DebugConsole::Reset();
+    eng::KvStore::SetDataDir("");
+  }
 };
 
 TEST_F(OverlayTest, TheFrameRateCounterShowsOnlyWithTheConsoleOrItsVariable) {

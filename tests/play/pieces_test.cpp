@@ -135,7 +135,7 @@ TEST_F(BoardTest, RingTargetsShareOneRateAndMostlyTurnForward) {
   for (int i = 0; i < 900; ++i) {
     g.rings()->SetSimilarRandom();
     float v = g.rings()->rotationCylinders[0]->newValue;
-    for (auto* r : g.rings()->rotationCylinders) ASSERT_EQ(r->newValue, v);
+    for (auto& r : g.rings()->rotationCylinders) ASSERT_EQ(r->newValue, v);
     ASSERT_GE(std::fabs(v), 0.5f);
     ASSERT_LE(std::fabs(v), 1.f);
     positive += v > 0;
@@ -144,7 +144,7 @@ TEST_F(BoardTest, RingTargetsShareOneRateAndMostlyTurnForward) {
 }
 
 TEST_F(BoardTest, RingsTurnOnlyDuringPlay) {
-  auto* ring = g.rings()->rotationCylinders[1];
+  auto* ring = g.rings()->rotationCylinders[1].get();
   ring->newValue = 1;
   const eng::Quat before = ring->transform().localRotation();
   g.Seconds(1);

@@ -128,8 +128,8 @@ void BuildBoard(eng::Engine& e) {
   cylinder->text = cylText;
 
   Object* rings = e.CreateObject("Rings");
-  std::vector<SliceHolder*> saveList;
-  std::vector<RotationCylinder*> ringList;
+  std::vector<eng::Ref<SliceHolder>> saveList;
+  std::vector<eng::Ref<RotationCylinder>> ringList;
   for (int k = 0; k < kRings; ++k) {
     Object* ringObj = e.CreateObject("Ring " + std::to_string(k), rings);
     for (int i = 0; i < kSlotsPerRing; ++i) {
