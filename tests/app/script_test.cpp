@@ -517,6 +517,8 @@ TEST_F(ScriptTest, LeavingAtAnyMomentOfAFallKeepsEverySlice) {
     ASSERT_EQ(Tool("--store-set Slice int[] " + list), 0);
     ASSERT_EQ(Tool("--store-set CylinderValue int 3"), 0);
     ASSERT_EQ(Tool("--store-set NewGame bool false"), 0);
+    // The run's kept waiting slice: a 2, whatever the previous leave kept.
+    ASSERT_EQ(Tool("--store-set WaitingSlice int 1"), 0);
   };
   // The two that fall: each on the board once (ring 0's 3 is there until its merge starts).
   auto falling = [](const nlohmann::json& slots) {
