@@ -266,7 +266,7 @@ TEST_F(ScreensTest, TheDevelopmentKeysActOnlyWithTheConsoleOpenOrTheirVariableSe
     ringmerge::Slice* waiting = g.spawner()->CurrentSlice();
     ASSERT_NE(waiting, nullptr);
     std::vector<float> targets;
-    for (auto* r : g.rings()->rotationCylinders) targets.push_back(r->newValue);
+    for (const auto& r : g.rings()->rotationCylinders) targets.push_back(r->newValue);
     for (auto key : {eng::KeyCode::D, eng::KeyCode::A}) {
       g.engine().input().KeyDown(key);
       g.Frames(1);
@@ -274,7 +274,7 @@ TEST_F(ScreensTest, TheDevelopmentKeysActOnlyWithTheConsoleOpenOrTheirVariableSe
       g.Frames(1);
     }
     std::vector<float> now;
-    for (auto* r : g.rings()->rotationCylinders) now.push_back(r->newValue);
+    for (const auto& r : g.rings()->rotationCylinders) now.push_back(r->newValue);
     EXPECT_EQ(g.spawner()->CurrentSlice() != waiting, c.acts) << "D: a new waiting slice";
     EXPECT_EQ(now != targets, c.acts) << "A: new ring speeds";
   }
@@ -343,8 +343,10 @@ TEST_F(ShopTest, ThePacksPicturesAndTheBackdropAreDrawnInTheirPacksColours) {
     const eng::SpriteArt* owned = ui.FindSprite(packs[i].purchased);
     ASSERT_NE(swatch, nullptr);
     ASSERT_NE(owned, nullptr);
-    EXPECT_EQ(swatch->stripes, packs[i].colors);
-    EXPECT_EQ(owned->stripes, packs[i].colors);
+    // The stripes are the board's colours of 2, 4, 8, 16 and 32.
+    const std::vector<eng::Color> first(packs[i].colors.begin() + 1, packs[i].colors.begin() + 6);
+    EXPECT_EQ(swatch->stripes, first);
+    EXPECT_EQ(owned->stripes, first);
     EXPECT_FALSE(swatch->ticked);
     EXPECT_TRUE(owned->ticked) << "an owned pack's picture carries the tick";
   }
@@ -382,9 +384,9 @@ TEST_F(ShopTest, BuyingSelectingAndUnaffordableClicks) {
   EXPECT_TRUE(Orvane::SaveManager::Load("Sunset", false));
   EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), 200);
   EXPECT_EQ(backgroundChanges, 1);
-  EXPECT_EQ(SkinUnlocks(), 0) << "the unlock is reported when the fold ends";
+  EXPECT_EQ(SkinUnlocks(), 1) << "the unlock is reported as the purchase is stored, before the fold";
   g.Seconds(0.45f);
-  EXPECT_EQ(SkinUnlocks(), 1);
+  EXPECT_EQ(SkinUnlocks(), 1) << "and once";
   EXPECT_TRUE(sunset->selected->gameObject().activeSelf());
   EXPECT_FALSE(pack(0)->selected->gameObject().activeSelf());
   EXPECT_NEAR(sunset->transform().localScale().x, 1.f, 1e-4);

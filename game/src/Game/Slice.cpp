@@ -10,13 +10,13 @@
 #include "game/Game/BlendSlice.h"
 #include "game/Game/CollisionCallback.h"
 #include "game/Game/CylinderRotation/RingsHolder.h"
+#include "game/Game/RunOver.h"
 #include "game/Game/SliceStateSaver.h"
 #include "game/Game/SlicesSpawner.h"
 #include "game/Managers/ColorManager.h"
 #include "game/Managers/LevelManager.h"
 #include "game/Managers/SaveKeys.h"
 #include "game/Managers/ScoreManager.h"
-#include "game/UI/NewMerge.h"
 
 namespace ringmerge {
 
@@ -88,7 +88,7 @@ void Slice::CollisionHandle(const eng::Collision& c) {
       if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
       return;
     }
-    if (GameStateManager::CurrentState() != GameState::LevelFailed) {  // a run ends once
+    if (!RunIsOver()) {  // a run ends once
       GameStateManager::SetCurrentState(GameState::LevelFailed);
       OnLevelFailed();
       SliceStateSaver::DeleteSave();
@@ -157,7 +157,7 @@ bool Slice::Upgrade(int value) {
 void Slice::ShowPopUp(bool) {
   if (wasShown) return;
   if (_value > 8) {
-    NewMerge::value = _value;
+    notices::NewMerge::value = _value;
     GameStateManager::SetCurrentState(GameState::NewMatch);
   }
   wasShown = true;

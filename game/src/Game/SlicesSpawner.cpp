@@ -7,6 +7,7 @@
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/UI/UIManager.h"
 #include "game/Game/CylinderRotation/RingsHolder.h"
+#include "game/Game/RunOver.h"
 #include "game/Game/Slice.h"
 #include "game/Managers/SaveKeys.h"
 #include "game/UI/DevelopmentKeys.h"
@@ -44,7 +45,7 @@ void SlicesSpawner::OnDestroy() {
 }
 
 void SlicesSpawner::Handle(GameState gamestate) {
-  if (gamestate == GameState::LevelFailed) {
+  if (RunIsOver(gamestate)) {
     Orvane::SaveManager::Save(SaveKeys::GamePlayTime, 0.f);
   } else if (gamestate == GameState::Game) {
     if (!update1_.Running() && gameObject().activeInHierarchy()) update1_ = StartRoutine(Update1());
@@ -101,7 +102,7 @@ void SlicesSpawner::RemoveSlice(Slice* slice) {
 void SlicesSpawner::RecalculateSlices() {
   // A lost run is over: a morph or an absorption that ends after the loss starts no merge (no
   // score, no currency for the next run), makes no slice fall and asks for no next slice.
-  if (GameStateManager::CurrentState() == GameState::LevelFailed) return;
+  if (RunIsOver()) return;
   auto snapshot = slices_;
   for (auto& ref : snapshot) {
     Slice* s = ref.get();
@@ -112,7 +113,7 @@ void SlicesSpawner::RecalculateSlices() {
 }
 
 void SlicesSpawner::Save() {
-  if (GameStateManager::CurrentState() == GameState::LevelFailed) return;
+  if (RunIsOver()) return;
   Orvane::SaveManager::Save(SaveKeys::GamePlayTime, time);
   // The slice waiting (or still in flight) comes back as the waiting slice; before the run is
   // resumed the kept one stays; between a landing and the next slice there is none.

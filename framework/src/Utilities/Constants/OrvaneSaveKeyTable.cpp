@@ -62,6 +62,13 @@ const std::vector<SaveKeyRule>& SaveKeyTable::Rules() {
       Free("HintShown", KvType::Bool),
       Free("0", KvType::Bool),
       Free("a colour pack's name", KvType::Bool, M::PackName),
+      // The player's lifetime statistics (StatsManager): counts, the highest value's exponent (as a
+      // slice's value), and the play time in seconds up to the ceiling the panel shows.
+      Ranged("StatsRunsStarted", KvType::Int, 0, kIntMax),
+      Ranged("StatsRunsLost", KvType::Int, 0, kIntMax),
+      Ranged("StatsHighestValue", KvType::Int, 0, 30),
+      Ranged("StatsMerges", KvType::Int, 0, kIntMax),
+      Ranged("StatsTimePlayed", KvType::Double, 0, 1e15),
   };
   return rules;
 }

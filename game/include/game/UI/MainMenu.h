@@ -20,6 +20,7 @@ class MainMenu : public Orvane::UIScreen {
   eng::Vec2 startShopPosition;  // the panel's hidden anchored position
   eng::Tween tween;             // the play button's press
 
+  void Awake() override;
   void Start() override;
   void OpenShop();
   void CloseShop();

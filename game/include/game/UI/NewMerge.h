@@ -6,13 +6,12 @@
 #include "engine/ui.h"
 #include "framework/UI/TransitionGate.h"
 #include "framework/UI/UIScreen.h"
+#include "game/Notices/Notices.h"
 
 namespace ringmerge {
 
-class NewMerge : public Orvane::UIScreen {
+class NewMerge : public Orvane::UIScreen, public notices::NewMerge {  // value: the piece celebrated
  public:
-  static inline int value = 0;  // value exponent of the piece celebrated; written before NewMatch
-
   eng::Ref<eng::MeshRenderer> bg;  // the dimming plane; its material alpha is animated
   eng::Ref<eng::Text> NewMatch;    // the title
   eng::Ref<eng::Transform> popUp;  // the popup body
