@@ -7,10 +7,10 @@
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/UI/UIManager.h"
 #include "game/Game/CylinderRotation/RingsHolder.h"
+#include "game/Game/DevelopmentKeys.h"
 #include "game/Game/RunOver.h"
 #include "game/Game/Slice.h"
 #include "game/Managers/SaveKeys.h"
-#include "game/UI/DevelopmentKeys.h"
 
 namespace ringmerge {
 

@@ -10,9 +10,9 @@
 #include "engine/random.h"
 #include "game/Game/CylinderRotation/RotationCylinder.h"
 #include "game/Game/CylinderRotation/SliceHolder.h"
+#include "game/Game/DevelopmentKeys.h"
 #include "game/Game/Slice.h"
 #include "game/Game/SlicesSpawner.h"
-#include "game/UI/DevelopmentKeys.h"
 
 namespace ringmerge {
 

@@ -1,4 +1,4 @@
-#include "game/UI/DevelopmentKeys.h"
+#include "game/Game/DevelopmentKeys.h"
 
 #include "engine/engine.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
