@@ -47,10 +47,12 @@ bool GameApp::Boot() {
     case eng::LockState::Busy:
       std::cerr << "ringmerge: " << kAlreadyRunning << ": " << eng::KvStore::DataDir() << "\n";
       bootFailure_ = kExitAlreadyRunning;
+      bootRefusal_ = {kAlreadyRunning, eng::KvStore::DataDir()};
       return false;
     case eng::LockState::Blocked:
       std::cerr << "ringmerge: " << why << "\n";
       bootFailure_ = kExitAlreadyRunning;
+      bootRefusal_ = {"ringmerge cannot lock this data folder", eng::KvStore::DataDir()};
       return false;
   }
   const std::string resources = FindResourceDir(options_.resourcesDir);

@@ -102,6 +102,7 @@ class GameSession : public Session {
     return true;
   }
   int bootFailure() const override { return app_ ? app_->bootFailure() : 1; }
+  Refusal bootRefusal() const override { return app_ ? app_->bootRefusal() : Refusal{}; }
   eng::Engine& engine() override { return app_->engine(); }
 
   void Frame(float dt) override { app_->Frame(dt); }

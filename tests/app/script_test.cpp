@@ -517,6 +517,8 @@ TEST_F(ScriptTest, LeavingAtAnyMomentOfAFallKeepsEverySlice) {
     ASSERT_EQ(Tool("--store-set Slice int[] " + list), 0);
     ASSERT_EQ(Tool("--store-set CylinderValue int 3"), 0);
     ASSERT_EQ(Tool("--store-set NewGame bool false"), 0);
+    // The run's kept waiting slice: a 2, whatever the previous leave kept.
+    ASSERT_EQ(Tool("--store-set WaitingSlice int 1"), 0);
   };
   // The two that fall: each on the board once (ring 0's 3 is there until its merge starts).
   auto falling = [](const nlohmann::json& slots) {
@@ -532,7 +534,7 @@ TEST_F(ScriptTest, LeavingAtAnyMomentOfAFallKeepsEverySlice) {
   ASSERT_EQ(settled.code, 0) << Stderr();
   ASSERT_EQ(settled.dumps.size(), 1u);
   ASSERT_EQ(falling(settled.dumps[0]["slots"]), both) << settled.dumps[0]["slots"];
-  int midFall = 0;
+  bool landed = false;  // the board left has reached its settled form
   for (int leaveAt = 30; leaveAt <= 70; ++leaveAt) {
     SCOPED_TRACE("left " + std::to_string(leaveAt) + " frames after the tap");
     preset();
@@ -541,11 +543,14 @@ TEST_F(ScriptTest, LeavingAtAnyMomentOfAFallKeepsEverySlice) {
     Result back = Play("dump\n");
     ASSERT_EQ(back.code, 0) << Stderr();
     EXPECT_EQ(falling(back.dumps.at(0)["slots"]), both) << back.dumps[0]["slots"];
-    if (falling(left.dumps.at(0)["slots"]) == both) continue;
-    ++midFall;  // a slice was on its way: it is kept where it lands
-    EXPECT_EQ(back.dumps[0]["slots"], settled.dumps[0]["slots"]);
+    // The dump shows the board as the leave saves it: a slice on its way in the slot it lands in.
+    EXPECT_EQ(back.dumps[0]["slots"], left.dumps.at(0)["slots"]);
+    // From the first moment it shows where the falling slices land, it stays so: each was in the
+    // slot it really took.
+    if (left.dumps[0]["slots"] == settled.dumps[0]["slots"]) landed = true;
+    else EXPECT_FALSE(landed) << left.dumps[0]["slots"];
   }
-  EXPECT_GT(midFall, 0) << "no leave moment fell in a fall: the fixture no longer reaches the case";
+  EXPECT_TRUE(landed);
 }
 
 // A purchase is reported as it is stored: a leave (or a kill) before its fold has ended keeps

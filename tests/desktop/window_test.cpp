@@ -754,6 +754,20 @@ TEST_F(WindowTest, ASecondGameOnTheFolderShowsWhyItDoesNotStartAndLeavesWithCode
   EXPECT_GT(s.White(0, 0.4f, 1, 0.6f), 300) << "its text";
 }
 
+// A lock file that cannot be used (here a folder in its place) while the store could be written:
+// the window says so on its card and leaves with code 3 (it once played as if the folder were free).
+TEST_F(WindowTest, AFolderWhoseLockCannotBeTakenShowsWhyAndLeavesWithCodeThree) {
+  fs::create_directories(dir / "instance.lock");
+  const fs::path out = dir / "unlocked.png";
+  Outcome r = InWindow("frames 30\n", "--screenshot '" + out.string() + "'");
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_NE(r.err.find("cannot take the instance lock"), std::string::npos) << r.err;
+  Shot s;
+  std::string error;
+  ASSERT_TRUE(ringmerge::desktop::ReadPng(out.string(), s.w, s.h, s.px, error)) << error;
+  EXPECT_GT(s.Count(0, 0.4f, 1, 0.6f, Alarm), s.w * s.h / 20) << "the message's card";
+}
+
 // A command in the virtual display, with the test's state folder (env, put after it, may change
 // it); its exit code, stdout in out.
 int InDisplay(const fs::path& dir, const std::string& args, std::string* out = nullptr, const std::string& env = "") {

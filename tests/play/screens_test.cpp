@@ -18,8 +18,8 @@
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Systems/VibrationSystem/VibrationManager.h"
 #include "game/Game/BlendSlice.h"
-#include "game/Game/DevelopmentKeys.h"
 #include "game/Managers/ColorManager.h"
+#include "game/Managers/DevelopmentKeys.h"
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
 #include "game/UI/HUD.h"
@@ -169,6 +169,32 @@ TEST_F(ScreensTest, ASecondPressOfNextIsIgnoredUntilThePopupHasClosed) {
   GameStateManager::SetCurrentState(GameState::NewMatch);
   g.Seconds(0.3f);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::NewMatch);
+}
+
+TEST_F(ScreensTest, ADoublePressOfAButtonThatStartsATransitionIsHeardAsOneClick) {
+  auto& mixer = *g.engine().Service<eng::AudioSystem>().nullBackend();
+  auto clicks = [&] {
+    int n = 0;
+    for (auto& v : mixer.voices()) n += v.clip == Orvane::SoundBank::ButtonClickName;
+    return n;
+  };
+  g.Seconds(1);  // the start-up fade has uncovered the menu
+  for (const char* name : {"Colors", "Play"}) {
+    SCOPED_TRACE(name);
+    eng::Button* b = ringmerge::app::FindPressable(g.engine(), name);
+    ASSERT_NE(b, nullptr);
+    const int before = clicks();
+    ASSERT_TRUE(b->Click());
+    b->Click();  // the second press of a double click: its transition has begun
+    EXPECT_EQ(clicks(), before + 1);
+    g.Seconds(1.5f);
+    if (std::string(name) == "Colors") {
+      eng::Button* back = ringmerge::app::FindPressable(g.engine(), "Back");
+      ASSERT_NE(back, nullptr);
+      back->Click();
+    }
+    g.Seconds(1.5f);
+  }
 }
 
 TEST_F(ScreensTest, TheHomeButtonSavesOnceHoweverOftenItIsPressed) {

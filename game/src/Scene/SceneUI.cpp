@@ -9,7 +9,7 @@
 #include "framework/Systems/AudioSystem/SoundBank.h"
 #include "framework/Systems/FadeGameSystem/FadePresetPaths.h"
 #include "framework/UI/UIManager.h"
-#include "game/Game/DevelopmentKeys.h"
+#include "game/Managers/DevelopmentKeys.h"
 #include "game/Managers/StatsManager.h"
 #include "game/Scene/BoardMeshes.h"
 #include "game/UI/ButtonElement.h"

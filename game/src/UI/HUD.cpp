@@ -13,16 +13,13 @@
 namespace ringmerge {
 
 void HUD::Awake() {
-  ScoreManager::OnScoreChange.Add(this, &HUD::UpdateScore);
+  connections_ += ScoreManager::OnScoreChange.Add(this, &HUD::UpdateScore);
   UpdateScore();
   if (settings) settings->onClick.Add(this, &HUD::Open);
   if (home) home->onClick.Add(this, &HUD::Home);
 }
 
-void HUD::OnDestroy() {
-  ScoreManager::OnScoreChange.Remove(this, &HUD::UpdateScore);
-  eng::tweens::KillAll(false);
-}
+void HUD::OnDestroy() { eng::tweens::KillAll(false); }
 
 void HUD::UpdateScore() {
   if (score) score->text = std::to_string(ScoreManager::CurrentScore());
@@ -31,7 +28,7 @@ void HUD::UpdateScore() {
 void HUD::Home() {
   if (!reload_.Begin()) return;
   engine().LoadScene(0);
-  Orvane::OfflineManager::OnGoToOffline.Raise();
+  Orvane::OfflineManager::SaveWithoutLeaving();
 }
 
 void HUD::Open() {
@@ -54,11 +51,9 @@ void HUD::Open() {
 }
 
 void Level::Awake() {
-  LevelManager::OnLevelChange.Add(this, &Level::OnUpdateLevel);
+  connections_ += LevelManager::OnLevelChange.Add(this, &Level::OnUpdateLevel);
   OnUpdateLevel();
 }
-
-void Level::OnDestroy() { LevelManager::OnLevelChange.Remove(this, &Level::OnUpdateLevel); }
 
 void Level::OnUpdateLevel() {
   if (level) level->text = "Level " + std::to_string(LevelManager::CurrentLevel());

@@ -94,7 +94,7 @@ void MainMenu::StartRun() {
   // up to the commit's first write separate the two.
   eng::KvStore::Batch batch(eng::KvStore::Default(), "a run's start");
   GameStateManager::SetCurrentState(GameState::Game);
-  if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
+  SlicesSpawner::RaiseInstantiateSlice(true);
   Orvane::GameCurrencyManager::ResetSessionCurrencyAmount();
   if (newRun) {
     RunPayouts::Reset();

@@ -136,11 +136,7 @@ void RunPayoutSaver::OnDestroy() { Orvane::OfflineManager::OnGoToOffline.Remove(
 
 void NewMergeConfetti::Awake() {
   if (!ps) ps = GetComponent<eng::ParticleSystem>();
-  GameStateManager::OnGameStateChange.Add(this, &NewMergeConfetti::GameStateChangeHandle);
-}
-
-void NewMergeConfetti::OnDestroy() {
-  GameStateManager::OnGameStateChange.Remove(this, &NewMergeConfetti::GameStateChangeHandle);
+  connections_ += GameStateManager::OnGameStateChange.Add(this, &NewMergeConfetti::GameStateChangeHandle);
 }
 
 void NewMergeConfetti::GameStateChangeHandle(GameState state) {

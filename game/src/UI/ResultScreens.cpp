@@ -89,7 +89,7 @@ void LevelFailed::Animation() {
   if (home) seq.Join(eng::tweens::DoScale(home->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
   seq.PrependInterval(kBeat);
   // From here on going offline saves the score and the currency only, never the failed board.
-  Orvane::OfflineManager::OnGoToOffline.Clear();
+  Orvane::OfflineManager::DropEveryGoOfflineHandler();
   ScoreManager::SubscribeOnOffline();
   Orvane::GameCurrencyManager::SubscribeOnOffline();
 }
@@ -110,7 +110,7 @@ void LevelFailed::GoHome() {
   engine().LoadScene(0);
   // As the play screen's home button: everything that still saves (the score and the currency)
   // is stored before the reload.
-  Orvane::OfflineManager::OnGoToOffline.Raise();
+  Orvane::OfflineManager::SaveWithoutLeaving();
 }
 
 void LevelComplete::ResetAll() {

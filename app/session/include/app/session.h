@@ -97,6 +97,12 @@ class Session {
   // bootFailure() is then the exit code.
   virtual bool Boot(int width, int height) = 0;
   virtual int bootFailure() const = 0;
+  // Why the game did not start, as the window's card shows it: a title and a detail line (an
+  // empty title when there is nothing to show).
+  struct Refusal {
+    std::string title, detail;
+  };
+  virtual Refusal bootRefusal() const = 0;
   virtual eng::Engine& engine() = 0;  // after Boot
 
   virtual void Frame(float dt) = 0;  // one frame

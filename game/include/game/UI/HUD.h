@@ -29,6 +29,9 @@ class HUD : public Orvane::UIScreen {
  protected:
   void ResetAll() override {}
   void Animation() override {}
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 // A label showing the current level number; it follows every change of the level (a new run
@@ -37,8 +40,10 @@ class Level : public eng::Component {
  public:
   eng::Ref<eng::Text> level;
   void Awake() override;
-  void OnDestroy() override;
   void OnUpdateLevel();
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 // The sound switch (the mute switch, which M also toggles) with its crossed-out icon, which

@@ -73,8 +73,10 @@ class NewMergeConfetti : public eng::Component {
  public:
   eng::Ref<eng::ParticleSystem> ps;
   void Awake() override;
-  void OnDestroy() override;
   void GameStateChangeHandle(Orvane::GameState state);
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 }  // namespace ringmerge

@@ -10,9 +10,9 @@
 #include "engine/random.h"
 #include "game/Game/CylinderRotation/RotationCylinder.h"
 #include "game/Game/CylinderRotation/SliceHolder.h"
-#include "game/Game/DevelopmentKeys.h"
 #include "game/Game/Slice.h"
 #include "game/Game/SlicesSpawner.h"
+#include "game/Managers/DevelopmentKeys.h"
 
 namespace ringmerge {
 
@@ -94,9 +94,9 @@ void RingsHolder::DetectPosition(Slice* slice) {
       &pushedTo);
   if (!slot) {
     eng::Log::Warning("A landing slice found no free slot; it is removed from the board");
-    if (!SlicesSpawner::OnDestroySlices.Empty()) SlicesSpawner::OnDestroySlices.Raise(slice);
+    SlicesSpawner::RaiseDestroySlices(slice);
     eng::Destroy(&slice->gameObject());
-    if (!SlicesSpawner::OnRecalculateSlices.Empty()) SlicesSpawner::OnRecalculateSlices.Raise();
+    SlicesSpawner::RaiseRecalculateSlices();
     return;
   }
   slot->SetCurrentSlice(slice, pushedTo);

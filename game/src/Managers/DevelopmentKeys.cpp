@@ -1,4 +1,4 @@
-#include "game/Game/DevelopmentKeys.h"
+#include "game/Managers/DevelopmentKeys.h"
 
 #include "engine/engine.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
