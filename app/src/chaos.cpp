@@ -631,7 +631,11 @@ class Chaos {
 
   void Step() {
     const std::string state = State(last_);
-    const json buttons = last_.value("buttons", json::array());
+    // The mute switch changes no figure that is checked here; it is left out, so the choices
+    // stay those of a game without it.
+    json buttons = json::array();
+    for (const json& b : last_.value("buttons", json::array()))
+      if (b != "Sound") buttons.push_back(b);
     const bool merged = prev2Score_ >= 0 && Int(last_, "score") > prev2Score_;
     prev2Score_ = Int(last_, "score");
     Action a = Choose(state, !buttons.empty());

@@ -199,6 +199,7 @@ class WindowTest : public ::testing::Test {
     Set("NewGame", "bool", "false");
     Set("Score", "int", "1264");
     Set("Level", "int", "7");
+    Set("StatsRunsStarted", "int", "7");
   }
 
   // Plays the script in the window; env is put before the command (display settings).
