@@ -202,13 +202,8 @@ eng::AudioClipPtr GameSounds::MusicSection(int section) { return section <= 0 ? 
 void RunSounds::Awake() {
   flight_ = gameObject().AddComponent<eng::AudioSource>();
   flight_->SetPlayOnAwake(false);
-  Orvane::GameStateManager::OnGameStateChange.Add(this, &RunSounds::OnState);
-  Orvane::GameCurrencyManager::OnGameCurrencyChange.Add(this, &RunSounds::OnCurrency);
-}
-
-void RunSounds::OnDestroy() {
-  Orvane::GameStateManager::OnGameStateChange.Remove(this, &RunSounds::OnState);
-  Orvane::GameCurrencyManager::OnGameCurrencyChange.Remove(this, &RunSounds::OnCurrency);
+  connections_ += Orvane::GameStateManager::OnGameStateChange.Add(this, &RunSounds::OnState);
+  connections_ += Orvane::GameCurrencyManager::OnGameCurrencyChange.Add(this, &RunSounds::OnCurrency);
 }
 
 void RunSounds::PlayFlight(const eng::AudioClipPtr& clip, float volume) {

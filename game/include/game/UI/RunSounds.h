@@ -18,6 +18,7 @@
 
 #include "engine/audio.h"
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/lifetime.h"
 #include "engine/routine.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
@@ -53,7 +54,6 @@ class RunSounds : public eng::Component {
   eng::Ref<SlicesSpawner> spawner;  // whose slices are heard
 
   void Awake() override;
-  void OnDestroy() override;
   void Update() override;
 
  private:
@@ -63,6 +63,9 @@ class RunSounds : public eng::Component {
   eng::Ref<eng::AudioSource> flight_;  // the launch and the landing
   eng::Ref<Slice> flying_;             // the launched slice until it comes to rest
   bool inFlight_ = false;
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 // Starts the music one frame after the scene's first, unless it is playing already (a reloaded
