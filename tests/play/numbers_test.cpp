@@ -22,7 +22,8 @@ std::vector<double> Contrasts(GameFixture& g) {
     Slice* s = ref.get();
     if (!s || !s->isOnPosition || !s->blendSlice || !s->text) continue;
     for (const auto& shape : s->blendSlice->slices)
-      if (shape && shape->enabled()) out.push_back(testing_support::ContrastRatio(shape->material().color, s->text->color));
+      if (shape && shape->enabled())
+        out.push_back(testing_support::ContrastRatio(shape->material().color, s->text->color));
   }
   return out;
 }

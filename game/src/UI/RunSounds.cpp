@@ -279,7 +279,7 @@ std::vector<std::pair<int, eng::AudioClipPtr>>& MusicPlayer::Sections() {
 
 void MusicPlayer::Play(int section, float fade) {
   auto& made = Sections();
-  std::erase_if(made, [&](const auto& s) { return s.first < section; });
+  std::erase_if(made, [&](const auto& s) { return s.first < section || s.first > section + 1; });
   for (int n : {section, section + 1})
     if (std::none_of(made.begin(), made.end(), [n](const auto& s) { return s.first == n; }))
       made.emplace_back(n, GameSounds::MusicSection(n));
