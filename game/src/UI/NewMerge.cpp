@@ -47,7 +47,10 @@ void NewMerge::ResetAll() {
   if (popUp) popUp->SetLocalScale(kFlat);
   if (next) next->transform().SetLocalScale({0, 0, 0});
   if (bg) bg->material().color = {0, 0, 0, 0};
-  if (NewMatchAmount) NewMatchAmount->text = Orvane::NumberText::General(static_cast<float>(std::pow(2.0, value)));
+  if (NewMatchAmount) {
+    NewMatchAmount->text = Orvane::NumberText::General(static_cast<float>(std::pow(2.0, value)));
+    NewMatchAmount->color = ColorManager::LabelColor(value);  // readable on its slice, as on the board
+  }
 }
 
 void NewMerge::Animation() {
