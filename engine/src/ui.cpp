@@ -61,9 +61,6 @@ void CommitTree(Object& o, void (*commit)(RectTransform&)) {
 // RectTransform
 // ---------------------------------------------------------------------------------------------
 
-void RectTransform::SetAnchorMin(Vec2 a) { SetAnchors(a, anchorMax_); }
-void RectTransform::SetAnchorMax(Vec2 a) { SetAnchors(anchorMin_, a); }
-
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
   Absorb();
   anchorMin_ = min;

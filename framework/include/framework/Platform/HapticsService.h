@@ -27,14 +27,12 @@ class SimulatedHaptics : public IHapticsService {
   void Haptic(HapticTypes type, bool defaultToRegularVibrate, bool allowRumble) override {
     played_.push_back({type, defaultToRegularVibrate, allowRumble});
   }
-  void Vibrate() override { ++plainVibrations_; }
+  void Vibrate() override {}
 
   const std::vector<Played>& PlayedPatterns() const { return played_; }  // in the order played
-  int PlainVibrations() const { return plainVibrations_; }
 
  private:
   std::vector<Played> played_;
-  int plainVibrations_ = 0;
 };
 
 }  // namespace Orvane::Platform
