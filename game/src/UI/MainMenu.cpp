@@ -11,6 +11,7 @@
 #include "game/Game/SlicesSpawner.h"
 #include "game/Managers/LevelManager.h"
 #include "game/Managers/SaveKeys.h"
+#include "game/UI/NewMerge.h"
 
 namespace ringmerge {
 
@@ -96,7 +97,7 @@ void MainMenu::StartRun() {
   SlicesSpawner::RaiseInstantiateSlice(true);
   Orvane::GameCurrencyManager::ResetSessionCurrencyAmount();
   if (newRun) {
-    Orvane::SaveManager::Save(SaveKeys::RunCoins, 0.f);
+    RunPayouts::Reset();
     if (LevelManager::OnIncreaseLevel) LevelManager::OnIncreaseLevel();
     LevelStart();
   }

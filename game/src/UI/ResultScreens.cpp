@@ -16,6 +16,7 @@
 #include "game/Managers/SaveKeys.h"
 #include "game/Managers/ScoreManager.h"
 #include "game/UI/MainMenu.h"
+#include "game/UI/NewMerge.h"
 
 namespace ringmerge {
 
@@ -75,9 +76,7 @@ void LevelFailed::Animation() {
   if (score) score->text = std::to_string(runScore);
   if (best) best->text = "BEST " + std::to_string(std::max(stored, runScore));
   if (newBest) newBest->gameObject().SetActive(runScore > stored);
-  if (coins)
-    coins->text =
-        "+" + Orvane::GameCurrencyManager::GetDisplayString(Orvane::SaveManager::Load(SaveKeys::RunCoins, 0.f));
+  if (coins) coins->text = "+" + Orvane::GameCurrencyManager::GetDisplayString(RunPayouts::Amount());
   MarkTheLoss(engine());
 
   // Only the screen waits for the beat.

@@ -20,6 +20,9 @@ class SliceStateSaver : public eng::Component, public notices::SliceStateSaver {
   void Start() override;
   void Initialize();
   void SaveGame();  // go-offline handler
+  // The board as it is saved: each slot's value, -1 for empty; a falling slice in the slot it
+  // will land in.
+  std::vector<int> SlotValues() const;
   void OnUnubscribe(Orvane::GameState gamestate);
   static void DeleteSave();  // "NewGame" = true
 
