@@ -1,3 +1,9 @@
+// The chaos player: launches the real game as a child on a script pipe, plays it with random
+// taps, presses, pauses, leaves and kills, and checks every dump against a model of the store.
+//
+// Sections: the child process (Child) / the shared helpers and a run's record / the player
+// (Chaos: randomness, the child, failing, the store and the event file, reading a dump, the
+// checks, one step) / RunChaos, the entry point with its data folder.
 #include "app/chaos.h"
 
 #include <fcntl.h>

@@ -1,3 +1,7 @@
+// Recording a session into a replay and playing one back against the game.
+//
+// Sections: object paths (a button's path in the scene and back) / recording (SessionRecorder) /
+// playing (loading, the store restored, ReplayPlayer: its preparation, frames, end).
 #include "app/replay_session.h"
 
 #include <cstdlib>

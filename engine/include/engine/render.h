@@ -31,7 +31,6 @@ struct Mesh {
   std::vector<BlendShape> blendShapes;
 
   void Clear();  // empties everything
-  size_t triangleCount() const { return triangles.size() / 3; }
   // Adds a blend shape and returns its index; -1 (logged) when the delta count is not the
   // vertex count.
   int AddBlendShape(std::string name, std::vector<Vec3> deltas);

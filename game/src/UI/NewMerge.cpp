@@ -134,8 +134,9 @@ void RunPayouts::Add(float paid) { S().amount += paid; }
 void RunPayouts::Reset() { S().amount = 0; }
 void RunPayouts::Save() { Orvane::SaveManager::Save(SaveKeys::RunCoins, S().amount); }
 
-void RunPayoutSaver::Awake() { Orvane::OfflineManager::OnGoToOffline.Add(this, &RunPayoutSaver::Store); }
-void RunPayoutSaver::OnDestroy() { Orvane::OfflineManager::OnGoToOffline.Remove(this, &RunPayoutSaver::Store); }
+void RunPayoutSaver::Awake() {
+  connections_ += Orvane::OfflineManager::OnGoToOffline.Add(this, &RunPayoutSaver::Store);
+}
 
 void NewMergeConfetti::Awake() {
   if (!ps) ps = GetComponent<eng::ParticleSystem>();

@@ -61,10 +61,10 @@ class RunPayouts {
 class RunPayoutSaver : public eng::Component {
  public:
   void Awake() override;
-  void OnDestroy() override;
 
  private:
   void Store() { RunPayouts::Save(); }
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 // Plays its particles whenever the state becomes NewMatch.
