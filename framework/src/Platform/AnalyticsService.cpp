@@ -1,6 +1,7 @@
 #include "framework/Platform/AnalyticsService.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -71,6 +72,31 @@ std::string SimulatedAnalyticsService::ToJsonLine(const std::string& name, const
   }
   // Invalid UTF-8 in a name or text is replaced rather than failing the whole line.
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::optional<SimulatedAnalyticsService::Sent> SimulatedAnalyticsService::FromJsonLine(const std::string& line) {
+  const auto j = nlohmann::json::parse(line, nullptr, false);
+  if (!j.is_object() || j.value("kind", "") != "event" || !j.contains("event") || !j["event"].is_string() ||
+      !j.contains("params") || !j["params"].is_array())
+    return std::nullopt;
+  Sent out{j["event"].get<std::string>(), {}};
+  for (const auto& p : j["params"]) {
+    if (!p.is_object() || !p.contains("name") || !p["name"].is_string() || !p.contains("type") ||
+        !p["type"].is_string() || !p.contains("value"))
+      return std::nullopt;
+    const std::string type = p["type"].get<std::string>();
+    const auto& v = p["value"];
+    AnalyticsValue value;
+    if (type == "string" && v.is_null()) value = std::monostate{};
+    else if (type == "string" && v.is_string()) value = v.get<std::string>();
+    else if (type == "int" && v.is_number_integer() && v.get<long long>() >= INT_MIN && v.get<long long>() <= INT_MAX)
+      value = static_cast<int>(v.get<long long>());
+    else if (type == "float" && v.is_number()) value = static_cast<float>(v.get<double>());
+    else if (type == "bool" && v.is_boolean()) value = v.get<bool>();
+    else return std::nullopt;
+    out.parameters.emplace_back(p["name"].get<std::string>(), std::move(value));
+  }
+  return out;
 }
 
 }  // namespace Orvane::Platform
