@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "framework/Platform/EventFile.h"
 
@@ -75,7 +76,9 @@ std::string SimulatedAnalyticsService::ToJsonLine(const std::string& name, const
 }
 
 std::optional<SimulatedAnalyticsService::Sent> SimulatedAnalyticsService::FromJsonLine(const std::string& line) {
-  const auto j = nlohmann::json::parse(line, nullptr, false);
+  const auto parsed = eng::ParseJson(line);
+  if (!parsed) return std::nullopt;
+  const nlohmann::json& j = *parsed;
   if (!j.is_object() || j.value("kind", "") != "event" || !j.contains("event") || !j["event"].is_string() ||
       !j.contains("params") || !j["params"].is_array())
     return std::nullopt;

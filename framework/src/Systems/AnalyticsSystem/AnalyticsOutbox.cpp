@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
+#include "engine/json_text.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
 #include "framework/Platform/EventFile.h"
@@ -20,6 +22,19 @@ std::string Message(unsigned long long at, const std::string& line) {
   m["at"] = at;
   m["line"] = line;
   return m.dump();
+}
+
+// The parts of a held message (the store is outside input); nullopt when it is not one.
+struct Parts {
+  unsigned long long at;
+  std::string line;
+};
+std::optional<Parts> Parse(const std::string& message) {
+  const auto m = eng::ParseJson(message);
+  if (!m || !m->is_object() || !m->contains("at") || !(*m)["at"].is_number_unsigned() || !m->contains("line") ||
+      !(*m)["line"].is_string())
+    return std::nullopt;
+  return Parts{(*m)["at"].get<unsigned long long>(), (*m)["line"].get<std::string>()};
 }
 
 unsigned long long EventFileSize() {
@@ -60,10 +75,8 @@ void AnalyticsOutbox::Send(const std::string& name, const AnalyticsParameters& p
   }
   const std::string line = Platform::SimulatedAnalyticsService::ToJsonLine(name, parameters);
   unsigned long long at = EventFileSize();
-  for (const auto& held : store->Held()) {
-    const auto m = nlohmann::json::parse(held.message, nullptr, false);
-    if (m.is_object() && m.contains("line") && m["line"].is_string()) at += m["line"].get<std::string>().size() + 1;
-  }
+  for (const auto& held : store->Held())
+    if (const auto parts = Parse(held.message)) at += parts->line.size() + 1;
   const long long seq = store->Hold(Message(at, line));
   if (seq == 0) return;  // the batch rolls back: nothing it did, this event included, happened
   store->AfterCommit([seq, name, parameters] {
@@ -75,14 +88,11 @@ void AnalyticsOutbox::Send(const std::string& name, const AnalyticsParameters& p
 void AnalyticsOutbox::DeliverLeftovers() {
   eng::KvStore& store = eng::KvStore::Default();
   for (const auto& held : store.Held()) {
-    const auto m = nlohmann::json::parse(held.message, nullptr, false);
-    std::optional<Platform::SimulatedAnalyticsService::Sent> event;
-    if (m.is_object() && m.contains("at") && m["at"].is_number_unsigned() && m.contains("line") &&
-        m["line"].is_string())
-      event = Platform::SimulatedAnalyticsService::FromJsonLine(m["line"].get<std::string>());
+    const auto parts = Parse(held.message);
+    const auto event = parts ? Platform::SimulatedAnalyticsService::FromJsonLine(parts->line) : std::nullopt;
     if (!event) {
       eng::Log::Error("Analytics: held event " + std::to_string(held.seq) + " is unreadable; dropped");
-    } else if (!AlreadySent(m["at"].get<unsigned long long>(), m["line"].get<std::string>())) {
+    } else if (!AlreadySent(parts->at, parts->line)) {
       Report(event->name, event->parameters);
     }
     store.Release(held.seq);
