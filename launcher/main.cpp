@@ -1,7 +1,9 @@
 // The ringmerge program. Everything but the window is linked in and loads no window library; the
 // window (the desktop layer with SDL) is a module loaded into this process when a window is
 // asked for.
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <cstring>
 #include <iostream>
@@ -11,9 +13,25 @@
 #include "app/cli.h"
 #include "app/paths.h"
 #include "launcher/window_module.h"
+#ifdef RINGMERGE_WEB_PAGE
+#include "desktop/desktop.h"
+#endif
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The browser build loads no libraries: the page's game has the window linked in, and under node
+// there is no window.
+int RunWindow(const ringmerge::app::WindowRequest& request) {
+#ifdef RINGMERGE_WEB_PAGE
+  return ringmerge::desktop::RunDesktop(request);
+#else
+  (void)request;
+  std::cerr << "ringmerge: this build (node) has no window; run it with --headless\n";
+  return 1;
+#endif
+}
+#else
 using WindowEntry = int (*)(const ringmerge::app::WindowRequest*);
 
 int RunWindow(const ringmerge::app::WindowRequest& request) {
@@ -41,6 +59,7 @@ int RunWindow(const ringmerge::app::WindowRequest& request) {
   // its code up to then.
   return open(&request);
 }
+#endif
 
 }  // namespace
 
