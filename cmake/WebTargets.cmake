@@ -14,12 +14,11 @@ if(RINGMERGE_WEB_TARGET STREQUAL "site")
   target_sources(ringmerge PRIVATE launcher/web_page.cpp)
   target_compile_definitions(ringmerge PRIVATE RINGMERGE_WEB_PAGE=1)
   target_link_libraries(ringmerge PRIVATE ringmerge_desktop)
-  set(_rm_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-  set(RINGMERGE_WEB_FONT "${_rm_font}" CACHE FILEPATH "The font the page carries (the glyphs the game draws)")
+  set(_rm_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
   target_link_options(ringmerge PRIVATE ${_rm_web_common} -sENVIRONMENT=web -lidbfs.js -sMIN_WEBGL_VERSION=2
     -sMAX_WEBGL_VERSION=2 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sMODULARIZE=0
     "--preload-file=${CMAKE_SOURCE_DIR}/resources@/resources"
-    "--preload-file=${RINGMERGE_WEB_FONT}@${_rm_font}"
+    "--preload-file=${_rm_font}@${_rm_font}"  # where the window looks for it
     "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]")
 else()
   target_link_options(ringmerge PRIVATE ${_rm_web_common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)

@@ -226,6 +226,24 @@
     get retired() { return retired; },
   };
 
-  // ---- offline: the service worker caches this version's files
-  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+  // ---- offline: the service worker caches this version's files. On a first visit the game is
+  // loaded once the worker has cached them and controls the page, so that each file crosses the
+  // network once; without a worker (plain HTTP off this computer) it loads at once.
+  function loadGame() {
+    const s = document.createElement('script');
+    s.src = 'ringmerge.js';
+    document.body.appendChild(s);
+  }
+  function controlled() {
+    return new Promise(resolve => {
+      if (navigator.serviceWorker.controller) { resolve(); return; }
+      navigator.serviceWorker.addEventListener('controllerchange', () => resolve(), { once: true });
+      setTimeout(resolve, 15000);  // a worker that cannot install (storage refused) holds nothing up for long
+    });
+  }
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').then(controlled, () => {}).then(loadGame);
+  } else {
+    loadGame();
+  }
 })();
