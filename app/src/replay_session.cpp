@@ -9,6 +9,7 @@
 
 #include "app/game_app.h"
 #include "app/game_view.h"
+#include "app/paths.h"
 #include "engine/kvstore.h"
 #include "engine/resources.h"
 #include "engine/ui.h"
@@ -345,7 +346,8 @@ ReplayPlayer::~ReplayPlayer() {
 bool ReplayPlayer::Prepare(const Replay& replay, const ReplayPlayOptions& options, std::ostream& err) {
   replay_ = &replay;
   const ReplayHeader& h = replay.header;
-  if (!options.resourcesDir.empty()) eng::Resources::SetRoot(options.resourcesDir);
+  // The assets as a game finds them: named, installed beside the binary, or the source tree's.
+  if (const std::string dir = FindResourceDir(options.resourcesDir); !dir.empty()) eng::Resources::SetRoot(dir);
   if (const std::string here = AssetHash(eng::Resources::Root()); here != h.assets) {
     err << "ringmerge: the replay was recorded with other settings assets (hash " << h.assets << "; the assets in "
         << eng::Resources::Root() << " hash to " << here << "): refused, it would not play the same game\n";

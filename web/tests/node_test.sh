@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# node's ringmerge beside the native one: the same exit code for each case of the table (and the
+# same output where the game's draw does not come into it), its store on the real file system in
+# WAL mode, a script read from a pipe, a replay recorded and played back under node.
+#   node_test.sh NODE_RINGMERGE [NATIVE_RINGMERGE]   (without the native one, only node's own checks)
+set -uo pipefail
+node_rm=${1:?usage: node_test.sh NODE_RINGMERGE [NATIVE_RINGMERGE]}
+native_rm=${2:-}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export HOME=$tmp/home XDG_DATA_HOME=$tmp/xdg-data XDG_STATE_HOME=$tmp/xdg-state TMPDIR=$tmp
+mkdir -p "$HOME" "$TMPDIR/t"
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+failed=0
+check() {  # what, then the condition's command
+  local what=$1
+  shift
+  if "$@"; then echo "ok    $what"; else echo "FAIL  $what"; failed=1; fi
+}
+
+# name | expected exit code | stdin | arguments (@D: a fresh data folder)
+cases=(
+  "version|0||--version"
+  "an unknown flag|2||--no-such-flag"
+  "a bad number|2||--headless --frames many --data-dir @D"
+  "frames headless|0||--headless --frames 120 --data-dir @D"
+  "a script on a pipe|0|press Play\nframes 60\ntap\nframes 120\ndump\nquit|--headless --script - --data-dir @D"
+  "a bad script line|2|frames -1|--headless --script - --data-dir @D"
+  "a missing script|2||--headless --script $tmp/none.txt --data-dir @D"
+  "a missing replay|2||--headless --replay $tmp/none.replay --data-dir @D"
+  "a window under node|1||--frames 1 --data-dir @D"
+)
+n=0
+for c in "${cases[@]}"; do
+  IFS='|' read -r name want input args <<<"$c"
+  for which in node native; do
+    bin=$node_rm
+    [ $which = native ] && bin=$native_rm
+    [ -n "$bin" ] || continue
+    [ $which = native ] && [ "$name" = "a window under node" ] && continue  # the native one would open it
+    n=$((n + 1))
+    d=$tmp/data-$n
+    rc=0
+    printf '%b\n' "$input" | "$bin" ${args//@D/$d} >"$tmp/out-$which" 2>"$tmp/err-$which" || rc=$?
+    check "$which: $name exits $want (got $rc)" [ "$rc" = "$want" ]
+  done
+  if [ -n "$native_rm" ] && [ "$name" = "version" ]; then
+    check "node and native print the same version" cmp -s "$tmp/out-node" "$tmp/out-native"
+  fi
+  if [ "$name" = "a script on a pipe" ]; then
+    check "node: the piped script's dump is printed" grep -q '"state"' "$tmp/out-node"
+  fi
+done
+
+# The store on the real file system, in WAL mode, read back by the other build.
+d=$tmp/store
+"$node_rm" --headless --autoplay --games 2 --seed 1 --data-dir "$d" --record "$tmp/run.replay" >"$tmp/auto.json" 2>/dev/null
+check "node: autoplay writes the store on disk" [ -s "$d/save.db" ]
+mode=$("$py" -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("pragma journal_mode").fetchone()[0])' \
+  "$d/save.db" 2>&1)
+check "node: the store is in WAL mode ($mode)" [ "$mode" = wal ]
+"$node_rm" --dump-store --data-dir "$d" >"$tmp/dump-node" 2>/dev/null
+check "node: --dump-store reads it" grep -q '"' "$tmp/dump-node"
+if [ -n "$native_rm" ]; then
+  "$native_rm" --dump-store --data-dir "$d" >"$tmp/dump-native" 2>/dev/null
+  check "native: --dump-store reads node's store alike" cmp -s "$tmp/dump-node" "$tmp/dump-native"
+fi
+rc=0
+"$node_rm" --headless --replay "$tmp/run.replay" >"$tmp/replay.out" 2>"$tmp/replay.err" || rc=$?
+check "node: its own replay plays back identically (exit $rc)" [ "$rc" = 0 ]
+exit $failed
