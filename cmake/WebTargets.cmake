@@ -21,5 +21,7 @@ if(RINGMERGE_WEB_TARGET STREQUAL "site")
     "--preload-file=${_rm_font}@${_rm_font}"  # where the window looks for it
     "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]")
 else()
-  target_link_options(ringmerge PRIVATE ${_rm_web_common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+  target_link_options(ringmerge PRIVATE ${_rm_web_common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+    "--pre-js=${CMAKE_SOURCE_DIR}/web/node/pre.js")
+  set_property(TARGET ringmerge APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/node/pre.js")
 endif()

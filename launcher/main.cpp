@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #endif
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -65,5 +67,11 @@ int RunWindow(const ringmerge::app::WindowRequest& request) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return ringmerge::app::Run(args, RunWindow);
+  const int code = ringmerge::app::Run(args, RunWindow);
+#if defined(__EMSCRIPTEN__) && !defined(RINGMERGE_WEB_PAGE)
+  // The wasm heap's size at the end, when asked for (a figure of the README's).
+  if (std::getenv("RINGMERGE_PRINT_HEAP"))
+    std::fprintf(stderr, "wasm heap: %zu bytes\n", __builtin_wasm_memory_size(0) * 65536);
+#endif
+  return code;
 }

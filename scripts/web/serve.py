@@ -3,6 +3,7 @@
 index.html, the service worker and the manifest sent uncached. Usage: serve.py SITE_DIR [PORT]
 (PORT 0: any free port). Prints the address on its first line."""
 import functools
+import os
 import http.server
 import sys
 
@@ -22,6 +23,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def log_request(self, code="-", size="-"):
+        # RINGMERGE_SERVE_LOG: each request's path and status, one a line (the figures read it).
+        log = os.environ.get("RINGMERGE_SERVE_LOG")
+        if log:
+            with open(log, "a") as f:
+                f.write(f"{code} {self.path}\n")
 
 
 def main():

@@ -13,6 +13,7 @@
   let db = null;                   // IndexedDB, open for the page's life
   let running = false, retired = false, hidden = document.visibilityState === 'hidden';
   let flushing = false, again = false;
+  let firstPresent = null;         // ms from navigation to the game's first frame
 
   // ---- the layout: the whole safe area in portrait, a centred 9:16 column when wider
   function layout() {
@@ -204,6 +205,7 @@
         const [w, h] = layout();
         running = true;
         Module.callMain(['--data-dir', DATA, '--window', w + 'x' + h]);
+        firstPresent = performance.now();  // the game's first frame is drawn before callMain returns
         if (!db) problem('the browser\'s storage (IndexedDB) cannot be opened');
         if (hidden) { hidden = false; hide(); }
         keepAwake();
@@ -224,6 +226,7 @@
     },
     get running() { return running && !retired; },
     get retired() { return retired; },
+    get firstPresentMs() { return firstPresent; },
   };
 
   // ---- offline: the service worker caches this version's files. On a first visit the game is

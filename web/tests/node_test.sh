@@ -66,6 +66,9 @@ if [ -n "$native_rm" ]; then
   "$native_rm" --dump-store --data-dir "$d" >"$tmp/dump-native" 2>/dev/null
   check "native: --dump-store reads node's store alike" cmp -s "$tmp/dump-node" "$tmp/dump-native"
 fi
+# Without --data-dir the store goes where the environment says, as natively.
+XDG_DATA_HOME=$tmp/env-data "$node_rm" --headless --frames 30 >/dev/null 2>&1
+check "node: without --data-dir the store is in \$XDG_DATA_HOME/ringmerge" [ -s "$tmp/env-data/ringmerge/save.db" ]
 rc=0
 "$node_rm" --headless --replay "$tmp/run.replay" >"$tmp/replay.out" 2>"$tmp/replay.err" || rc=$?
 check "node: its own replay plays back identically (exit $rc)" [ "$rc" = 0 ]
