@@ -3,13 +3,18 @@
 # goal and the ratio (figure / goal for a "most", goal / figure for a "least": 1 or below meets
 # the goal). Pairs are measured side by side, in turn, so a drifting machine hits both alike:
 # the window against a bare SDL2 program (under Xvfb), the go-offline save against raw SQLite in
-# one transaction, the headless start against `true`.
+# one transaction, the headless start against `true` (its data folder in memory, then on disk).
+# The window's start is timed to its first present (the scene's opening fade cover) and, in runs
+# whose frames keep to the wall clock at 60 a second as a player's do, to the menu fully visible
+# (the first present after the start-up fade reported that it is done).
 # Usage: bench/run.sh [BUILD_DIR] [RUNS]   (RUNS: runs of each whole-process pair, default 21)
-# Needs python3; xvfb-run for the window pair and strace for the fsync count (skipped without).
+# Needs python3; xvfb-run for the window rows and strace for the fsync count and the libraries
+# mapped (each row says so when it is missing; scripts/deps.sh test installs all three).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 runs="${2:-21}"
+command -v python3 >/dev/null || { echo "bench/run.sh needs python3 (scripts/deps.sh test installs it)" >&2; exit 1; }
 [ -x "$build/ringmerge" ] || { echo "no $build/ringmerge: build first (scripts/build.sh)" >&2; exit 1; }
 [ -x "$build/bench/ringmerge_bench" ] || { echo "no $build/bench/ringmerge_bench (needs libbenchmark-dev)" >&2; exit 1; }
 work="$(mktemp -d)"
@@ -30,7 +35,7 @@ full_board() {
 
 # fdatasync/fsync calls made by one go-offline notice on a full board (between two dumps).
 offline_syncs() {
-  command -v strace >/dev/null || { echo "-"; return; }
+  command -v strace >/dev/null || { echo "not measured (strace is missing)"; return; }
   local data="$work/syncs"
   full_board "$data"
   printf 'press Play\nframes 30\ndump\npause\ndump\nresume\nframes 1\n' >"$work/pause.txt"
@@ -41,7 +46,7 @@ offline_syncs() {
 
 # Whether the headless program maps any SDL library.
 headless_sdl() {
-  command -v strace >/dev/null || { echo "-"; return; }
+  command -v strace >/dev/null || { echo "not measured (strace is missing)"; return; }
   strace -f -e trace=openat -o "$work/open.txt" "$build/ringmerge" --headless --frames 1 --data-dir "$work/h0" >/dev/null 2>&1 || true
   if [ "$(grep -v ENOENT "$work/open.txt" | grep -c 'libSDL' || true)" != 0 ]; then echo yes; else echo no; fi
 }
@@ -61,16 +66,20 @@ if command -v xvfb-run >/dev/null && [ -x "$build/bench/bench_bare_window" ] && 
   window=1
   full_board "$work/window"
   : >"$work/empty.txt"
+  printf 'frames 90\n' >"$work/fade.txt"  # 1.5 s at 60 frames a second: past the start-up fade
 fi
 
 # The headless start's data folder sits in memory when it can (/dev/shm): its leaving saves with
 # an fsync, whose cost is the disk's and is measured by the go-offline row.
+# The on-disk row's folder is in the build folder, which is on a disk (a temporary folder may not be).
 shm="$work"
+disk="$(mktemp -d "$build/bench-run-XXXXXX")"
+trap 'rm -rf "$work" "$disk"' EXIT
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   shm="$(mktemp -d /dev/shm/ringmerge-bench-XXXXXX)"
-  trap 'rm -rf "$work" "$shm"' EXIT
+  trap 'rm -rf "$work" "$shm" "$disk"' EXIT
 fi
-export build work runs syncs sdl window shm
+export build work runs syncs sdl window shm disk
 run_pairs() {
 python3 - <<'EOF'
 import json, os, statistics, subprocess, time
@@ -138,7 +147,10 @@ rows.append(("go-offline save, full board", f"{off:.3f} ms (raw SQLite, one tran
 syncs = os.environ["syncs"]
 rows.append(("fsyncs of one go-offline notice", syncs, "<= 2", int(syncs) / 2 if syncs.isdigit() else float("nan")))
 h, t, _ = pairs([f"{build}/ringmerge", "--headless", "--frames", "1", "--data-dir", f"{os.environ['shm']}/h"], ["true"], whole)
-rows.append(("headless start to exit, --frames 1", f"{h * 1e3:.1f} ms (true: {t * 1e3:.1f} ms; SDL mapped: {os.environ['sdl']})", "<= 10 ms", h * 1e3 / 10))
+rows.append(("headless start to exit, --frames 1, data in memory", f"{h * 1e3:.1f} ms (true: {t * 1e3:.1f} ms; SDL mapped: {os.environ['sdl']})", "<= 10 ms", h * 1e3 / 10))
+# The same on disk: leaving saves, and each of its fsyncs waits for the disk.
+h, t, _ = pairs([f"{build}/ringmerge", "--headless", "--frames", "1", "--data-dir", f"{os.environ['disk']}/h"], ["true"], whole)
+rows.append(("headless start to exit, --frames 1, data on disk", f"{h * 1e3:.1f} ms (true: {t * 1e3:.1f} ms)", "<= 10 ms", h * 1e3 / 10))
 if os.environ["window"] == "1":
     game = [f"{build}/ringmerge", "--data-dir", f"{work}/window", "--script", f"{work}/empty.txt", "--bench-frames", "1"]
     # Both from the start to the first present: the bare program prints right after it.
@@ -146,7 +158,7 @@ if os.environ["window"] == "1":
     g, b, r = pairs(game, [f"{build}/bench/bench_bare_window"], first_frame)
     # the window's runs, warm-up left out (a round's window run comes first, then second)
     to_line = statistics.median(lines[2 + i * 2 + (i % 2)] for i in range(runs))
-    rows.append(("window start to the first menu frame",
+    rows.append(("window start to the first present",
                  f"{g * 1e3:.0f} ms (bare SDL2: {b * 1e3:.0f} ms, x{r:.2f}; to the window's line, a frame later: {to_line * 1e3:.0f} ms)",
                  "<= 1.1x bare", r / 1.1))
     # Where the time goes: the medians of each program's steps, each as what it took.
@@ -162,16 +174,39 @@ if os.environ["window"] == "1":
     rows.append(("  the window's start, step by step (ms)", by_step(game[0]), "", float("nan")))
     rows.append(("  the bare program's, step by step (ms)", by_step(f"{build}/bench/bench_bare_window"), "", float("nan")))
     steps.clear()
+    # The menu fully visible: frames kept to the wall clock at 60 a second (as --sound does; the
+    # sound itself goes to SDL's dummy driver), timed to the first present after the start-up
+    # fade was done, beside the first present of the same runs.
+    menu, first = [], []
+    paced = game[:game.index("--script")] + ["--script", f"{work}/fade.txt", "--bench-frames", "1", "--sound"]
+    for i in range(runs // 2 + 1):
+        t0 = time.perf_counter()
+        p = subprocess.Popen(paced, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
+        line = p.stdout.readline()
+        d = time.perf_counter() - t0
+        p.stdout.read()
+        p.wait()
+        try:
+            j = json.loads(line)
+        except ValueError:
+            continue
+        if j.get("since_menu_visible_ms", -1) >= 0:
+            menu.append(d - j["since_menu_visible_ms"] / 1e3)
+            first.append(d - j["since_first_frame_ms"] / 1e3)
+    if menu:
+        rows.append(("window start to the menu fully visible", f"{statistics.median(menu) * 1e3:.0f} ms (first present of the same runs: {statistics.median(first) * 1e3:.0f} ms; {len(menu)} runs at 60 fps)", "(the designed fade)", float("nan")))
+    else:
+        rows.append(("window start to the menu fully visible", "not measured (no run reported the fade done)", "(the designed fade)", float("nan")))
     # What drawing anything costs: the bare program with one textured, blended triangle.
     t1, b1, r1 = pairs([f"{build}/bench/bench_bare_window", "--one-triangle"], [f"{build}/bench/bench_bare_window"], first_frame)
     rows.append(("  bare SDL2 drawing one triangle", f"{t1 * 1e3:.0f} ms (bare SDL2: {b1 * 1e3:.0f} ms, x{r1:.2f})", "(reference)", r1 / 1.1))
 else:
-    rows.append(("window start to the first menu frame", "not measured (xvfb-run or the window missing)", "<= 1.1x bare", float("nan")))
+    rows.append(("window start to the first present", "not measured (xvfb-run or the window missing)", "<= 1.1x bare", float("nan")))
 
 w = [max(len(r[i]) for r in rows) for i in range(3)]
 print(f"{'figure':<{w[0]}}  {'measured':<{w[1]}}  {'goal':<{w[2]}}  ratio")
 for name, value, goal, ratio in rows:
-    print(f"{name:<{w[0]}}  {value:<{w[1]}}  {goal:<{w[2]}}  {ratio:.2f}")
+    print(f"{name:<{w[0]}}  {value:<{w[1]}}  {goal:<{w[2]}}  {ratio:.2f}" if ratio == ratio else f"{name:<{w[0]}}  {value:<{w[1]}}  {goal:<{w[2]}}  -")
 EOF
 }
 if [ "$window" = 1 ]; then

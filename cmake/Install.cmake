@@ -44,8 +44,13 @@ function(_rm_install_part target)
   endif()
   if(type STREQUAL "MODULE_LIBRARY" OR type STREQUAL "SHARED_LIBRARY")
     install(TARGETS ${target} LIBRARY DESTINATION ${RINGMERGE_INSTALL_MODULES})
-    # A shared library the game links (rather than loads) is found beside it.
-    set_property(TARGET ringmerge APPEND PROPERTY INSTALL_RPATH "$ORIGIN/${_rm_modules_rel}")
+    # A module is loaded by its full path (app/src/paths.cpp) and needs no search path; a shared
+    # library the game links is found beside it. An install RPATH longer than the build tree's
+    # makes CMake pad the build tree's with empty entries, which the loader reads as the current
+    # directory (install.rpath fails on one).
+    if(type STREQUAL "SHARED_LIBRARY")
+      set_property(TARGET ringmerge APPEND PROPERTY INSTALL_RPATH "$ORIGIN/${_rm_modules_rel}")
+    endif()
   elseif(type STREQUAL "EXECUTABLE")
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   else()

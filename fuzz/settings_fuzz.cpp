@@ -52,9 +52,14 @@ void CheckColors(const nlohmann::json& j) {
   if (!ringmerge::ColorList::Read(r, list) || !r.ok()) return;
   for (auto& p : list.ColorArray()) {
     if (p.price < 0 || p.colors.size() < 14) __builtin_trap();
+    auto inRange = [](const eng::Color& c) {
+      return c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1 && c.a >= 0 && c.a <= 1;
+    };
     for (auto& c : p.colors)
-      if (!(c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1 && c.a >= 0 && c.a <= 1))
-        __builtin_trap();
+      if (!inRange(c)) __builtin_trap();
+    // Every value has a label colour, however short (or missing) the list of them.
+    for (int v = -15; v <= 30; ++v)
+      if (!inRange(p.LabelColor(v)) || !inRange(p.PieceColor(v))) __builtin_trap();
   }
 }
 
@@ -72,8 +77,10 @@ void CheckMediation(const nlohmann::json& j) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const auto j = nlohmann::json::parse(data + 1, data + size, nullptr, false);
-  if (j.is_discarded()) return 0;
+  // Parsed as the asset loader parses: with the nesting bound.
+  const auto parsed = eng::ParseJson(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  if (!parsed) return 0;
+  const nlohmann::json& j = *parsed;
   switch (data[0] % 18) {
     case 0: Read<Orvane::AnalyticsSettings>(j); break;
     case 1: Read<Orvane::AppMetricaSettings>(j); break;

@@ -29,24 +29,24 @@ jobs=${RINGMERGE_WEB_JOBS:-4}
 export RINGMERGE_WEB_JOBS=$jobs
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # Debian's JS parser for emcc, whatever node is first on PATH
 
-# --- packages
-if scripts/deps.sh --list 2>/dev/null | grep -qw web; then
-  scripts/deps.sh web
-else
-  # Until deps.sh names a web set: what this build needs.
-  need=(emscripten nodejs dpkg-dev tcl chromium python3-websockets fonts-dejavu-core build-essential cmake
-    libsdl2-dev libpng-dev libsqlite3-dev nlohmann-json3-dev libbox2d-dev)
-  missing=()
-  for p in "${need[@]}"; do
+# --- packages: the web set, and what the native icon tool (and its font) needs beside it
+install_missing() {
+  local missing=() p sudo_cmd=""
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
-  if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=""
-    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-    echo "web: installing ${missing[*]}" >&2
-    $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
+  [ ${#missing[@]} -gt 0 ] || return 0
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  echo "web: installing ${missing[*]}" >&2
+  $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+if scripts/deps.sh --list web >/dev/null 2>&1; then
+  scripts/deps.sh web
+else
+  install_missing emscripten dpkg-dev tcl chromium python3 python3-websockets build-essential cmake pkg-config \
+    nlohmann-json3-dev
 fi
+install_missing nodejs fonts-dejavu-core libsdl2-dev libpng-dev libsqlite3-dev libbox2d-dev
 
 # --- the libraries
 deps=$(scripts/web/deps-build.sh "$out/deps" | tail -1)

@@ -1,10 +1,14 @@
 #include "app/autoplay.h"
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include "app/game_app.h"
 #include "app/game_view.h"
+#include "engine/kvstore.h"
 #include "engine/ui.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
@@ -22,6 +26,19 @@ namespace ringmerge::app {
 
 using Orvane::GameState;
 using Orvane::GameStateManager;
+
+ScratchDataFolder::ScratchDataFolder() {
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "ringmerge-autoplay-XXXXXX").string();
+  if (!ec && ::mkdtemp(pattern.data())) path_ = pattern;
+}
+
+ScratchDataFolder::~ScratchDataFolder() {
+  if (path_.empty() || keep_) return;
+  eng::KvStore::SetDataDir("");  // closes the store and lets go of the folder's instance lock
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
 
 nlohmann::json AutoplayReport::ToJson() const {
   nlohmann::json j;
@@ -63,7 +80,7 @@ Aim CurrentAim(RingsHolder& rings) {
 // the outer ring.
 int OutermostValue(RingsHolder& rings, int column, bool* onOuterRing) {
   for (int k = static_cast<int>(rings.rotationCylinders.size()) - 1; k >= 0; --k) {
-    SliceHolder* h = rings.rotationCylinders[static_cast<size_t>(k)]->SliceHolders()[static_cast<size_t>(column)];
+    SliceHolder* h = rings.rotationCylinders[static_cast<size_t>(k)]->SliceHolders()[static_cast<size_t>(column)].get();
     if (h->HaveSlice()) {
       *onOuterRing = k == static_cast<int>(rings.rotationCylinders.size()) - 1;
       return h->CurrentSlice()->Value();
@@ -138,11 +155,14 @@ AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames,
   std::uint64_t boardSeenAt = 0;
   long long mergesSeen = -1;
   GameState stateSeen = GameStateManager::CurrentState();
+  bool retried = false;
   while (r.games < games && r.frames < maxFrames && !app.QuitRequested()) {
     const GameState state = GameStateManager::CurrentState();
     bool acted = false;
+    if (state != GameState::Menu && state != GameState::LevelFailed) retried = false;
     if (state == GameState::Menu) {
-      if (eng::Button* b = FindPressable(e, "Play")) {
+      // After a retry the next run starts by itself once the scene is uncovered.
+      if (eng::Button* b = retried ? nullptr : FindPressable(e, "Play")) {
         b->Click();
         acted = true;
       }
@@ -154,6 +174,7 @@ AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames,
     } else if (state == GameState::LevelFailed) {
       if (eng::Button* b = FindPressable(e, "Retry")) {
         b->Click();
+        retried = true;
         acted = true;
       }
     } else if (state == GameState::Game) {

@@ -22,6 +22,9 @@
 #include <set>
 #include <sstream>
 
+#include "app/paths.h"
+#include "app/session.h"
+#include "engine/json_text.h"
 #include "engine/kvstore.h"
 #include "engine/resources.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
@@ -292,8 +295,8 @@ class Chaos {
       Fail(why + (code >= 0 ? " (exit code " + std::to_string(code) + ")" : ""));
       return false;
     }
-    json d = json::parse(*line, nullptr, false);
-    if (d.is_discarded() || !d.is_object()) {
+    json d = eng::ParseJson(*line).value_or(json());
+    if (!d.is_object()) {
       Fail("the game answered a dump with: " + *line);
       return false;
     }
@@ -346,7 +349,7 @@ class Chaos {
     while (std::getline(in, line)) {
       if (in.eof()) break;  // a line still being written
       eventsOffset_ += static_cast<long long>(line.size()) + 1;
-      json e = json::parse(line, nullptr, false);
+      json e = eng::ParseJson(line).value_or(json());
       if (e.is_object() && e.value("kind", "") == "event") events.push_back(std::move(e));
     }
     return events;
@@ -727,21 +730,37 @@ ChaosReport RunChaos(const ChaosOptions& options) {
 
   bool ownFolder = options.dataDir.empty();
   std::string dir = options.dataDir;
-  if (ownFolder) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ringmerge-chaos-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-      report.failure = "seed " + std::to_string(options.seed) + ", step 0: cannot make a data folder";
-      return report;
-    }
-    dir = tmpl;
-  }
+  auto cannot = [&](const std::string& what) {
+    report.failure = "seed " + std::to_string(options.seed) + ", step 0: " + what;
+    return report;
+  };
   std::error_code ec;
+  if (ownFolder) {
+    std::string why;
+    dir = MakeTempFolder("ringmerge-chaos", why);
+    if (dir.empty()) return cannot("cannot make a data folder: " + why);
+  }
   std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir, ec))
+    return cannot("cannot use the data folder " + dir + ": " + (ec ? ec.message() : "not a folder"));
   report.dataDir = dir;
+  // The games it launches take the folder's lock; a folder another game uses is no place to
+  // play, and not an invariant that broke.
+  eng::KvStore::SetDataDir(dir);
+  std::string lockWhy;
+  const eng::LockState lock = eng::KvStore::LockDataDir(&lockWhy);
+  eng::KvStore::UnlockDataDir();
+  if (!eng::LockAllowsPlay(lock)) {
+    report.failure = "seed " + std::to_string(options.seed) + ", step 0: " +
+                     (lock == eng::LockState::Busy ? std::string(kAlreadyRunning) + ": " + dir : lockWhy);
+    report.folderInUse = true;
+    report.dataDir.clear();
+    return report;
+  }
   const std::string binary = options.binary.empty() ? SelfPath() : options.binary;
 
   std::mt19937_64 setup(options.seed ^ 0x9e3779b97f4a7c15ULL);
-  if (!std::filesystem::exists(std::filesystem::path(dir) / "save.db")) {
+  if (!std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(dir) / "save.db", ec))) {
     // A fresh folder starts with some money, so that the shop is in play from the first steps.
     static constexpr int kStarts[] = {0, 160, 450, 700, 1500};
     const int start = kStarts[setup() % std::size(kStarts)];

@@ -29,7 +29,8 @@ constexpr const char* kUsage =
     "Starts the game in a window. Options:\n"
     "  --headless             run without a window on the fixed-step clock\n"
     "  --frames N             run N frames, then leave (as the player would)\n"
-    "  --fixed-dt S           duration of one frame on the fixed-step clock (default 0.016667)\n"
+    "  --fixed-dt S           duration of one frame on the fixed-step clock, 0.0001 to 1 (default\n"
+    "                         0.016667)\n"
     "  --seed N               seed of the random numbers (default 1 headless, random in the window)\n"
     "  --data-dir DIR         folder of the save store and the analytics file\n"
     "  --resources DIR        folder of the settings assets\n"
@@ -47,10 +48,12 @@ constexpr const char* kUsage =
     "  --games N              number of runs for --autoplay (default 1)\n"
     "  --record FILE          write the session's replay to FILE (headless or in the window)\n"
     "  --checkpoint-every N   frames between two checkpoints of a recorded replay (default 60)\n"
-    "  --replay FILE          play a replay and compare it (exit 0 identical, 1 differs, 2 refused);\n"
-    "                         starts from its recorded store in a fresh data folder (headless:\n"
-    "                         unless --data-dir is given); in the window at real speed: Space\n"
+    "  --replay FILE          play a replay and compare it (exit 0 identical, 1 differs, 2 refused,\n"
+    "                         3 a game runs on --data-dir); starts from its recorded store in a\n"
+    "                         fresh data folder (headless: unless --data-dir is given; a folder\n"
+    "                         that holds a store is refused); in the window at real speed: Space\n"
     "                         pauses, Right steps a frame, Escape leaves\n"
+    "  --replace-store        with --replay --data-dir: replace the folder's store with the recorded one\n"
     "  --replay-dir DIR       with --autoplay: write the replays of the best run and of a run that\n"
     "                         broke an invariant into DIR\n"
     "  --report FILE          with --autoplay: the balance report, a page with charts (.html), the\n"
@@ -95,7 +98,7 @@ int UsageError(const std::string& message) {
 struct Parsed {
   AppOptions app;
   bool headless = false, printOrder = false, dump = false, help = false, version = false;
-  bool autoplay = false, chaos = false, sound = false;
+  bool autoplay = false, chaos = false, sound = false, replaceStore = false;
   int games = 1;
   long long steps = 1000;
   long long benchFrames = 0;
@@ -126,12 +129,15 @@ std::optional<int> Parse(const std::vector<std::string>& args, Parsed& p) {
     else if (a == "--autoplay") p.autoplay = true;
     else if (a == "--chaos") p.chaos = true;
     else if (a == "--sound") p.sound = true;
+    else if (a == "--replace-store") p.replaceStore = true;
     else if (a == "--frames") {
       if (!value(v) || !ParseNumber(v, p.app.frames) || p.app.frames < 0)
         return UsageError("--frames needs a whole number of frames, 0 or more");
     } else if (a == "--fixed-dt") {
-      if (!value(v) || !ParseNumber(v, p.app.fixedDt) || !(p.app.fixedDt > 0) || p.app.fixedDt > 1)
-        return UsageError("--fixed-dt needs seconds, more than 0 and at most 1");
+      double dt = 0;
+      if (!value(v) || !ParseNumber(v, dt) || !IsFrameStep(dt))
+        return UsageError("--fixed-dt needs seconds, from 0.0001 to 1");
+      p.app.fixedDt = static_cast<float>(dt);
     } else if (a == "--seed") {
       if (!value(v) || !ParseNumber(v, p.app.seed)) return UsageError("--seed needs a whole number, 0 or more");
       p.app.seedGiven = true;
@@ -207,7 +213,7 @@ int RunChaosPlayer(const Parsed& p) {
   std::cout << report.ToJson().dump() << "\n";
   if (report.failure.empty()) return 0;
   std::cerr << "ringmerge chaos: " << report.failure << "\n" << report.details;
-  return 1;
+  return report.folderInUse ? kExitAlreadyRunning : 1;
 }
 
 int Autoplay(const Parsed& p, GameApp& app, SessionRecorder* recorder) {
@@ -262,15 +268,32 @@ int RunHeadless(const Parsed& p) {
     ReplayPlayOptions play;
     play.dataDir = p.app.dataDir;
     play.resourcesDir = p.app.resourcesDir;
+    play.replaceStore = p.replaceStore;
     return PlayReplay(p.replay, play, std::cout, std::cerr);
+  }
+  // Autoplay never plays into the player's own progress: without --data-dir it plays in a fresh
+  // folder, removed at the end unless something broke.
+  std::optional<ScratchDataFolder> scratch;
+  AppOptions options = p.app;
+  if (p.autoplay && options.dataDir.empty()) {
+    scratch.emplace();
+    if (scratch->path().empty()) {
+      std::cerr << "ringmerge: cannot make a data folder for autoplay (give one with --data-dir)\n";
+      return 1;
+    }
+    options.dataDir = scratch->path();
   }
   std::optional<SessionRecorder> recorder;
   if (!p.record.empty() || (p.autoplay && !p.replayDir.empty())) recorder.emplace(p.checkpointEvery);
-  GameApp app(p.app);
+  GameApp app(options);
   if (recorder) app.SetRecorder(&*recorder);
   int code = RunSession(p, app, recorder ? &*recorder : nullptr);
   if (!p.record.empty() && recorder->started() && !recorder->Write(p.record, recorder->Here(), std::cerr) && code == 0)
     code = 1;
+  if (scratch && code != 0) {
+    scratch->Keep();
+    std::cerr << "ringmerge: autoplay's data folder is kept: " << scratch->path() << "\n";
+  }
   return code;
 }
 
@@ -295,10 +318,12 @@ int Run(const std::vector<std::string>& args, const OpenWindow& openWindow) {
   if (p.dump) return DumpStore(std::cout, std::cerr);
   if (!p.app.resourcesDir.empty()) eng::Resources::SetRoot(p.app.resourcesDir);  // the pack names
   if (p.storeSet) return StoreSet((*p.storeSet)[0], (*p.storeSet)[1], (*p.storeSet)[2], std::cerr);
+  if ((!p.reports.empty() || !p.replayDir.empty()) && !(p.headless && p.autoplay))
+    return UsageError("--report and --replay-dir go with --headless --autoplay");
+  if (p.replaceStore && (p.replay.empty() || p.app.dataDir.empty() || !p.headless))
+    return UsageError("--replace-store goes with --headless --replay FILE --data-dir DIR");
   if (p.headless) return RunHeadless(p);
   if (p.autoplay) return UsageError("--autoplay runs without a window: add --headless");
-  if (!p.reports.empty() || !p.replayDir.empty())
-    return UsageError("--report and --replay-dir go with --headless --autoplay");
   if (p.chaos) return UsageError("--chaos runs without a window: add --headless");
   if (!openWindow) {
     std::cerr << "ringmerge: this build has no desktop window; run it with --headless\n";

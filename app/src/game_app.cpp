@@ -39,10 +39,19 @@ GameApp::~GameApp() {
 bool GameApp::Boot() {
   if (!options_.dataDir.empty()) eng::KvStore::SetDataDir(options_.dataDir);
   // Two games on one folder would overwrite each other's progress.
-  if (std::string why; !eng::KvStore::LockDataDir(&why)) {
-    std::cerr << "ringmerge: " << kAlreadyRunning << ": " << eng::KvStore::DataDir() << "\n";
-    bootFailure_ = kExitAlreadyRunning;
-    return false;
+  std::string why;
+  switch (eng::KvStore::LockDataDir(&why)) {
+    case eng::LockState::Held:
+    case eng::LockState::ReadOnly: break;  // the store says that nothing is saved
+    case eng::LockState::NoLocks: eng::Log::Warning("KvStore: " + why); break;
+    case eng::LockState::Busy:
+      std::cerr << "ringmerge: " << kAlreadyRunning << ": " << eng::KvStore::DataDir() << "\n";
+      bootFailure_ = kExitAlreadyRunning;
+      return false;
+    case eng::LockState::Blocked:
+      std::cerr << "ringmerge: " << why << "\n";
+      bootFailure_ = kExitAlreadyRunning;
+      return false;
   }
   const std::string resources = FindResourceDir(options_.resourcesDir);
   if (resources.empty()) {
@@ -117,7 +126,9 @@ void GameApp::SetScreenSize(int width, int height) {
 }
 
 void GameApp::Frame(float dt) {
-  engine_->Step(dt);
+  // A paused application gets no game time until it is resumed, as on a phone: the frame passes
+  // (a recorder keeps it, so a replay passes it alike) and steps nothing.
+  if (!engine_->applicationPaused()) engine_->Step(dt);
   if (recorder_) recorder_->AfterFrame(dt);
 }
 

@@ -68,7 +68,7 @@ std::string ShownScreen(eng::Engine& engine) {
   auto* manager = engine.FindObjectOfType<Orvane::UIManager>();
   if (!manager) return "";
   for (auto& [state, screen] : manager->screens())
-    if (screen->gameObject().activeInHierarchy()) return screen->gameObject().name();
+    if (screen && screen->gameObject().activeInHierarchy()) return screen->gameObject().name();
   return "";
 }
 
@@ -144,18 +144,21 @@ nlohmann::json DumpGame(eng::Engine& engine) {
   j["best"] = ScoreManager::BestScore();
   j["level"] = LevelManager::CurrentLevel();
   j["currency"] = Orvane::GameCurrencyManager::CurrencyAmount();
-  j["pending"] = CurrencyAnimation::lastShownValue;
+  j["pending"] = CurrencyAnimation::lastShownValue.get();
   j["cylinder"] = Cylinder::cylinder ? Cylinder::cylinder->Value() : 0;
   nlohmann::json slots = nlohmann::json::array();
   if (auto* saver = engine.FindObjectOfType<SliceStateSaver>())
-    for (SliceHolder* h : saver->sliceHolders) slots.push_back(h->HaveSlice() ? h->CurrentSlice()->Value() : -1);
+    for (const auto& h : saver->sliceHolders) slots.push_back(h->HaveSlice() ? h->CurrentSlice()->Value() : -1);
   j["slots"] = slots;
   auto* spawner = engine.FindObjectOfType<SlicesSpawner>();
   Slice* waiting = spawner ? spawner->CurrentSlice() : nullptr;
   j["slice"] = waiting ? nlohmann::json(waiting->Value()) : nlohmann::json(nullptr);
   j["screen"] = ShownScreen(engine);
+  // Paused, the application takes no input: no button can be pressed until it resumes.
+  j["paused"] = engine.applicationPaused();
   nlohmann::json buttons = nlohmann::json::array();
-  for (eng::Button* b : PressableButtons(engine)) buttons.push_back(b->gameObject().name());
+  if (!engine.applicationPaused())
+    for (eng::Button* b : PressableButtons(engine)) buttons.push_back(b->gameObject().name());
   j["buttons"] = buttons;
   j["labels"] = VisibleLabels(engine);
   j["timeScale"] = engine.time().timeScale;
@@ -177,7 +180,8 @@ std::string CheckBoard(eng::Engine& engine) {
 
 std::string CheckBoard(const SliceStateSaver& saver) {
   std::set<Slice*> held;
-  for (SliceHolder* h : saver.sliceHolders) {
+  for (const auto& ref : saver.sliceHolders) {
+    SliceHolder* h = ref.get();
     if (!h->HaveSlice()) continue;
     Slice* s = h->CurrentSlice();
     if (!held.insert(s).second) return "a slice sits in two slots";

@@ -2,9 +2,12 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-
-#include <cstdlib>
 #endif
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -90,5 +93,24 @@ std::string ResolveModule(const std::string& fileName, const std::string& exeDir
 }
 
 std::string FindModule(const std::string& fileName) { return ResolveModule(fileName, ExecutableDir()); }
+
+std::string MakeTempFolder(const std::string& prefix, std::string& why) {
+  std::error_code ec;
+  const fs::path base = fs::temp_directory_path(ec);
+  if (ec) {
+    // The folder as the environment names it, cut short: a path past PATH_MAX is no message.
+    const char* env = std::getenv("TMPDIR");
+    std::string named = env && *env ? std::string(env) : std::string("/tmp");
+    if (named.size() > 200) named = named.substr(0, 200) + "...";
+    why = "the temporary folder " + named + " (TMPDIR) cannot be used: " + ec.message();
+    return "";
+  }
+  std::string pattern = (base / (prefix + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) {
+    why = "cannot make a folder in " + base.string() + ": " + std::strerror(errno);
+    return "";
+  }
+  return pattern;
+}
 
 }  // namespace ringmerge::app

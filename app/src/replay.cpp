@@ -7,16 +7,19 @@
 #include <fstream>
 #include <limits>
 
+#include "app/script.h"
+#include "engine/json_text.h"
+
 namespace ringmerge::app {
 namespace {
 
 using json = nlohmann::json;
 using Kind = ReplayRecord::Kind;
 
-constexpr double kMaxCoordinate = 1e6;  // pixels, either way
-constexpr long long kMaxFramesInAll = 1LL << 40;
-constexpr size_t kMaxName = 1000;      // paths, labels, reading names
-constexpr size_t kMaxArray = 1 << 20;  // entries of a stored int array
+constexpr double kMaxCoordinate = 1e6;            // pixels, either way
+constexpr long long kMaxFramesInAll = 1LL << 32;  // frames in all: 2.2 years at 60 a second
+constexpr size_t kMaxName = 1000;                 // paths, labels, reading names
+constexpr size_t kMaxArray = 1 << 20;             // entries of a stored int array
 
 struct KindName {
   Kind kind;
@@ -158,7 +161,7 @@ bool StoreFrom(const json& a, std::vector<eng::KvEntry>& out, std::string& why) 
     entry.key = e["key"].get<std::string>();
     if (entry.key.empty() || entry.key.size() > kMaxName) return why = "a store key is empty or too long", false;
     auto type = eng::KvTypeFromName(e["type"].get<std::string>());
-    if (!type) return why = "the store entry '" + entry.key + "' has an unknown type", false;
+    if (!type) return why = "the store entry '" + QuoteScriptText(entry.key) + "' has an unknown type", false;
     entry.type = *type;
     const json& v = e["value"];
     bool ok = true;
@@ -197,7 +200,9 @@ bool StoreFrom(const json& a, std::vector<eng::KvEntry>& out, std::string& why) 
         break;
       }
     }
-    if (!ok) return why = "the store entry '" + entry.key + "' does not hold a " + eng::KvTypeName(*type), false;
+    if (!ok)
+      return why = "the store entry '" + QuoteScriptText(entry.key) + "' does not hold a " + eng::KvTypeName(*type),
+             false;
     out.push_back(std::move(entry));
   }
   return true;
@@ -228,8 +233,8 @@ bool HeaderFrom(const json& j, ReplayHeader& h, std::string& why) {
   if (!WholeFrom(j["screen"][1], 100, 16384, n))
     return why = "the screen is not [WIDTH, HEIGHT] of 100 to 16384 pixels", false;
   h.screenHeight = static_cast<int>(n);
-  if (!j.contains("fixedDt") || !FiniteFrom(j["fixedDt"], dt) || !(dt > 0) || dt > 1)
-    return why = "fixedDt is not a duration above 0 and at most 1 second", false;
+  if (!j.contains("fixedDt") || !FiniteFrom(j["fixedDt"], dt) || !IsFrameStep(dt))
+    return why = "fixedDt is not a duration from 0.0001 to 1 second", false;
   h.fixedDt = static_cast<float>(dt);
   if (!j.contains("assets") || !IsHash(j["assets"])) return why = "the header has no asset hash", false;
   h.assets = j["assets"].get<std::string>();
@@ -254,16 +259,16 @@ bool RecordFrom(const json& j, ReplayRecord& r, std::string& why) {
   const KindName* found = nullptr;
   for (auto& k : kKinds)
     if (t == k.name) found = &k;
-  if (!found) return why = "unknown record kind '" + t.substr(0, 40) + "'", false;
+  if (!found) return why = "unknown record kind '" + QuoteScriptText(t.substr(0, 40)) + "'", false;
   r.kind = found->kind;
   double d = 0;
   long long n = 0;
   switch (r.kind) {
     case Kind::Frames:
       if (!j.contains("n") || !WholeFrom(j["n"], 1, kMaxFramesInAll, r.count))
-        return why = "frames needs n, 1 or more", false;
-      if (!j.contains("dt") || !FiniteFrom(j["dt"], d) || !(d > 0) || d > 1)
-        return why = "frames needs dt above 0 and at most 1", false;
+        return why = "frames needs n from 1 to " + std::to_string(kMaxFramesInAll), false;
+      if (!j.contains("dt") || !FiniteFrom(j["dt"], d) || !IsFrameStep(d))
+        return why = "frames needs dt from 0.0001 to 1", false;
       r.dt = static_cast<float>(d);
       return true;
     case Kind::PointerDown:
@@ -331,6 +336,11 @@ bool RecordFrom(const json& j, ReplayRecord& r, std::string& why) {
 }
 
 }  // namespace
+
+bool IsFrameStep(double seconds) {
+  if (!(seconds >= 0) || seconds > kMaxFrameStep) return false;  // NaN too
+  return static_cast<float>(seconds) >= static_cast<float>(kMinFrameStep);
+}
 
 const char* KeyName(eng::KeyCode key) {
   for (auto& [k, name] : kKeys)
@@ -411,7 +421,7 @@ bool ParseReplay(std::string_view text, Replay& out, std::string& error) {
   size_t pos = 0;
   int lineNo = 0;
   bool haveHeader = false, ended = false;
-  long long frames = 0;
+  long long frames = 0, checked = 0;  // frames in all; the frame of the last check
   auto fail = [&](const std::string& why) {
     error = "line " + std::to_string(lineNo) + ": " + why;
     return false;
@@ -423,8 +433,10 @@ bool ParseReplay(std::string_view text, Replay& out, std::string& error) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    json j = json::parse(line.begin(), line.end(), nullptr, false);
-    if (j.is_discarded()) return fail("not a JSON line");
+    bool tooDeep = false;
+    auto parsed = eng::ParseJson(line, &tooDeep);
+    if (!parsed) return fail(tooDeep ? "a line " + eng::JsonTooDeep() : "not a JSON line");
+    json& j = *parsed;
     std::string why;
     if (!haveHeader) {
       if (!HeaderFrom(j, out.header, why)) return fail(why);
@@ -435,9 +447,16 @@ bool ParseReplay(std::string_view text, Replay& out, std::string& error) {
     ReplayRecord r;
     if (!RecordFrom(j, r, why)) return fail(why);
     if (r.kind == Kind::Frames) {
-      if (r.count > kMaxFramesInAll - frames) return fail("too many frames");
+      if (r.count > kMaxFramesInAll - frames)
+        return fail("more than " + std::to_string(kMaxFramesInAll) + " frames in all");
       frames += r.count;
+      // A file of a few bytes must not play for days: every checkpointEvery frames it has to
+      // show a checkpoint, a line with the whole state.
+      if (frames - checked > out.header.checkpointEvery)
+        return fail(std::to_string(frames - checked) + " frames without a checkpoint; the header promises one every " +
+                    std::to_string(out.header.checkpointEvery));
     }
+    if (r.kind == Kind::Check) checked = r.count;
     if ((r.kind == Kind::Check || r.kind == Kind::End) && r.count != frames)
       return fail(std::string(KindText(r.kind)) + " is for frame " + std::to_string(r.count) + " but " +
                   std::to_string(frames) + " frames came before it");

@@ -10,7 +10,9 @@
 #include "app/game_app.h"
 #include "app/game_view.h"
 #include "app/paths.h"
+#include "app/script.h"
 #include "engine/kvstore.h"
+#include "engine/output_file.h"
 #include "engine/resources.h"
 #include "engine/ui.h"
 #include "framework/Platform/AdMediationService.h"
@@ -246,25 +248,9 @@ std::string SessionRecorder::Text(const Mark& mark) const {
 }
 
 bool SessionRecorder::Write(const std::string& path, const Mark& mark, std::ostream& err) const {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::path parent = fs::path(path).parent_path(); !parent.empty()) fs::create_directories(parent, ec);
-  // Written next to its place and moved there, so a reader never sees half a replay.
-  const std::string temp = path + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << Text(mark);
-    out.flush();
-    if (!out) {
-      err << "ringmerge: cannot write the replay " << path << "\n";
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    err << "ringmerge: cannot write the replay " << path << ": " << ec.message() << "\n";
-    fs::remove(temp, ec);
+  // A reader never sees half a replay, and only a regular file or a new name is replaced.
+  if (std::string why; !eng::WriteOutputFile(path, Text(mark), why, true)) {
+    err << "ringmerge: cannot write the replay " << path << ": " << why << "\n";
     return false;
   }
   return true;
@@ -304,9 +290,12 @@ int PlayReplay(const std::string& path, const ReplayPlayOptions& options, std::o
 
 namespace {
 
+// Text from the file reaches the terminal escaped: JSON with every byte beyond ASCII as \u, names
+// as the script driver quotes them.
 std::string DumpLine(const nlohmann::json& j) {
-  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return j.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
+std::string Quoted(const std::string& name) { return "'" + QuoteScriptText(name) + "'"; }
 
 bool RestoreStore(const std::vector<eng::KvEntry>& entries, std::ostream& err) {
   auto& store = eng::KvStore::Default();
@@ -356,17 +345,39 @@ bool ReplayPlayer::Prepare(const Replay& replay, const ReplayPlayOptions& option
   if (h.game != RINGMERGE_VERSION)
     err << "ringmerge: the replay was recorded by ringmerge " << h.game << ", this is " << RINGMERGE_VERSION << "\n";
   if (options.dataDir.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ringmerge-replay-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-      err << "ringmerge: cannot make a data folder for the replay\n";
+    std::string why;
+    dataDir_ = MakeTempFolder("ringmerge-replay", why);
+    if (dataDir_.empty()) {
+      err << "ringmerge: cannot make a data folder for the replay: " << why << "\n";
       return false;
     }
-    dataDir_ = pattern;
     ownedDir_ = true;
   } else {
     dataDir_ = options.dataDir;
   }
   eng::KvStore::SetDataDir(dataDir_);
+  // The lock first: nothing is written into a folder another game is using.
+  std::string why;
+  switch (eng::KvStore::LockDataDir(&why)) {
+    case eng::LockState::Busy:
+      err << "ringmerge: " << kAlreadyRunning << ": " << dataDir_ << "\n";
+      failure_ = kExitAlreadyRunning;
+      return false;
+    case eng::LockState::Blocked:
+      err << "ringmerge: " << why << "\n";
+      failure_ = kExitAlreadyRunning;
+      return false;
+    default: break;
+  }
+  if (!ownedDir_ && !options.replaceStore) {
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(std::filesystem::path(dataDir_) / "save.db", ec).type();
+    if (!ec && type != std::filesystem::file_type::not_found) {
+      err << "ringmerge: " << dataDir_ << " holds a save store; the replay would replace it with the recorded one: "
+          << "refused (add --replace-store to replace it, or leave out --data-dir)\n";
+      return false;
+    }
+  }
   if (!RestoreStore(h.store, err)) return false;
 
   appOptions_ = AppOptions{};
@@ -386,7 +397,7 @@ bool ReplayPlayer::Prepare(const Replay& replay, const ReplayPlayOptions& option
     if (readings_.empty() || readings_.front()->name != what) {
       diverged_.Note(frame_, std::string("the game read ") + what + " where the recording has " +
                                  (readings_.empty() ? std::string("no more readings")
-                                                    : "a reading of " + readings_.front()->name));
+                                                    : "a reading of " + QuoteScriptText(readings_.front()->name)));
       return live;
     }
     const double v = readings_.front()->reading;
@@ -422,16 +433,16 @@ bool ReplayPlayer::NextFrame() {
         eng::Object* o = ObjectAtPath(e, r.name);
         eng::Button* b = o ? o->GetComponent<eng::Button>() : nullptr;
         if (!b || !b->Click())
-          diverged_.Note(frame_, "the recorded click on '" + r.name + "' finds no button that takes it");
+          diverged_.Note(frame_, "the recorded click on " + Quoted(r.name) + " finds no button that takes it");
         break;
       }
       case Kind::ConsoleAction:
         if (!Orvane::DebugConsole::RunAction(r.name))
-          diverged_.Note(frame_, "no console action labelled '" + r.name + "'");
+          diverged_.Note(frame_, "no console action labelled " + Quoted(r.name));
         break;
       case Kind::ConsoleSet:
         if (!Orvane::DebugConsole::SetVariable(r.name, r.value))
-          diverged_.Note(frame_, "no console variable named '" + r.name + "'");
+          diverged_.Note(frame_, "no console variable named " + Quoted(r.name));
         break;
       case Kind::Ad:
         if (auto* ads = Orvane::Platform::SimulatedAds()) {
@@ -487,7 +498,7 @@ int ReplayPlayer::Finish(std::ostream& out, std::ostream& err) {
 
 int PlayReplay(const Replay& replay, const ReplayPlayOptions& options, std::ostream& out, std::ostream& err) {
   ReplayPlayer player;
-  if (!player.Prepare(replay, options, err)) return kReplayRefused;
+  if (!player.Prepare(replay, options, err)) return player.failure();
   GameApp app(player.appOptions());
   player.Attach(app);
   if (!app.Boot()) return kReplayRefused;

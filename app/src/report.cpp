@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/output_file.h"
 #include "engine/resources.h"
 #include "framework/Utilities/Constants/OrvaneResourcesPaths.h"
 #include "game/Packs/Colors.h"
@@ -360,11 +361,8 @@ bool WriteReport(const AutoplayReport& report, const std::string& path, std::ost
   std::string text = *kind == ReportKind::Html  ? ReportHtml(report, packs)
                      : *kind == ReportKind::Svg ? ReportSvg(report, packs)
                                                 : ReportJson(report, packs).dump(1) + "\n";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.flush();
-  if (!out) {
-    err << "ringmerge: cannot write the report " << path << "\n";
+  if (std::string why; !eng::WriteOutputFile(path, text, why)) {
+    err << "ringmerge: cannot write the report " << path << ": " << why << "\n";
     return false;
   }
   return true;

@@ -135,13 +135,15 @@ int RunScript(GameApp& app, const std::vector<ScriptLine>& lines, std::ostream& 
       frame();
       e.input().PointerUp(p);
     } else if (c == "press") {
-      eng::Button* b = FindPressable(e, l.argument);
-      if (!b) {
+      // Paused, the application takes no input: the press is dropped unlooked-at, as a tap is.
+      const bool paused = e.applicationPaused();
+      eng::Button* b = paused ? nullptr : FindPressable(e, l.argument);
+      if (!b && !paused) {
         err << scriptName << ":" << l.number << ": no button named '" << QuoteScriptText(l.argument)
             << "' can be pressed now\n";
         return 2;
       }
-      b->Click();
+      if (b) b->Click();
       frame();
     } else if (c == "pause") {
       e.SendApplicationPause(true);

@@ -14,6 +14,7 @@
 #include "framework/Systems/DebugSystem/DebugConsole.h"
 #include "framework/Systems/DebugSystem/DebugConsoleOverlay.h"
 #include "framework/Systems/DebugSystem/FrameRateCounter.h"
+#include "framework/Systems/FadeGameSystem/FadeGameManager.h"
 
 namespace ringmerge::app {
 
@@ -139,6 +140,7 @@ class GameSession : public Session {
     if (!fpsCounter_) fpsCounter_ = app_->engine().FindObjectOfType<Orvane::FrameRateCounter>();
     return fpsCounter_ ? fpsCounter_->FramesPerSecond() : -1;
   }
+  bool FadeRunning() override { return !Orvane::FadeGameManager::CanStartFade(); }
 
   Overlays& overlays() override { return *overlays_; }
 

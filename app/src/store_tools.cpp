@@ -174,9 +174,11 @@ int StoreSet(const std::string& key, const std::string& type, const std::string&
     return kStoreBadInput;
   }
   // A running game would overwrite the value at its next save.
-  if (!eng::KvStore::LockDataDir()) {
-    err << "ringmerge: --store-set: ringmerge is already running with this data folder (" << eng::KvStore::DataDir()
-        << "); nothing written\n";
+  if (const auto lock = eng::KvStore::LockDataDir(&why); !eng::LockAllowsPlay(lock)) {
+    if (lock == eng::LockState::Busy)
+      err << "ringmerge: --store-set: ringmerge is already running with this data folder (" << eng::KvStore::DataDir()
+          << "); nothing written\n";
+    else err << "ringmerge: --store-set: " << why << "; nothing written\n";
     return kStoreBusy;
   }
   eng::KvStore& store = eng::KvStore::Default();

@@ -83,8 +83,23 @@ void Mixer::Render(float* out, int frames, int channels) {
   std::erase_if(voices_, [](const Voice& v) {
     return v.stopping || (!v.loop && v.position >= static_cast<double>(v.clip->sampleCount()));
   });
-  for (size_t i = 0, n = static_cast<size_t>(frames) * static_cast<size_t>(channels); i < n; ++i)
-    out[i] = std::clamp(out[i], -1.f, 1.f);
+  Limit(out, frames, channels);
+}
+
+void Mixer::Limit(float* out, int frames, int channels) {
+  // Every channel carries the same mono sum, so one gain serves the frame. The gain drops at once
+  // to what keeps the frame under the ceiling and climbs back to 1 with a time constant of
+  // kLimiterRelease: a sum that never reaches the ceiling passes untouched.
+  const float release = 1.f - std::exp(-1.f / (kLimiterRelease * static_cast<float>(rate_)));
+  for (int f = 0; f < frames; ++f) {
+    float* frame = out + static_cast<size_t>(f) * static_cast<size_t>(channels);
+    float level = 0;
+    for (int c = 0; c < channels; ++c) level = std::max(level, std::fabs(frame[c]));
+    limiterGain_ += (1.f - limiterGain_) * release;
+    if (level * limiterGain_ > kCeiling) limiterGain_ = kCeiling / level;
+    if (limiterGain_ < 1.f)
+      for (int c = 0; c < channels; ++c) frame[c] = std::clamp(frame[c] * limiterGain_, -kCeiling, kCeiling);
+  }
 }
 
 namespace {
@@ -146,13 +161,13 @@ std::shared_ptr<AudioDevice> AudioDevice::Open(std::string* why) {
     return nullptr;
   }
   std::shared_ptr<AudioDevice> device(new AudioDevice());
-  device->lock_ = SDL_CreateMutex();
+  device->lock_.reset(SDL_CreateMutex());
   if (!device->lock_ ||
       mix.OpenAudioDevice(48000, AUDIO_F32SYS, 2, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
     if (why) *why = SDL_GetError();  // Mix_GetError is SDL_GetError
     return nullptr;
   }
-  device->open_ = true;
+  device->output_.reset(device.get());
   int rate = 0, channels = 0;
   Uint16 format = 0;
   mix.QuerySpec(&rate, &format, &channels);
@@ -166,13 +181,10 @@ std::shared_ptr<AudioDevice> AudioDevice::Open(std::string* why) {
   return device;
 }
 
-AudioDevice::~AudioDevice() {
-  if (open_) {
-    const MixerLibrary& mix = MixerLibrary::Get();
-    mix.HookMusic(nullptr, nullptr);  // waits for a callback in progress
-    mix.CloseAudio();
-  }
-  if (lock_) SDL_DestroyMutex(lock_);
+void AudioDevice::CloseOutput::operator()(AudioDevice*) const {
+  const MixerLibrary& mix = MixerLibrary::Get();
+  mix.HookMusic(nullptr, nullptr);  // waits for a callback in progress
+  mix.CloseAudio();
 }
 
 void AudioDevice::Callback(void* self, Uint8* stream, int bytes) {

@@ -22,6 +22,7 @@
 #include "desktop/frame_pacer.h"
 #include "desktop/frame_renderer.h"
 #include "desktop/png_writer.h"
+#include "desktop/sdl_owned.h"
 #include "engine/audio.h"
 #include "engine/kvstore.h"
 #include "engine/log.h"
@@ -137,8 +138,8 @@ class Session {
   const DesktopOptions options_;  // a copy: on the page the session outlives the request
   Mode mode_ = Mode::Play;
   Clock::time_point start_ = Clock::now();
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  SdlOwned<SDL_Window> window_;
+  SdlOwned<SDL_Renderer> renderer_;  // made for the window, freed before it
   std::unique_ptr<FrameRenderer> frame_;
   std::shared_ptr<AudioDevice> audio_;
   std::unique_ptr<app::Session> game_;
@@ -153,6 +154,8 @@ class Session {
   bool screenshotAsked_ = false;
   bool drawn_ = false;
   Clock::time_point firstFrame_;  // when the first frame was shown
+  bool menuVisible_ = false;
+  Clock::time_point menuVisibleAt_;  // when the first frame after the start-up fade was shown
   double firstFrameMs_ = -1;
   // The start's steps, each with its end in ms since the session began: the bench line shows
   // where the time to the first frame goes.
@@ -171,8 +174,8 @@ Session::~Session() {
   eng::AudioSystem::SetDefaultBackendFactory({});
   audio_.reset();
   frame_.reset();
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
+  renderer_.reset();
+  window_.reset();
   SDL_Quit();
 }
 
@@ -208,32 +211,33 @@ int Session::WindowHeight() const { return options_.windowHeight > 0 ? options_.
 
 bool Session::OpenWindow() {
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  window_ = SDL_CreateWindow("ringmerge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth(), WindowHeight(),
-                             flags);
+  window_.reset(SDL_CreateWindow("ringmerge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth(),
+                                 WindowHeight(), flags));
   if (!window_) {
     return NoDisplay(SDL_GetError());
   }
-  SDL_SetWindowMinimumSize(window_, 180, 320);
+  SDL_SetWindowMinimumSize(window_.get(), 180, 320);
   StartStep("window");
   // Play sets vertical sync from the launch's graphics choices once the game has booted (PlayLoop);
   // scripted sessions and the benchmark run as fast as they can.
   const Uint32 vsync = mode_ == Mode::Play ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync));
+  if (!renderer_)
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
   if (!renderer_) {
     return NoDisplay(SDL_GetError());
   }
   StartStep("renderer");
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0)
+  if (SDL_GetRendererInfo(renderer_.get(), &info) == 0)
     eng::Log::Info(std::string("Drawing with the ") + info.name + " renderer");
-  SDL_GetRendererOutputSize(renderer_, &drawW_, &drawH_);
+  SDL_GetRendererOutputSize(renderer_.get(), &drawW_, &drawH_);
   return true;
 }
 
 void Session::TakeFrameRenderer(std::unique_ptr<FrameRenderer> prepared) {
   frame_ = prepared ? std::move(prepared) : std::make_unique<FrameRenderer>(nullptr);
-  frame_->Attach(renderer_);
+  frame_->Attach(renderer_.get());
   StartStep("font");
   frame_->KeepFrames(!options_.screenshot.empty());  // the last frame is read once the session is over
   if (!frame_->hasText()) eng::Log::Warning("No font: the window draws no text (install fonts-dejavu-core)");
@@ -247,7 +251,7 @@ void Session::UpdateScreenSize() {
     return;
   }
   int w = drawW_, h = drawH_;
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w < 1 || h < 1) return;
+  if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0 || w < 1 || h < 1) return;
   auto& ui = game_->engine().Service<eng::UiSystem>();
   if (w == drawW_ && h == drawH_ && ui.screenSize() == Vec2{static_cast<float>(w), static_cast<float>(h)}) return;
   drawW_ = w;
@@ -257,7 +261,7 @@ void Session::UpdateScreenSize() {
 
 Vec2 Session::WindowToScreen(float x, float y) const {
   int ww = 1, wh = 1;
-  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetWindowSize(window_.get(), &ww, &wh);
   const float sx = static_cast<float>(drawW_) / static_cast<float>(std::max(ww, 1));
   const float sy = static_cast<float>(drawH_) / static_cast<float>(std::max(wh, 1));
   return {x * sx, static_cast<float>(drawH_) - y * sy};
@@ -293,8 +297,8 @@ void Session::HandleKey(const SDL_KeyboardEvent& k, bool down) {
   if (down && !k.repeat) {
     // The window's own keys work at any time, over an ad too.
     if (key == SDLK_F11) {
-      const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+      SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       return;
     }
     if (key == SDLK_F12) {
@@ -429,6 +433,10 @@ void Session::DrawOnly() {
     firstFrame_ = Clock::now();
     firstFrameMs_ = Millis(firstFrame_ - start_);
   }
+  if (!menuVisible_ && !game_->FadeRunning()) {
+    menuVisible_ = true;
+    menuVisibleAt_ = Clock::now();
+  }
 }
 
 void Session::ShowRefusal(const std::string& title, const std::string& detail) {
@@ -463,7 +471,7 @@ int Session::PlayLoop() {
   return 0;
 #endif
   // The graphics choices made at launch: vertical sync as set, frames paced to the target rate.
-  SDL_RenderSetVSync(renderer_, game_->VSync() ? 1 : 0);
+  SDL_RenderSetVSync(renderer_.get(), game_->VSync() ? 1 : 0);
   const int target = game_->TargetFrameRate();
   FramePacer pacer(target > 0 ? target : kUnpacedFrameRate);
   auto last = Clock::now();
@@ -534,6 +542,9 @@ int Session::BenchLoop() {
   // the time to this line less this.
   j["since_first_frame_ms"] = drawn_ ? Millis(Clock::now() - firstFrame_) : -1.0;
   for (const auto& [name, at] : startSteps_) j["start_steps_ms"][name] = at;
+  // The first frame shown once the start-up fade was done: the menu fully visible.
+  j["menu_visible_ms"] = menuVisible_ ? Millis(menuVisibleAt_ - start_) : -1.0;
+  j["since_menu_visible_ms"] = menuVisible_ ? Millis(Clock::now() - menuVisibleAt_) : -1.0;
   // When the session began, on the monotonic clock (CLOCK_MONOTONIC, as a launcher's own clock
   // reads it): the time before it is the program's start, the libraries' loading included.
   j["session_began_monotonic_ms"] = Millis(start_.time_since_epoch());
@@ -545,7 +556,7 @@ int Session::BenchLoop() {
   j["width"] = drawW_;
   j["height"] = drawH_;
   SDL_RendererInfo info;
-  j["renderer"] = SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "";
+  j["renderer"] = SDL_GetRendererInfo(renderer_.get(), &info) == 0 ? info.name : "";
   std::cout << j.dump() << "\n" << std::flush;
   if (!game_->QuitRequested()) game_->LeaveFromOutside();
   return 0;
@@ -560,15 +571,20 @@ void Session::SaveReplay(const std::string& prefix, bool prune) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
   fs::path file = dir / (prefix + "-" + stamp + ".replay");
-  for (int k = 2; fs::exists(file); ++k) file = dir / (prefix + "-" + stamp + "-" + std::to_string(k) + ".replay");
+  std::error_code ec;
+  for (int k = 2; fs::exists(fs::symlink_status(file, ec)); ++k)
+    file = dir / (prefix + "-" + stamp + "-" + std::to_string(k) + ".replay");
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    eng::Log::Error("The session's replay is not kept: " + file.string() + ": " + ec.message());
+    return;
+  }
   if (game_->WriteRecording(file.string(), std::cerr)) eng::Log::Info("Replay saved to " + file.string());
   if (!prune) return;
   // The 20 newest sessions stay; saved replays are the player's and are never removed.
   std::vector<fs::path> sessions;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.path().filename().string().rfind("session-", 0) == 0 && e.path().extension() == ".replay")
-      sessions.push_back(e.path());
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind("session-", 0) == 0 && it->path().extension() == ".replay")
+      sessions.push_back(it->path());
   std::sort(sessions.begin(), sessions.end());  // the time stamp sorts them oldest first
   for (size_t i = 0; i + 20 < sessions.size(); ++i) fs::remove(sessions[i], ec);
 }
@@ -707,7 +723,7 @@ int Session::Run() {
 std::string StateDir() {
   namespace fs = std::filesystem;
   fs::path base;
-  if (const char* s = std::getenv("XDG_STATE_HOME"); s && *s) base = s;
+  if (const char* s = std::getenv("XDG_STATE_HOME"); s && s[0] == '/') base = s;  // relative values are ignored
   else if (const char* h = std::getenv("HOME"); h && *h) base = fs::path(h) / ".local" / "state";
   else return "";
   return (base / "ringmerge").string();
@@ -751,6 +767,7 @@ int RunDesktop(const DesktopOptions& options) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(logPath).parent_path(), ec);
     if (!ec) eng::Log::SetFile(logPath);
+    else eng::Log::Warning("The log is not kept in the state folder " + StateDir() + ": " + ec.message());
   }
 #ifdef __EMSCRIPTEN__
   page = new Session(options);

@@ -37,10 +37,7 @@ void FrameRenderer::BeginPainting(int width, int height) {
   if (text_->atlas()) painter_.UseWhite(text_->atlas(), text_->whiteTexel());
 }
 
-FrameRenderer::~FrameRenderer() {
-  text_.reset();
-  if (target_) SDL_DestroyTexture(target_);
-}
+FrameRenderer::~FrameRenderer() = default;  // the texts (text_ is the last member) before the target
 
 bool FrameRenderer::Aim(int width, int height, bool toTarget) {
   int outW = 0, outH = 0;
@@ -50,7 +47,7 @@ bool FrameRenderer::Aim(int width, int height, bool toTarget) {
   frameH_ = height;
   if (direct_) return true;
   if (!MakeTarget(width, height)) return false;
-  SDL_SetRenderTarget(renderer_, target_);
+  SDL_SetRenderTarget(renderer_, target_.get());
   return true;
 }
 
@@ -66,8 +63,8 @@ bool FrameRenderer::DrawMessage(int width, int height, const std::string& title,
 
 bool FrameRenderer::MakeTarget(int width, int height) {
   if (!target_ || width != targetW_ || height != targetH_) {
-    if (target_) SDL_DestroyTexture(target_);
-    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    target_.reset();
+    target_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
     if (!target_) {
       eng::Log::Error(std::string("Cannot make the frame's drawing target: ") + SDL_GetError());
       return false;
@@ -94,7 +91,7 @@ void FrameRenderer::Present() {
   if (!direct_) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (target_) SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    if (target_) SDL_RenderCopy(renderer_, target_.get(), nullptr, nullptr);
   }
   SDL_RenderPresent(renderer_);
 }
@@ -104,7 +101,7 @@ bool FrameRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& heig
   width = direct_ ? frameW_ : targetW_;
   height = direct_ ? frameH_ : targetH_;
   rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-  SDL_SetRenderTarget(renderer_, direct_ ? nullptr : target_);
+  SDL_SetRenderTarget(renderer_, direct_ ? nullptr : target_.get());
   const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
   SDL_SetRenderTarget(renderer_, nullptr);
   if (rc != 0) eng::Log::Error(std::string("Cannot read the frame: ") + SDL_GetError());

@@ -25,7 +25,9 @@ namespace {
 
 bool Set(const char* value) { return value && *value; }
 
-// A library loaded for the process, as its own loader would (the handle is never closed).
+// A library loaded for the process, as its own loader would. The handle is never closed, on
+// purpose: unloading a GL driver at exit, with SDL's renderer and the driver's own threads and
+// exit handlers still about, invites a crash.
 void* Load(const std::string& file, int mode) {
   void* so = dlopen(file.c_str(), mode);
   if (!so) eng::Log::Info(std::string("GL driver not loaded ahead: ") + dlerror());

@@ -34,6 +34,7 @@ void Overlay::ToggleConsole(app::Overlays& overlays) { overlays.SetConsoleOpen(!
 
 void Overlay::Draw(eng::Engine& engine, app::Overlays& overlays, Painter& painter, TextCache* text, float fps) {
   hits_.clear();
+  now_ = engine.time().unscaledTime;
   const float u = static_cast<float>(std::min(painter.width(), painter.height())) / 540.f;
   const bool console = overlays.ConsoleOpen();
   if (console) {
@@ -122,7 +123,11 @@ void Overlay::DrawAd(eng::Engine& engine, app::Overlays& overlays, Painter& pain
     painter.Circle(corner, 24 * u, {0, 0, 0, 0.6f});
     UiRenderer::DrawSprite("icon-cross", Frame::FromRect({corner.x - 20 * u, corner.y - 20 * u, 40 * u, 40 * u}), kInk,
                            painter);
-    hits_.insert(hits_.begin(), Hit{closeArea, [](app::Overlays& o) { o.CloseAd(); }});
+    hits_.insert(hits_.begin(), Hit{closeArea, [this, closeArea](app::Overlays& o) {
+                                      o.CloseAd();
+                                      closedArea_ = closeArea;
+                                      closedAt_ = now_;
+                                    }});
   } else {
     painter.CircleOutline(corner, 22 * u, 3 * u, kDim);
     char buf[16];
@@ -198,6 +203,9 @@ void Overlay::DrawConsole(app::Overlays& overlays, Painter& painter, TextCache* 
 }
 
 bool Overlay::Click(Vec2 p, app::Overlays& overlays) {
+  // The rest of a double click on the close button belongs to the card it closed: it does not
+  // fall through to what was under the card (the statistics button, in the menu's corner).
+  if (closedAt_ >= 0 && now_ - closedAt_ < kCloseGuard && closedArea_.Contains(p)) return true;
   for (const Hit& h : hits_) {
     if (!h.area.Contains(p)) continue;
     if (h.action) {

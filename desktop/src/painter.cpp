@@ -51,14 +51,11 @@ Frame Frame::Inset(float left, float bottom, float right, float top) const {
   return f;
 }
 
-Painter::~Painter() {
-  if (white_) SDL_DestroyTexture(white_);
-}
+Painter::~Painter() = default;
 
 void Painter::UseWhite(SDL_Texture* texture, SDL_FPoint texel) {
   Close();
-  if (white_) SDL_DestroyTexture(white_);
-  white_ = nullptr;
+  white_.reset();
   whiteTried_ = true;
   shared_ = texture;
   whiteTexel_ = texel;
@@ -66,24 +63,23 @@ void Painter::UseWhite(SDL_Texture* texture, SDL_FPoint texel) {
 
 SDL_Texture* Painter::White() {
   if (shared_) return shared_;
-  if (whiteTried_ || !renderer_) return white_;
+  if (whiteTried_ || !renderer_) return white_.get();
   whiteTried_ = true;
   // The format, blending and filtering of the text textures (TextCache); 3 x 3 texels, not a
   // power of two, like a text texture of its own.
   constexpr int kSide = 3;
-  white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+  white_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide));
   if (!white_) return nullptr;
   const Uint32 texels[kSide * kSide] = {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff,
                                         0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff};
-  if (SDL_UpdateTexture(white_, nullptr, texels, kSide * static_cast<int>(sizeof(Uint32))) != 0) {
-    SDL_DestroyTexture(white_);
-    white_ = nullptr;
+  if (SDL_UpdateTexture(white_.get(), nullptr, texels, kSide * static_cast<int>(sizeof(Uint32))) != 0) {
+    white_.reset();
     return nullptr;
   }
-  SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(white_, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(white_.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(white_.get(), SDL_ScaleModeLinear);
   whiteTexel_ = {0.5f, 0.5f};
-  return white_;
+  return white_.get();
 }
 
 void Painter::Begin(int width, int height) {

@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-#include <filesystem>
+#include "engine/output_file.h"
 
 namespace ringmerge::desktop {
 
@@ -16,11 +16,19 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGBA;
-  if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), width * 4, nullptr) != 0) return true;
-  error = path + ": " + image.message;
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-  return false;
+  // Encoded in memory, then written as every output is (engine/output_file.h).
+  png_alloc_size_t size = 0;
+  if (png_image_write_get_memory_size(image, size, 0, rgba.data(), width * 4, nullptr) == 0) {
+    error = path + ": " + image.message;
+    return false;
+  }
+  std::string bytes(size, '\0');
+  if (png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), width * 4, nullptr) == 0) {
+    error = path + ": " + image.message;
+    return false;
+  }
+  bytes.resize(size);
+  return eng::WriteOutputFile(path, bytes, error);
 }
 
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error) {

@@ -1,5 +1,7 @@
 // A shared library loaded when it is first needed rather than when the program starts, and the
-// functions taken from it. It stays loaded for the process.
+// functions taken from it. It stays loaded for the process, on purpose: the handle is never
+// closed, since unloading SDL2_ttf or SDL2_mixer (and what they pull in) while the process ends
+// would leave their exit handlers and threads pointing into unmapped code.
 #pragma once
 #include <SDL.h>
 

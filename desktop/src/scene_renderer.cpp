@@ -19,6 +19,7 @@ enum Kind { kMesh, kSkinned, kTrail, kParticles, kLabel };
 // Small lifts that keep a kind above or below the meshes at the same height.
 constexpr float kTrailLift = -0.01f;
 constexpr float kParticleLift = 0.2f;
+constexpr float kOnTopLift = 1000.f;  // above every layer of the board
 
 constexpr float kTrailWidth = 0.45f;      // world units at the head
 constexpr float kParticleRadius = 0.09f;  // world units at birth
@@ -65,7 +66,7 @@ void SceneRenderer::Draw(eng::Engine& engine, Painter& painter, TextCache* text)
     }
   if (text)
     for (eng::TextMesh* l : engine.FindObjectsOfType<eng::TextMesh>())
-      if (l->enabled() && !l->text.empty() && l->color.a > 0) add(*l, kLabel, 0);
+      if (l->enabled() && !l->text.empty() && l->color.a > 0) add(*l, kLabel, l->onTop ? kOnTopLift : 0);
 
   std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
     if (std::fabs(a.layer - b.layer) > 1e-3f) return a.layer < b.layer;
@@ -242,6 +243,12 @@ void SceneRenderer::DrawLabel(const eng::TextMesh& label, Painter& painter, Text
   const float w = static_cast<float>(tex->width) * k, h = static_cast<float>(tex->height) * k;
   const Vec2 c = projection_.ViewToScreen(v);
   Frame f = Frame::FromRect({c.x - w / 2, c.y - h / 2, w, h});
+  if (label.backing.a > 0) {
+    const float pad = pixels * 0.18f;
+    Color plate = label.backing;
+    plate.a *= label.color.a;
+    painter.RoundedRect(Frame::FromRect({c.x - w / 2 - pad, c.y - h / 2, w + 2 * pad, h}), h * 0.45f, plate);
+  }
   Frame shadow = f;
   shadow.origin = f.origin + Vec2{1, -1} * std::max(1.f, pixels / 24.f);
   painter.Texture(tex->texture, tex->uv, shadow, {0, 0, 0, 0.35f * label.color.a});

@@ -69,7 +69,7 @@ TextCache::TextCache(SDL_Renderer* renderer, const std::string& fontPath) : rend
   }
   SDL_RWops* rw = SDL_RWFromConstMem(fontData_.data(), static_cast<int>(fontData_.size()));
   fontSize_ = 32;
-  font_ = rw ? ttf.OpenFontRW(rw, 1, fontSize_) : nullptr;
+  font_.reset(rw ? ttf.OpenFontRW(rw, 1, fontSize_) : nullptr);
   if (!font_) {
     eng::Log::Error("Text is not available: " + fontPath + ": " + TTF_GetError());
     return;
@@ -85,30 +85,23 @@ void TextCache::Attach(SDL_Renderer* renderer) {
   if (font_) MakeAtlas(kAtlasWidth, kAtlasFirstHeight);
 }
 
-TextCache::~TextCache() {
-  for (auto& [key, e] : entries_) Release(e);
-  if (atlas_) SDL_DestroyTexture(atlas_);
-  if (font_) TtfLibrary::Get().CloseFont(font_);
-}
+void TextCache::CloseFont::operator()(TTF_Font* font) const { TtfLibrary::Get().CloseFont(font); }
 
 bool TextCache::MakeAtlas(int width, int height) {
-  SDL_Texture* atlas = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+  SdlOwned<SDL_Texture> atlas(
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height));
   const Uint32 white[kWhiteSide * kWhiteSide] = {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff,
                                                  0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff,
                                                  0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff};
   const SDL_Rect block{0, 0, kWhiteSide, kWhiteSide};
-  if (!atlas || SDL_UpdateTexture(atlas, &block, white, kWhiteSide * static_cast<int>(sizeof(Uint32))) != 0) {
+  if (!atlas || SDL_UpdateTexture(atlas.get(), &block, white, kWhiteSide * static_cast<int>(sizeof(Uint32))) != 0) {
     if (!atlas_) eng::Log::Info(std::string("Every text gets a texture of its own (no atlas: ") + SDL_GetError() + ")");
-    if (atlas) SDL_DestroyTexture(atlas);
     return false;
   }
-  SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(atlas, SDL_ScaleModeLinear);
-  if (atlas_) {  // the texts placed in the old one go with it
-    EmptyAtlas();
-    SDL_DestroyTexture(atlas_);
-  }
-  atlas_ = atlas;
+  SDL_SetTextureBlendMode(atlas.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(atlas.get(), SDL_ScaleModeLinear);
+  if (atlas_) EmptyAtlas();  // the texts placed in the old one go with it
+  atlas_ = std::move(atlas);
   atlasW_ = width;
   atlasH_ = height;
   atlasBottom_ = kWhiteSide;  // the texts' rows start below the white block
@@ -151,7 +144,7 @@ bool TextCache::PlaceInAtlas(SDL_Surface* surface, SDL_FRect& uv) {
                 staging_.begin() + static_cast<ptrdiff_t>(y + 1) * w + 1);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   const SDL_Rect r{shelf->used, shelf->y, w, h};
-  if (SDL_UpdateTexture(atlas_, &r, staging_.data(), w * static_cast<int>(sizeof(Uint32))) != 0) return false;
+  if (SDL_UpdateTexture(atlas_.get(), &r, staging_.data(), w * static_cast<int>(sizeof(Uint32))) != 0) return false;
   shelf->used += w;
   const float aw = static_cast<float>(atlasW_), ah = static_cast<float>(atlasH_);
   uv = {static_cast<float>(r.x + 1) / aw, static_cast<float>(r.y + 1) / ah, static_cast<float>(surface->w) / aw,
@@ -159,28 +152,20 @@ bool TextCache::PlaceInAtlas(SDL_Surface* surface, SDL_FRect& uv) {
   return true;
 }
 
-void TextCache::Release(Entry& e) {
-  if (e.own) SDL_DestroyTexture(e.value.texture);
-  if (e.pending) SDL_FreeSurface(e.pending);
-  e.value.texture = nullptr;
-  e.pending = nullptr;
-}
-
 bool TextCache::Realize(Entry& e, SDL_Surface* surface) {
   if (PlaceInAtlas(surface, e.value.uv)) {
-    e.value.texture = atlas_;
+    e.value.texture = atlas_.get();
     return true;
   }
   e.value.uv = {0, 0, 1, 1};
-  e.value.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  if (!e.value.texture) return false;
-  e.own = true;
-  SDL_SetTextureScaleMode(e.value.texture, SDL_ScaleModeLinear);
+  e.own.reset(SDL_CreateTextureFromSurface(renderer_, surface));
+  e.value.texture = e.own.get();
+  if (!e.own) return false;
+  SDL_SetTextureScaleMode(e.own.get(), SDL_ScaleModeLinear);
   return true;
 }
 
 void TextCache::EmptyAtlas() {
-  for (auto& [key, e] : entries_) Release(e);
   entries_.clear();
   lru_.clear();
   shelves_.clear();
@@ -208,9 +193,8 @@ const TextTexture* TextCache::Get(const std::string& text, float pixelSize) {
     it->second.lastUsed = frame_;
     lru_.splice(lru_.begin(), lru_, it->second.order);
     if (it->second.pending && renderer_) {  // rendered ahead: now made into a texture
-      SDL_Surface* surface = std::exchange(it->second.pending, nullptr);
-      const bool made = Realize(it->second, surface);
-      SDL_FreeSurface(surface);
+      const SdlOwned<SDL_Surface> surface = std::move(it->second.pending);
+      const bool made = Realize(it->second, surface.get());
       if (!made) {
         Evict(it);
         return nullptr;
@@ -219,30 +203,28 @@ const TextTexture* TextCache::Get(const std::string& text, float pixelSize) {
     return &it->second.value;
   }
   if (size != fontSize_) {
-    if (TtfLibrary::Get().SetFontSize(font_, size) != 0) return nullptr;
+    if (TtfLibrary::Get().SetFontSize(font_.get(), size) != 0) return nullptr;
     fontSize_ = size;
   }
-  SDL_Surface* surface = TtfLibrary::Get().RenderUTF8_Blended(font_, text.c_str(), SDL_Color{255, 255, 255, 255});
+  SdlOwned<SDL_Surface> surface(
+      TtfLibrary::Get().RenderUTF8_Blended(font_.get(), text.c_str(), SDL_Color{255, 255, 255, 255}));
   if (!surface) return nullptr;
   Entry e;
   e.value = {nullptr, {0, 0, 1, 1}, surface->w, surface->h, size};
   if (!renderer_) {
-    e.pending = surface;  // kept until there is a renderer to make it a texture with
-  } else {
-    const bool made = Realize(e, surface);
-    SDL_FreeSurface(surface);
-    if (!made) return nullptr;
+    e.pending = std::move(surface);  // kept until there is a renderer to make it a texture with
+  } else if (!Realize(e, surface.get())) {
+    return nullptr;
   }
   lru_.push_front(key);
   e.lastUsed = frame_;
   e.order = lru_.begin();
-  auto [pos, inserted] = entries_.emplace(std::move(key), e);
+  auto [pos, inserted] = entries_.emplace(std::move(key), std::move(e));
   return &pos->second.value;
 }
 
 void TextCache::Evict(std::unordered_map<std::string, Entry>::iterator it) {
   // An atlas text's space is taken again once the atlas is emptied.
-  Release(it->second);
   lru_.erase(it->second.order);
   entries_.erase(it);
 }
@@ -268,12 +250,20 @@ void TextCache::EndFrame() {
 }
 
 std::string TextCache::FindFont(const std::string& fileName) {
-  if (const char* env = std::getenv("RINGMERGE_FONT"); env && *env && std::filesystem::exists(env)) return env;
+  // Only a regular file is read: a pipe or a device behind the name would hold the start for ever.
+  auto regular = [](const std::string& path, std::error_code& ec) {
+    return std::filesystem::is_regular_file(std::filesystem::status(path, ec));
+  };
+  std::error_code ec;
+  if (const char* env = std::getenv("RINGMERGE_FONT"); env && *env) {
+    if (regular(env, ec)) return env;
+    eng::Log::Error(std::string("RINGMERGE_FONT ") + env +
+                    " is not used: " + (ec ? ec.message() : std::string("not a regular file")));
+  }
   for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/share/fonts/dejavu/",
                           "/usr/local/share/fonts/"}) {
     std::string path = std::string(dir) + fileName;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) return path;
+    if (regular(path, ec)) return path;
   }
   return "";
 }

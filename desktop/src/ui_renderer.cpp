@@ -202,6 +202,22 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
     Padlock(f, {1, 1, 1, 0.55f * tint.a}, p);
   } else if (sprite == "block") {
     p.RoundedRect(f, Corner(f, 0.12f), {0.03f, 0.03f, 0.06f, 0.62f * tint.a});
+  } else if (sprite == "slice") {
+    // A slice of the outer ring, as the board draws it: an annular sector 40 degrees wide whose
+    // outer arc touches the top of the frame and whose corners touch its sides.
+    constexpr float kHalf = 20.f * kPi / 180.f;
+    const float outer = f.width / (2 * std::sin(kHalf));
+    const float inner = std::max(0.f, (outer - f.height * 0.98f) / std::cos(kHalf));
+    const Vec2 centre = f.At(f.width / 2, f.height - outer);
+    auto at = [&](float radius, float a) {
+      return centre + f.ex * (radius * std::sin(a)) + f.ey * (radius * std::cos(a));
+    };
+    constexpr int kSteps = 16;
+    for (int i = 0; i < kSteps; ++i) {
+      const float a0 = -kHalf + 2 * kHalf * static_cast<float>(i) / kSteps;
+      const float a1 = -kHalf + 2 * kHalf * static_cast<float>(i + 1) / kSteps;
+      p.Quad(at(inner, a0), at(outer, a0), at(outer, a1), at(inner, a1), tint);
+    }
   } else if (sprite == "pack") {
     p.RoundedRect(f, Corner(f, 0.12f), Times({0.3f, 0.32f, 0.42f, 1}, tint));
   } else {

@@ -362,27 +362,29 @@ void Engine::Step(float unscaledDt) {
 
 void Engine::SendApplicationPause(bool paused) {
   TapInput({InputRecord::Kind::Pause, {}, KeyCode::A, paused});
-  auto deliver = [this, paused] {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c->IsAlive() && c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_) c->OnApplicationPause(paused);
-    }
-  };
-  if (paused && goOfflineScope_) {
-    GoOfflineScope scope = goOfflineScope_;  // a handler may replace it meanwhile
-    scope(deliver);
-  } else {
-    deliver();
-  }
+  applicationPaused_ = paused;
+  input_.SetPaused(paused);
+  DeliverApplicationCallback(paused, [paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void Engine::SendApplicationFocus(bool focused) {
   TapInput({InputRecord::Kind::Focus, {}, KeyCode::A, focused});
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->IsAlive() && c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_) c->OnApplicationFocus(focused);
+  DeliverApplicationCallback(!focused, [focused](Component& c) { c.OnApplicationFocus(focused); });
+}
+
+void Engine::DeliverApplicationCallback(bool goingOffline, const std::function<void(Component&)>& callback) {
+  auto deliver = [this, &callback] {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = components_[i];
+      if (c->IsAlive() && c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_) callback(*c);
+    }
+  };
+  if (goingOffline && goOfflineScope_) {
+    GoOfflineScope scope = goOfflineScope_;  // a handler may replace it meanwhile
+    scope(deliver);
+  } else {
+    deliver();
   }
 }
 

@@ -14,7 +14,20 @@ void TapInput(const InputRecord& record) {
   if (Tap()) Tap()(record);
 }
 
+void InputState::SetPaused(bool paused) {
+  if (paused && !paused_) {
+    // What was held when the application went away is let go, as a phone cancels its touches.
+    pointerDownThisFrame_ = false;
+    pointerHeld_ = false;
+    keysDown_.clear();
+    keysHeld_.clear();
+    for (auto& t : touches_) t.phase = TouchPhase::Canceled;
+  }
+  paused_ = paused;
+}
+
 void InputState::PointerDown(Vec2 p) {
+  if (paused_) return;
   TapInput({Kind::PointerDown, p});
   pointer_ = p;
   pointerDownThisFrame_ = true;
@@ -22,6 +35,7 @@ void InputState::PointerDown(Vec2 p) {
   touches_ = {Touch{0, p, TouchPhase::Began}};
 }
 void InputState::PointerUp(Vec2 p) {
+  if (paused_) return;
   // A release where nothing is held, at the same point, changes nothing and is not told.
   if (pointerHeld_ || !(pointer_ == p) || !touches_.empty()) TapInput({Kind::PointerUp, p});
   pointer_ = p;
@@ -29,6 +43,7 @@ void InputState::PointerUp(Vec2 p) {
   for (auto& t : touches_) t.phase = TouchPhase::Ended;
 }
 void InputState::PointerMove(Vec2 p) {
+  if (paused_) return;
   TapInput({Kind::PointerMove, p});
   pointer_ = p;
   for (auto& t : touches_)
@@ -38,11 +53,13 @@ void InputState::PointerMove(Vec2 p) {
     }
 }
 void InputState::KeyDown(KeyCode k) {
+  if (paused_) return;
   TapInput({Kind::KeyDown, {}, k});
   if (!keysHeld_.count(k)) keysDown_.insert(k);
   keysHeld_.insert(k);
 }
 void InputState::KeyUp(KeyCode k) {
+  if (paused_) return;
   TapInput({Kind::KeyUp, {}, k});
   keysHeld_.erase(k);
 }

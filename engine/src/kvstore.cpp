@@ -14,7 +14,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cfloat>
@@ -731,7 +730,6 @@ struct DefaultState {
   std::string overrideDir;  // from SetDataDir; "" = from the environment
   std::string dataDir;      // last answer of DataDir()
   std::unique_ptr<KvStore> store;
-  int lockFd = -1;  // the instance lock's descriptor, -1 when not held
 };
 DefaultState& D() {
   static DefaultState s;
@@ -756,7 +754,7 @@ std::string EnvironmentDataDir() {
 
 void KvStore::SetDataDir(std::string dir) {
   CloseDefault();
-  UnlockDataDir();
+  if (dir.empty() || dir != instance_lock::HeldFolder()) UnlockDataDir();
   D().overrideDir = std::move(dir);
 }
 
@@ -776,30 +774,8 @@ KvStore& KvStore::Default() {
 
 void KvStore::CloseDefault() { D().store.reset(); }
 
-bool KvStore::LockDataDir(std::string* why) {
-  auto& s = D();
-  if (s.lockFd >= 0) return true;
-  const std::string file = (fs::path(DataDir()) / "instance.lock").string();
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return true;  // nothing can be written there; the store says so
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int err = errno;
-    ::close(fd);
-    if (err == EWOULDBLOCK) {
-      if (why) *why = "another process holds " + file;
-      return false;
-    }
-    return true;  // a file system without flock: no lock to take
-  }
-  s.lockFd = fd;
-  return true;
-}
+LockState KvStore::LockDataDir(std::string* why) { return instance_lock::Take(DataDir(), why); }
 
-void KvStore::UnlockDataDir() {
-  auto& s = D();
-  if (s.lockFd < 0) return;
-  ::close(s.lockFd);  // closing the only descriptor drops the flock
-  s.lockFd = -1;
-}
+void KvStore::UnlockDataDir() { instance_lock::Release(); }
 
 }  // namespace eng

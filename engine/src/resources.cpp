@@ -1,11 +1,14 @@
 #include "engine/resources.h"
 
+#include "engine/json_text.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace eng {
@@ -155,11 +158,9 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& assetPath) 
     Log::Error("Asset " + file + " is larger than 16 MiB");
     return std::nullopt;
   }
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    Log::Error("Asset " + file + " is not valid JSON");
-    return std::nullopt;
-  }
+  bool tooDeep = false;
+  auto j = ParseJson(text, &tooDeep);
+  if (!j) Log::Error("Asset " + file + " is " + (tooDeep ? JsonTooDeep() : "not valid JSON"));
   return j;
 }
 
@@ -171,16 +172,29 @@ std::vector<std::string> Resources::ListAssets(const std::string& folder, bool r
   if (!fs::is_directory(base, ec)) return out;
   // The entries' paths are the folder's path and their names: relative to the root as written
   // (resolving links on the way, as fs::relative does, costs a system call per path element).
-  auto add = [&](const fs::directory_entry& e) {
-    if (!e.is_regular_file() || e.path().extension() != ".json") return;
-    auto rel = e.path().lexically_normal().lexically_relative(root).string();
-    out.push_back(rel.substr(0, rel.size() - 5));
+  // A fault on the way (a folder that cannot be read, a link that loops) is named, and the scan
+  // goes on past it: the assets it can read still load. Linked folders are not entered.
+  std::function<void(const fs::path&)> scan = [&](const fs::path& dir) {
+    std::error_code err;
+    fs::directory_iterator it(dir, err), end;
+    for (; !err && it != end; it.increment(err)) {
+      const fs::directory_entry& e = *it;
+      std::error_code fault;
+      if (recursive && !e.is_symlink(fault) && e.is_directory(fault)) {
+        scan(e.path());
+        continue;
+      }
+      if (e.path().extension() != ".json") continue;
+      if (!e.is_regular_file(fault)) {
+        if (fault) Log::Error("Asset " + e.path().string() + " could not be read: " + fault.message());
+        continue;
+      }
+      auto rel = e.path().lexically_normal().lexically_relative(root).string();
+      out.push_back(rel.substr(0, rel.size() - 5));
+    }
+    if (err) Log::Error("Asset folder " + dir.string() + " could not be read: " + err.message());
   };
-  if (recursive) {
-    for (auto& e : fs::recursive_directory_iterator(base, ec)) add(e);
-  } else {
-    for (auto& e : fs::directory_iterator(base, ec)) add(e);
-  }
+  scan(base);
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/engine.h"
+
 namespace eng {
 
 namespace {
@@ -283,7 +285,8 @@ bool Button::IsInteractable() const {
 }
 
 bool Button::Click() {
-  if (!IsInteractable()) return false;
+  // A paused application takes no clicks, from the pointer or from a driver.
+  if (!IsInteractable() || engine().applicationPaused()) return false;
   TapInput({InputRecord::Kind::Click, {}, KeyCode::A, false, &gameObject()});
   onClick.Raise();
   return true;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/script.h"
 #include "support/test_support.h"
@@ -21,10 +23,11 @@ class HostileInput : public ::testing::Test {
   testing_support::TempDir dir{"hostile-input"};
   std::string err;  // standard error of the last run
 
-  int Run(const std::string& args) {
+  // The binary on the test's data folder (or none), env put before it.
+  int Run(const std::string& args, const std::string& env = "", bool dataDir = true) {
     const auto errFile = dir / "stderr.txt";
-    const std::string cmd = std::string(RINGMERGE_BINARY) + " --data-dir '" + dir.string() + "' " + args +
-                            " >/dev/null 2>'" + errFile.string() + "' </dev/null";
+    const std::string cmd = env + " " + RINGMERGE_BINARY + (dataDir ? " --data-dir '" + dir.string() + "' " : " ") +
+                            args + " >/dev/null 2>'" + errFile.string() + "' </dev/null";
     const int status = std::system(cmd.c_str());
     std::ifstream in(errFile, std::ios::binary);
     std::stringstream ss;
@@ -107,6 +110,8 @@ TEST_F(HostileInput, FlagValuesOutsideTheirRangeAreUsageErrors) {
                {"--headless --frames", "--frames needs"},
                {"--headless --fixed-dt 0", "--fixed-dt needs"},
                {"--headless --fixed-dt 1e-300", "--fixed-dt needs"},  // a positive double that is 0 as a float
+               {"--headless --fixed-dt 1e-40", "--fixed-dt needs"},   // a subnormal float
+               {"--headless --fixed-dt 0.00009", "--fixed-dt needs"},
                {"--headless --fixed-dt 2", "--fixed-dt needs"},
                {"--headless --fixed-dt nan", "--fixed-dt needs"},
                {"--headless --fixed-dt inf", "--fixed-dt needs"},
@@ -125,10 +130,61 @@ TEST_F(HostileInput, FlagValuesOutsideTheirRangeAreUsageErrors) {
                {"--headless --script ''", "--script needs"},
                {"--headless --data-dir ''", "--data-dir needs"},
                {"--headless --store-set Score int", "the value is missing"},
+               // Once ignored headless with exit 0 (the window refused them).
+               {"--headless --report r.html", "--report and --replay-dir go with --headless --autoplay"},
+               {"--headless --frames 3 --replay-dir replays", "--report and --replay-dir go with"},
+               {"--headless --replace-store", "--replace-store goes with --headless --replay FILE --data-dir DIR"},
                {"--frobnicate", "unknown option '--frobnicate'"}};
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), 2) << c.args;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.args << ": " << err.substr(0, 300);
+  }
+  EXPECT_EQ(Run("--headless --frames 2 --fixed-dt 0.0001"), 0) << "the shortest step, though its float is below 1e-4";
+}
+
+// Folders named from outside that loop, are files, are missing or are longer than PATH_MAX: each
+// run says what is wrong and ends with its own code; none aborts on an uncaught file-system error.
+TEST_F(HostileInput, FoldersThatLoopOrCannotBeUsedAreNamedNotAborted) {
+  const std::string replay = (dir / "short.replay").string();
+  ASSERT_EQ(Run("--headless --frames 5 --record '" + replay + "'"), 0) << err;
+  const auto res = dir / "res";
+  std::filesystem::copy(RINGMERGE_RESOURCE_DIR, res, std::filesystem::copy_options::recursive);
+  std::filesystem::create_symlink("loop.json", res / "Ranking System" / "loop.json");
+  std::filesystem::create_directory_symlink("cycle", res / "cycle");
+  std::ofstream(dir / "plain-file") << "x";
+  const std::string tooLong = "/" + std::string(5000, 'a');
+  struct Case {
+    std::string what, env, args;
+    bool dataDir;
+    int code;  // -1: 1 or 2, the chaos player's failure
+    const char* message;
+  } cases[] = {
+      {"assets with a link that loops", "", "--headless --frames 5 --resources '" + res.string() + "'", true, 0,
+       "loop.json could not be read: Too many levels of symbolic links"},
+      {"the same, recorded", "", "--headless --frames 5 --resources '" + res.string() + "' --record '" + replay + "2'",
+       true, 0, "Too many levels of symbolic links"},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const auto& [what, tmp, reason] :
+       {std::tuple<const char*, std::string, const char*>{"a file", (dir / "plain-file").string(), "Not a directory"},
+        {"a loop", (dir / "res" / "cycle").string(), "Too many levels of symbolic links"},
+        {"missing", (dir / "absent").string(), "No such file or directory"},
+        {"past PATH_MAX", tooLong, "File name too long"}}) {
+    all.push_back({std::string("a replay, TMPDIR ") + what, "TMPDIR='" + tmp + "'",
+                   "--headless --replay '" + replay + "'", false, 2, reason});
+    all.push_back({std::string("the chaos player, TMPDIR ") + what, "TMPDIR='" + tmp + "'",
+                   "--headless --chaos --steps 2", false, -1, reason});
+  }
+  all.push_back({"the chaos player, a data folder past PATH_MAX", "",
+                 "--headless --chaos --steps 2 --data-dir '" + tooLong + "'", false, -1, "File name too long"});
+  for (const Case& c : all) {
+    const int code = Run(c.args, c.env, c.dataDir);
+    if (c.code >= 0) {
+      EXPECT_EQ(code, c.code) << c.what << ": " << err.substr(0, 400);
+    } else {
+      EXPECT_TRUE(code == 1 || code == 2) << c.what << ": " << code << " " << err.substr(0, 400);
+    }
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err.substr(0, 400);
   }
 }
 

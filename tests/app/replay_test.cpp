@@ -40,10 +40,12 @@ class ReplayTest : public ::testing::Test {
     for (const auto& l : lines) out << l << "\n";
   }
 
-  // A short recorded session: the menu, a press of Play, a few taps, a pause and resume.
+  // A short recorded session: the menu, a press of Play, a few taps, a pause (with a tap, frames
+  // and a press while paused, all of which the game never gets) and resume.
   std::string RecordShort() {
     const std::string script = Path("s.txt");
-    std::ofstream(script) << "frames 5\npress Play\nframes 90\ntap\nframes 60\npause\nresume\ntap\nframes 50\n";
+    std::ofstream(script) << "frames 5\npress Play\nframes 90\ntap\nframes 60\n"
+                             "pause\ntap\nframes 30\npress Settings\nresume\ntap\nframes 50\n";
     const std::string file = Path("short.replay");
     Outcome r = Binary("--headless --data-dir '" + Path("rec") + "' --script '" + script + "' --record '" + file +
                        "' --checkpoint-every 20");
@@ -77,8 +79,25 @@ TEST_F(ReplayTest, ReplayStartsFromTheRecordedStoreNotTheFolderGiven) {
   ASSERT_EQ(Binary("--data-dir '" + Path("rec") + "' --store-set OV_CA float 500").code, 0);
   const std::string file = RecordShort();
   ASSERT_EQ(Binary("--data-dir '" + Path("other") + "' --store-set OV_CA float 3").code, 0);
-  Outcome play = Binary("--headless --replay '" + file + "' --data-dir '" + Path("other") + "'");
+  Outcome play = Binary("--headless --replay '" + file + "' --data-dir '" + Path("other") + "' --replace-store");
   EXPECT_EQ(play.code, 0) << play.err;
+}
+
+TEST_F(ReplayTest, AFolderGivenThatHoldsAStoreIsReplacedOnlyWhenAsked) {
+  const std::string file = RecordShort();
+  ASSERT_EQ(Binary("--data-dir '" + Path("player") + "' --store-set OV_CA float 3").code, 0);
+  auto balance = [&] { return json::parse(Binary("--dump-store --data-dir '" + Path("player") + "'").out)["OV_CA"]; };
+  Outcome refused = Binary("--headless --replay '" + file + "' --data-dir '" + Path("player") + "'");
+  EXPECT_EQ(refused.code, 2) << refused.err;
+  EXPECT_NE(refused.err.find("holds a save store"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--replace-store"), std::string::npos) << refused.err;
+  EXPECT_EQ(balance()["value"], 3.0) << "the player's progress is kept";
+  EXPECT_EQ(Binary("--headless --replay '" + file + "' --data-dir '" + Path("fresh") + "'").code, 0)
+      << "a folder without a store takes the recorded one";
+  EXPECT_EQ(Binary("--headless --replay '" + file + "' --data-dir '" + Path("player") + "' --replace-store").code, 0);
+  EXPECT_NE(balance()["value"], 3.0);
+  Outcome help = Binary("--help");
+  EXPECT_NE(help.out.find("--replace-store"), std::string::npos) << help.out;
 }
 
 TEST_F(ReplayTest, AReplayThatPartsWaysWithTheGameSaysWhereAndShowsBothStates) {
@@ -100,8 +119,11 @@ TEST_F(ReplayTest, AReplayThatPartsWaysWithTheGameSaysWhereAndShowsBothStates) {
     if (at < l.size()) l.erase(l.begin() + static_cast<long>(at));
     return l;
   };
-  std::vector<std::string> badClick = good, extraReading = good;
+  std::vector<std::string> badClick = good, extraReading = good, escClick = good, belAction = good;
   badClick[first("click")] = R"({"t":"click","path":"Canvas/Nothing"})";
+  // Terminal control bytes in the file reach the terminal escaped, as a script's do.
+  escClick[first("click")] = R"({"t":"click","path":"Canvas/\u001b]0;owned\u0007"})";
+  belAction.insert(belAction.begin() + 1, R"({"t":"console-action","label":"ring\u0007\u001b[2J"})");
   extraReading.insert(extraReading.end() - 1, R"({"t":"reading","what":"clock","v":1.0})");
   // Frames before the first tap: it shows after them.
   long long framesBeforeTap = 0;
@@ -119,6 +141,8 @@ TEST_F(ReplayTest, AReplayThatPartsWaysWithTheGameSaysWhereAndShowsBothStates) {
       {"the last clock reading taken away", without(last("reading", "clock")),
        "the game read clock where the recording has no more readings"},
       {"a reading the game never asks for", extraReading, "1 recorded readings were never asked for"},
+      {"a click path with ESC and BEL", escClick, "the recorded click on 'Canvas/\\x1b]0;owned\\x07' finds no button"},
+      {"a console label with BEL and ESC", belAction, "no console action labelled 'ring\\x07\\x1b[2J'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,6 +153,7 @@ TEST_F(ReplayTest, AReplayThatPartsWaysWithTheGameSaysWhereAndShowsBothStates) {
     EXPECT_NE(play.err.find(c.message), std::string::npos) << play.err;
     EXPECT_NE(play.err.find("recorded: "), std::string::npos) << play.err;
     EXPECT_NE(play.err.find("replayed: {"), std::string::npos) << play.err;
+    EXPECT_EQ(play.err.find_first_of("\x1b\x07"), std::string::npos) << "no raw control byte reaches the terminal";
   }
   // The missing tap is caught at the first checkpoint after it, not before.
   WriteLines(Path("changed.replay"), cases[0].lines);
@@ -139,6 +164,11 @@ TEST_F(ReplayTest, AReplayThatPartsWaysWithTheGameSaysWhereAndShowsBothStates) {
   EXPECT_GT(frame, framesBeforeTap);
   EXPECT_EQ(frame % 20, 0);
 }
+
+// A checkpoint whose dump nests 100,000 arrays deep (200 KB), well formed but for its hash.
+const std::string kDeepCheck =
+    "{\"t\":\"check\",\"frame\":0,\"hash\":\"0000000000000000\",\"dump\":{\"x\":" + std::string(100000, '[') +
+    std::string(100000, ']') + "}}";
 
 TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
   const std::vector<std::string> good = Lines(RecordShort());
@@ -172,6 +202,7 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
   const std::vector<Case> cases = {
       {"empty file", {}, "empty"},
       {"not JSON", {"{\"replay\":"}, "not a JSON line"},
+      {"a dump nested 100,000 deep", with(good, 1, kDeepCheck), "nested deeper than 64 levels"},
       {"no header", std::vector<std::string>(good.begin() + 1, good.end()), "not a ringmerge replay"},
       {"header mark of another type", header([](json& h) {
          h["replay"] = {1080, 1920};
@@ -187,6 +218,16 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
        }),
        "screen"},
       {"zero frame time", header([](json& h) { h["fixedDt"] = 0; }), "fixedDt"},
+      // Positive doubles that are 0 or subnormal as the float a frame's time is kept in.
+      {"frame time of 1e-50", header([](json& h) { h["fixedDt"] = 1e-50; }), "fixedDt is not a duration from 0.0001"},
+      {"frame time of 1e-40", header([](json& h) { h["fixedDt"] = 1e-40; }), "fixedDt is not a duration from 0.0001"},
+      {"frames of 1e-50 s", record("frames", [](json& j) { j["dt"] = 1e-50; }), "dt from 0.0001 to 1"},
+      {"frames of 50 us", record("frames", [](json& j) { j["dt"] = 5e-5; }), "dt from 0.0001 to 1"},
+      // A few bytes once played for days: counts are bounded, and the header's checkpoint
+      // interval holds.
+      {"frames of 2^40", record("frames", [](json& j) { j["n"] = 1LL << 40; }), "frames needs n from 1 to 4294967296"},
+      {"more frames than the checkpoints promise", record("frames", [](json& j) { j["n"] = 21; }),
+       "21 frames without a checkpoint; the header promises one every 20"},
       {"store value of another type", header([](json& h) {
          h["store"] = {{{"key", "k"}, {"type", "int"}, {"value", 1.5}}};
        }),
@@ -200,7 +241,7 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
        }),
        "does not hold"},
       {"frames of negative time", record("frames", [](json& j) { j["dt"] = -0.1; }), "dt"},
-      {"zero frames", record("frames", [](json& j) { j["n"] = 0; }), "n, 1 or more"},
+      {"zero frames", record("frames", [](json& j) { j["n"] = 0; }), "n from 1 to"},
       {"pointer far away", record("down", [](json& j) { j["x"] = 1e30; }), "finite x and y"},
       {"pointer not a number", record("down", [](json& j) { j["y"] = "nan"; }), "finite x and y"},
       {"unknown key", with(good, 1, "{\"t\":\"key-down\",\"key\":\"Q\"}"), "known key"},
@@ -232,6 +273,22 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
   Outcome assets = Binary("--headless --replay '" + file + "'");
   EXPECT_EQ(assets.code, 2);
   EXPECT_NE(assets.err.find("other settings assets"), std::string::npos) << assets.err;
+
+  // The 573-byte file that played for days: refused at once.
+  const json head = json::parse(good[0]);
+  json huge = head;
+  huge["checkpointEvery"] = 1000000;
+  WriteLines(file, {huge.dump(), R"({"t":"frames","n":1099511627776,"dt":0.016666668})",
+                    R"({"t":"end","frame":1099511627776,"hash":")" + ringmerge::app::HashDump(json::object()) +
+                        R"(","dump":{}})"});
+  Outcome days = Binary("--headless --replay '" + file + "'");
+  EXPECT_EQ(days.code, 2);
+  EXPECT_NE(days.err.find("line 2: frames needs n from 1 to 4294967296"), std::string::npos) << days.err;
+  // Built, a value this deep overflowed the stack when it was copied, hashed or dumped.
+  WriteLines(file, with(good, 1, kDeepCheck));
+  Outcome deep = Binary("--headless --replay '" + file + "'");
+  EXPECT_EQ(deep.code, 2) << deep.err;
+  EXPECT_NE(deep.err.find("line 2: a line nested deeper than 64 levels"), std::string::npos) << deep.err;
 
   Outcome missing = Binary("--headless --replay '" + Path("absent.replay") + "'");
   EXPECT_EQ(missing.code, 2);

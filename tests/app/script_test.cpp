@@ -7,8 +7,10 @@
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,15 +127,17 @@ bool Has(const nlohmann::json& list, const std::string& name) {
   return false;
 }
 
-TEST_F(ScriptTest, MenuPlayLoseRetryBackToTheMenu) {
+TEST_F(ScriptTest, MenuPlayLoseRetryStartsTheNextRunOnceTheBoardIsUncovered) {
   PresetFullOuterRing();
+  ASSERT_EQ(Tool("--store-set RunCoins float 37"), 0);
   Result r = Play(
       "dump\n"
       "press Play\nframes 30\ndump\n"
       "tap\nframes 90\ndump\n"
-      "frames 60\npress Retry\nframes 5\ndump\n");
+      "frames 60\npress Retry\nframes 5\ndump\n"
+      "frames 120\ndump\n");
   ASSERT_EQ(r.code, 0) << Stderr();
-  ASSERT_EQ(r.dumps.size(), 4u);
+  ASSERT_EQ(r.dumps.size(), 5u);
   EXPECT_EQ(r.dumps[0]["state"], "Menu");
   EXPECT_EQ(r.dumps[0]["screen"], "Main Menu");
   EXPECT_TRUE(Has(r.dumps[0]["buttons"], "Play"));
@@ -145,6 +149,81 @@ TEST_F(ScriptTest, MenuPlayLoseRetryBackToTheMenu) {
   EXPECT_EQ(r.dumps[2]["screen"], "Level Failed");
   EXPECT_EQ(r.dumps[3]["state"], "Menu");
   EXPECT_EQ(r.dumps[3]["slots"], nlohmann::json(std::vector<int>(44, -1))) << "the failed run is not resumed";
+  // Through the play button's own steps: the level raised once, one level start, a new run's sum.
+  EXPECT_EQ(r.dumps[4]["state"], "Game");
+  EXPECT_EQ(r.dumps[4]["level"], 1);
+  EXPECT_EQ(AnalyticsCount("level_start"), 1);
+  EXPECT_EQ(Store()["RunCoins"]["value"], 0);
+}
+
+TEST_F(ScriptTest, HomeOnTheFailedScreenReloadsIntoTheMenuWithoutTheAd) {
+  PresetFullOuterRing();
+  ASSERT_EQ(Tool("--store-set OV_IFL bool true"), 0);  // ads are allowed at once
+  Result r = Play("frames 720\npress Play\nframes 30\ntap\nframes 150\npress Home\nframes 300\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  ASSERT_EQ(r.dumps.size(), 1u);
+  EXPECT_EQ(r.dumps[0]["state"], "Menu") << "no run starts by itself";
+  EXPECT_TRUE(Has(r.dumps[0]["buttons"], "Play"));
+  EXPECT_EQ(r.dumps[0]["slots"], nlohmann::json(std::vector<int>(44, -1)));
+  EXPECT_EQ(AnalyticsCount("level_start"), 0);
+  std::ifstream events(dir / "analytics.jsonl");
+  std::stringstream ss;
+  ss << events.rdbuf();
+  EXPECT_EQ(ss.str().find("level_failed_popup"), std::string::npos) << "no interstitial asked for";
+}
+
+// The hit happens within a few frames of the tap; the screen comes half a second later.
+TEST_F(ScriptTest, TheFailedScreenWaitsABeatThenShowsTheRunsFigures) {
+  struct Case {
+    const char* what;
+    int best;
+    const char* newBest;  // the label as seen, or null when hidden
+    const char* bestShown;
+  } cases[] = {
+      {"a new best", 200, "NEW BEST!", "BEST 300"},
+      {"below the best", 500, nullptr, "BEST 500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir / "save.db");
+    PresetFullOuterRing();
+    ASSERT_EQ(Tool("--store-set Score int 300"), 0);
+    ASSERT_EQ(Tool("--store-set BestScore int " + std::to_string(c.best)), 0);
+    ASSERT_EQ(Tool("--store-set RunCoins float 37"), 0);
+    std::string script = "press Play\nframes 30\ntap\n";
+    for (int i = 0; i < 30; ++i) script += "frames 3\ndump\n";
+    Result r = Play(script);
+    ASSERT_EQ(r.code, 0) << Stderr();
+    size_t hit = 0;
+    while (hit < r.dumps.size() && r.dumps[hit]["state"] != "LevelFailed") ++hit;
+    ASSERT_LT(hit + 9, r.dumps.size()) << "the run is lost soon after the tap";
+    EXPECT_EQ(r.dumps[hit]["score"], 0) << "the score is reset at the hit";
+    for (size_t i = hit; i < hit + 9; ++i) {  // 27 frames: within the beat
+      EXPECT_TRUE(r.dumps[i]["buttons"].empty()) << "dump " << i;
+      EXPECT_FALSE(r.dumps[i]["labels"].contains("Level Failed/Title")) << "dump " << i;
+    }
+    const nlohmann::json& shown = r.dumps.back();
+    EXPECT_TRUE(Has(shown["buttons"], "Retry"));
+    EXPECT_TRUE(Has(shown["buttons"], "Home"));
+    EXPECT_EQ(shown["labels"]["Result/Score"], "300");
+    EXPECT_EQ(shown["labels"]["Best"], c.bestShown);
+    EXPECT_EQ(shown["labels"]["Coins"], "+37");
+    if (c.newBest) EXPECT_EQ(shown["labels"]["New Best"], c.newBest);
+    else EXPECT_FALSE(shown["labels"].contains("New Best"));
+  }
+}
+
+TEST_F(ScriptTest, AKillDuringTheBeatKeepsNoLostRun) {
+  PresetFullOuterRing();
+  ASSERT_EQ(Tool("--store-set Score int 300"), 0);
+  const nlohmann::json during = PlayUntilDumpThenKill("press Play\nframes 30\ntap\nframes 20\n");
+  ASSERT_EQ(during["state"], "LevelFailed");
+  ASSERT_TRUE(during["buttons"].empty()) << "still in the beat";
+  Result next = Play("dump\n");
+  ASSERT_EQ(next.code, 0) << Stderr();
+  EXPECT_EQ(next.dumps[0]["slots"], nlohmann::json(std::vector<int>(44, -1)));
+  EXPECT_EQ(next.dumps[0]["score"], 0);
+  EXPECT_EQ(next.dumps[0]["best"], 300);
 }
 
 TEST_F(ScriptTest, ARunLeftByQuittingIsThereAtTheNextLaunch) {
@@ -158,6 +237,39 @@ TEST_F(ScriptTest, ARunLeftByQuittingIsThereAtTheNextLaunch) {
   EXPECT_EQ(second.dumps[0]["cylinder"], first.dumps[0]["cylinder"]);
   EXPECT_EQ(second.dumps[0]["score"], first.dumps[0]["score"]);
   EXPECT_EQ(second.dumps[1]["level"], 1) << "resuming does not raise the level";
+}
+
+// An empty board over a cylinder of 256: a new slice is drawn from 2 to 64.
+TEST_F(ScriptTest, TheWaitingSliceIsKeptWithTheRunAndUsedOnce) {
+  std::string empty = "-1";
+  for (int i = 1; i < 44; ++i) empty += ",-1";
+  ASSERT_EQ(Tool("--store-set Slice int[] " + empty), 0);
+  ASSERT_EQ(Tool("--store-set CylinderValue int 8"), 0);
+  ASSERT_EQ(Tool("--store-set NewGame bool false"), 0);
+  auto kept = [&] { return Store()["WaitingSlice"]["value"]; };
+  for (int seed : {1, 2, 3}) {  // whatever the next launch would draw
+    Result first = Play("press Play\nframes 30\ndump\nquit\n", "--seed " + std::to_string(seed));
+    Result second = Play("dump\nquit\n", "--seed " + std::to_string(seed + 10));
+    EXPECT_EQ(kept(), first.dumps[0]["slice"]) << "left in the menu before the run resumed: still kept";
+    Result third = Play("press Play\nframes 30\ndump\nquit\n", "--seed " + std::to_string(seed + 20));
+    ASSERT_EQ(third.code, 0) << Stderr();
+    EXPECT_EQ(third.dumps[0]["slice"], first.dumps[0]["slice"]) << "seed " << seed;
+  }
+  // Launched, the kept slice is spent: the next one is drawn and kept in its turn.
+  ASSERT_EQ(Tool("--store-set WaitingSlice int 6"), 0);
+  Result r = Play("press Play\nframes 30\ndump\ntap\nframes 90\ndump\nquit\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  EXPECT_EQ(r.dumps[0]["slice"], 6);
+  EXPECT_EQ(kept(), r.dumps[1]["slice"]);
+}
+
+TEST_F(ScriptTest, AKeptWaitingSliceIsIgnoredWhenNoRunIsSaved) {
+  // As a lost run leaves the store: "NewGame" true, the last waiting slice still written.
+  ASSERT_EQ(Tool("--store-set WaitingSlice int 5"), 0);
+  ASSERT_EQ(Tool("--store-set NewGame bool true"), 0);
+  Result r = Play("press Play\nframes 30\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  EXPECT_EQ(r.dumps[0]["slice"], 1) << "drawn as ever: a 2 over a new cylinder";
 }
 
 TEST_F(ScriptTest, TheHomeButtonSavesAndReloadsIntoTheMenu) {
@@ -180,6 +292,7 @@ TEST_F(ScriptTest, ThePopupPaysOutAndClosesThroughAnInterstitial) {
   EXPECT_EQ(r.dumps[0]["state"], "NewMatch");
   EXPECT_GT(r.dumps[0]["currency"].get<float>(), 0.f) << "opening the popup paid the pending currency out";
   EXPECT_EQ(r.dumps[0]["currency"], r.dumps[0]["pending"]);
+  EXPECT_EQ(Store()["RunCoins"]["value"], r.dumps[0]["currency"]) << "the run's sum of payouts";
   EXPECT_EQ(r.dumps[2]["state"], "Game");
   std::ifstream events(dir / "analytics.jsonl");
   std::stringstream ss;
@@ -359,6 +472,126 @@ TEST_F(ScriptTest, LeavingUnderTheNewMergePopupKeepsTheRun) {
   EXPECT_EQ(back.dumps[1]["state"], "Game") << "the popup is not reopened";
   EXPECT_EQ(back.dumps[1]["level"], left.dumps[0]["level"]) << "the run is resumed, not a new one";
   EXPECT_FALSE(back.dumps[1]["slice"].is_null()) << "a new waiting slice";
+}
+
+// Ring 0's slice merges into the cylinder, and the 1024 and 2048 above it fall inward one after
+// the other. Left at any moment, the next launch finds both (a falling slice in the slot it
+// will take, where the uninterrupted session lands it), and never one twice.
+TEST_F(ScriptTest, LeavingAtAnyMomentOfAFallKeepsEverySlice) {
+  auto preset = [&] {
+    std::vector<int> slots(44, -1);
+    slots[0] = 3;    // ring 0, as the cylinder: merges into it
+    slots[11] = 10;  // ring 1, above it
+    slots[22] = 11;  // ring 2, above that
+    std::string list;
+    for (int v : slots) list += (list.empty() ? "" : ",") + std::to_string(v);
+    ASSERT_EQ(Tool("--store-set Slice int[] " + list), 0);
+    ASSERT_EQ(Tool("--store-set CylinderValue int 3"), 0);
+    ASSERT_EQ(Tool("--store-set NewGame bool false"), 0);
+  };
+  // The two that fall: each on the board once (ring 0's 3 is there until its merge starts).
+  auto falling = [](const nlohmann::json& slots) {
+    std::multiset<int> values;
+    for (const auto& v : slots)
+      if (v.get<int>() >= 10) values.insert(v.get<int>());
+    return values;
+  };
+  const std::multiset<int> both = {10, 11};
+  const std::string start = "press Play\nframes 20\ntap\n";  // the tapped 2 lands on ring 0 first
+  preset();
+  Result settled = Play(start + "frames 150\ndump\n");
+  ASSERT_EQ(settled.code, 0) << Stderr();
+  ASSERT_EQ(settled.dumps.size(), 1u);
+  ASSERT_EQ(falling(settled.dumps[0]["slots"]), both) << settled.dumps[0]["slots"];
+  int midFall = 0;
+  for (int leaveAt = 30; leaveAt <= 70; ++leaveAt) {
+    SCOPED_TRACE("left " + std::to_string(leaveAt) + " frames after the tap");
+    preset();
+    Result left = Play(start + "frames " + std::to_string(leaveAt) + "\ndump\nquit\n");
+    ASSERT_EQ(left.code, 0) << Stderr();
+    Result back = Play("dump\n");
+    ASSERT_EQ(back.code, 0) << Stderr();
+    EXPECT_EQ(falling(back.dumps.at(0)["slots"]), both) << back.dumps[0]["slots"];
+    if (falling(left.dumps.at(0)["slots"]) == both) continue;
+    ++midFall;  // a slice was on its way: it is kept where it lands
+    EXPECT_EQ(back.dumps[0]["slots"], settled.dumps[0]["slots"]);
+  }
+  EXPECT_GT(midFall, 0) << "no leave moment fell in a fall: the fixture no longer reaches the case";
+}
+
+// A purchase is reported as it is stored: a leave (or a kill) before its fold has ended keeps
+// both the pack and its skin_unlock.
+TEST_F(ScriptTest, APurchaseIsReportedHoweverSoonThePlayerLeaves) {
+  for (const char* leave : {"quit\n", "frames 1\nquit\n", "frames 5\nquit\n", "frames 30\nquit\n"}) {
+    SCOPED_TRACE(leave);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(Tool("--store-set OV_CA float 500"), 0);
+    Result r = Play(std::string("press Colors\nframes 40\npress Pack 1\n") + leave);
+    ASSERT_EQ(r.code, 0) << Stderr();
+    EXPECT_EQ(Store()["Ocean"]["value"], true);
+    EXPECT_EQ(AnalyticsCount("skin_unlock"), 1);
+  }
+}
+
+// A reload (Home, Retry, Retry after its interstitial) shows the menu with its panels beside
+// it from the first frame drawn: the shop's or the statistics' Back is never the one button.
+TEST_F(ScriptTest, TheMenuAfterAReloadShowsNoPanelAtItsFirstFrame) {
+  struct Case {
+    const char* name;
+    bool lose;  // the run is lost before the press
+    bool ads;   // an interstitial is loaded, so Retry shows it first
+    const char* press;
+    int frames;  // dumped after each of them
+  } cases[] = {{"Home", false, false, "press Settings\nframes 40\npress Home\n", 5},
+               {"Retry", true, false, "frames 60\npress Retry\n", 5},
+               {"Retry after the interstitial", true, true, "frames 60\npress Retry\n", 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    if (c.lose) PresetFullOuterRing();
+    if (c.ads) {
+      ASSERT_EQ(Tool("--store-set OV_IFL bool true"), 0);  // ads are allowed at once
+    }
+    std::string script = std::string(c.ads ? "frames 400\n" : "") + "press Play\nframes 30\n" +
+                         (c.lose ? "tap\nframes 90\n" : "tap\nframes 40\n") + c.press + "dump\n";
+    for (int i = 0; i < c.frames; ++i) script += "frames 1\ndump\n";
+    Result r = Play(script);
+    ASSERT_EQ(r.code, 0) << Stderr();
+    int menus = 0;
+    for (size_t i = 0; i < r.dumps.size(); ++i) {
+      if (r.dumps[i]["screen"] != "Main Menu") continue;
+      ++menus;
+      EXPECT_TRUE(Has(r.dumps[i]["buttons"], "Play")) << "frame " << i << ": " << r.dumps[i]["buttons"];
+      EXPECT_FALSE(Has(r.dumps[i]["buttons"], "Back")) << "frame " << i;
+    }
+    EXPECT_GT(menus, 0) << "the reload never came";
+  }
+}
+
+// Paused, the game gets no time and takes no input until it resumes; the time scale is left to
+// whoever set it, and a dump says the game is paused.
+TEST_F(ScriptTest, APausedGameGetsNoTimeAndTakesNoInput) {
+  Result r = Play(
+      "press Play\nframes 30\npause\ndump\n"
+      "tap\nframes 600\npress Settings\npress Nowhere\nfocus-lost\nfocus-gained\ndump\n"
+      "resume\ndump\ntap\nframes 30\ndump\nquit\n");
+  ASSERT_EQ(r.code, 0) << Stderr() << "a press while paused is dropped, not looked for";
+  ASSERT_EQ(r.dumps.size(), 4u);
+  const nlohmann::json &paused = r.dumps[0], &later = r.dumps[1], &resumed = r.dumps[2], &played = r.dumps[3];
+  EXPECT_EQ(paused["paused"], true);
+  EXPECT_EQ(paused["buttons"], nlohmann::json::array()) << "nothing can be pressed while paused";
+  for (const char* key : {"state", "screen", "slots", "slice", "score", "stats", "labels", "timeScale"})
+    EXPECT_EQ(later[key], paused[key]) << key;
+  EXPECT_EQ(resumed["paused"], false);
+  EXPECT_TRUE(Has(resumed["buttons"], "Settings")) << "the press while paused did not open the drawer";
+  EXPECT_EQ(resumed["slots"], paused["slots"]);
+  EXPECT_FLOAT_EQ(resumed["timeScale"].get<float>(), 1.f);
+  EXPECT_NE(played["slots"], resumed["slots"]) << "after the resume a tap launches again";
+  Result back = Play("dump\n");
+  ASSERT_EQ(back.code, 0) << Stderr();
+  EXPECT_LT(back.dumps.at(0)["stats"]["time_played"].get<double>(), 2.0) << "the 10 s paused are not play time";
 }
 
 TEST_F(ScriptTest, AnUnknownConsoleNameStopsTheLaunchBeforeAnyCommandRuns) {

@@ -141,14 +141,25 @@ TEST_F(StoreToolsTest, StoreSetRefusesATypeThatContradictsTheKeyTable) {
     const char* value;
     const char* expected;  // the type the message names; nullptr: written
   } cases[] = {
-      {"OV_CA", "int", "5", "float"},        {"OV_CA", "float", "5", nullptr},
-      {"Level", "double", "3", "int"},       {"Slice", "int", "3", "int[]"},
-      {"NewGame", "int", "0", "bool"},       {"OV_LTO", "float", "1", "double"},
+      {"OV_CA", "int", "5", "float"},
+      {"OV_CA", "float", "5", nullptr},
+      {"Level", "double", "3", "int"},
+      {"Slice", "int", "3", "int[]"},
+      {"NewGame", "int", "0", "bool"},
+      {"OV_LTO", "float", "1", "double"},
       {"OV_UP_speed", "bool", "1", "int"},  // a key under an upgrade prefix
-      {"OV_UPLS_speed", "int", "1", "bool"}, {"OV_UPLS_speed", "bool", "1", nullptr},
+      {"OV_UPLS_speed", "int", "1", "bool"},
+      {"OV_UPLS_speed", "bool", "1", nullptr},
       {"Ocean", "int", "1", "bool"},  // a colour pack's ownership flag, named in the pack list
-      {"Ocean", "bool", "true", nullptr},    {"Unlisted", "int", "1", nullptr},  // keys of no one stay free
+      {"Ocean", "bool", "true", nullptr},
+      {"Unlisted", "int", "1", nullptr},  // keys of no one stay free
       {"Unlisted", "float", "1", nullptr},
+      {"StatsMerges", "double", "3", "int"},
+      {"StatsRunsStarted", "float", "1", "int"},  // the statistics
+      {"StatsRunsLost", "bool", "1", "int"},
+      {"StatsHighestValue", "int[]", "1", "int"},
+      {"StatsTimePlayed", "float", "1", "double"},
+      {"StatsTimePlayed", "double", "1", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.type);
@@ -163,6 +174,30 @@ TEST_F(StoreToolsTest, StoreSetRefusesATypeThatContradictsTheKeyTable) {
       EXPECT_EQ(code, 0) << err.str();
       EXPECT_EQ(KvStore::Default().TypeOf(c.key), eng::KvTypeFromName(c.type));
     }
+  }
+}
+
+// Every key a game stores is in the key table with the type it is stored with: after play
+// (runs, merges, losses, a purchase, the settings drawer, a leave), --store-set refuses each
+// key under any other type. A key the game began to store without a row here would be free.
+TEST_F(StoreToolsTest, EveryKeyAPlayedGameStoresIsInTheKeyTableUnderItsType) {
+  const std::string game = std::string(RINGMERGE_BINARY) + " --headless --data-dir '" + dir_.string() + "' ";
+  ASSERT_EQ(std::system((game + "--autoplay --games 3 --seed 2 >/dev/null 2>&1").c_str()), 0);
+  const fs::path script = dir_ / "session.txt";
+  std::ofstream(script) << "press Colors\nframes 40\npress Pack 1\nframes 30\npress Back\nframes 40\n"
+                           "press Play\nframes 30\ntap\nframes 60\npress Settings\nframes 40\npress Vibration\n"
+                           "frames 10\nfocus-lost\nfocus-gained\nquit\n";
+  ASSERT_EQ(std::system((game + "--script '" + script.string() + "' >/dev/null 2>&1").c_str()), 0);
+  const nlohmann::json store = Dump();
+  ASSERT_TRUE(store.is_object());
+  ASSERT_GE(store.size(), 20u) << store.dump();
+  for (const auto& [key, entry] : store.items()) {
+    SCOPED_TRACE(key);
+    const std::string own = entry["type"];
+    const char* other = own == "int" ? "bool" : "int";
+    std::ostringstream err;
+    EXPECT_EQ(StoreSet(key, other, "1", err), 2) << "the key table has no row for it";
+    EXPECT_NE(err.str().find("holds " + own), std::string::npos) << err.str();
   }
 }
 

@@ -48,7 +48,7 @@ TEST(Mixer, APitchChangesHowLongAClipSounds) {
   }
 }
 
-TEST(Mixer, VolumesScaleAndTheSumIsClamped) {
+TEST(Mixer, VolumesScaleAndTheSumIsLimited) {
   Mixer m(kRate);
   m.Start(Voice(Flat(50), 0.5f));
   std::vector<float> out;
@@ -56,7 +56,13 @@ TEST(Mixer, VolumesScaleAndTheSumIsClamped) {
   EXPECT_FLOAT_EQ(out[5], 0.25f);
   for (int i = 0; i < 3; ++i) m.Start(Voice(Flat(50, 0.6f)));
   Sounding(m, 10, &out);
-  EXPECT_FLOAT_EQ(out[5], 1.f) << "0.25 + 3 x 0.6, clamped";
+  for (float s : out) EXPECT_LE(s, Mixer::kCeiling) << "0.25 + 3 x 0.6, held under the ceiling";
+  EXPECT_NEAR(out[5], Mixer::kCeiling, 1e-6f);
+  // Once the loud stretch is over, a quiet voice sounds at its own level again.
+  Sounding(m, 1000);
+  m.Start(Voice(Flat(50), 0.5f));
+  Sounding(m, 10, &out);
+  EXPECT_NEAR(out[5], 0.25f, 1e-3f) << "the gain has come back";
   std::vector<float> stereo(20);
   m.Render(stereo.data(), 10, 2);
   EXPECT_EQ(stereo[10], stereo[11]) << "both channels carry the mono voice";
@@ -64,12 +70,13 @@ TEST(Mixer, VolumesScaleAndTheSumIsClamped) {
 
 TEST(Mixer, AVolumeChangeGlidesOverOneBlock) {
   Mixer m(kRate);
-  const eng::VoiceId id = m.Start(Voice(Flat(1000, 1.f), 1, 1, true));
+  // A clip under the limiter's ceiling, so only the glide shapes it.
+  const eng::VoiceId id = m.Start(Voice(Flat(1000, 0.8f), 1, 1, true));
   m.SetVolume(id, 0);
   std::vector<float> out;
   Sounding(m, 100, &out);
-  EXPECT_GT(out[0], 0.9f);
-  EXPECT_NEAR(out[49], 0.5f, 0.02f);
+  EXPECT_GT(out[0], 0.72f);
+  EXPECT_NEAR(out[49], 0.4f, 0.016f);
   EXPECT_FLOAT_EQ(out[99], 0.f);
   EXPECT_EQ(Sounding(m, 100), 0);
   EXPECT_EQ(m.voiceCount(), 1u) << "a silent looping voice still plays";

@@ -13,6 +13,7 @@
 #include "desktop/overlay.h"
 #include "desktop/painter.h"
 #include "desktop/text_cache.h"
+#include "engine/kvstore.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
 #include "framework/Systems/DebugSystem/DebugConsoleOverlay.h"
 #include "support/test_support.h"
@@ -69,9 +70,15 @@ class Canvas {
   SDL_Renderer* renderer_ = nullptr;
 };
 
+// The overlay reads the save store (for the notice that progress cannot be saved): the fixture's
+// own folder is its data folder.
 class OverlayTest : public ::testing::Test, protected testing_support::EngineFixture {
  protected:
-  void TearDown() override { Orvane::DebugConsole::Reset(); }
+  void SetUp() override { eng::KvStore::SetDataDir(dir().string()); }
+  void TearDown() override {
+    Orvane::DebugConsole::Reset();
+    eng::KvStore::SetDataDir("");
+  }
 };
 
 TEST_F(OverlayTest, TheFrameRateCounterShowsOnlyWithTheConsoleOrItsVariable) {
@@ -103,6 +110,50 @@ TEST_F(OverlayTest, TheFrameRateCounterShowsOnlyWithTheConsoleOrItsVariable) {
     // The counter's corner: the bottom-left of the window, where the console never reaches.
     EXPECT_EQ(canvas.Lit(0, 920, 140, 960) > 0, c.shown) << c.what;
   }
+}
+
+// An ad on screen until the player closes it; no console.
+struct AdOnly : ringmerge::app::Overlays {
+  bool shown = true;
+  int closes = 0;
+  ringmerge::app::AdCard Ad() override { return {shown, false, 0}; }  // closable at once
+  void CloseAd() override {
+    shown = false;
+    ++closes;
+  }
+  bool ConsoleOpen() override { return false; }
+  void SetConsoleOpen(bool) override {}
+  std::vector<std::string> ConsoleActions() override { return {}; }
+  std::vector<std::string> ConsoleVariables() override { return {}; }
+  int ConsoleVariable(const std::string&) override { return 0; }
+  void SetConsoleVariable(const std::string&, int) override {}
+  void AddConsoleVariable(const std::string&, int) override {}
+  void RunConsoleAction(const std::string&) override {}
+};
+
+TEST_F(OverlayTest, TheSecondPressOfADoubleClickOnTheCloseButtonStaysWithTheCard) {
+  Canvas canvas(540, 960);
+  ASSERT_NE(canvas.renderer(), nullptr) << SDL_GetError();
+  Painter painter(canvas.renderer());
+  AdOnly ads;
+  Overlay overlay;
+  auto frame = [&] {
+    painter.Begin(540, 960);
+    overlay.Draw(engine(), ads, painter, nullptr, -1);
+    painter.Flush();
+    Frames(1);
+  };
+  const eng::Vec2 close{492, 912}, elsewhere{270, 480};  // the close button at the top right
+  frame();
+  EXPECT_TRUE(overlay.Click(close, ads));
+  EXPECT_EQ(ads.closes, 1);
+  frame();  // the card is gone
+  EXPECT_TRUE(overlay.Click(close, ads)) << "the double click's second press";
+  EXPECT_EQ(ads.closes, 1);
+  EXPECT_FALSE(overlay.Click(elsewhere, ads)) << "a press elsewhere reaches the game";
+  Seconds(0.6f);
+  frame();
+  EXPECT_FALSE(overlay.Click(close, ads)) << "a later press in that corner reaches the game";
 }
 
 TEST(Painter, AClipEdgeKeepsOnlyPixelsWhoseCentreIsInside) {

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "desktop/png_writer.h"
 #include "support/test_support.h"
@@ -189,10 +192,13 @@ class WindowTest : public ::testing::Test {
                             " '" + type + "' '" + value + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
+  // A run saved in progress, with a score and a level such a board takes to reach.
   void Board(const std::string& slots, int cylinder) {
     Set("Slice", "int[]", slots);
     Set("CylinderValue", "int", std::to_string(cylinder));
     Set("NewGame", "bool", "false");
+    Set("Score", "int", "1264");
+    Set("Level", "int", "7");
   }
 
   // Plays the script in the window; env is put before the command (display settings).
@@ -242,8 +248,18 @@ std::string FullBoard() {
   return slots;
 }
 
+// The outer ring full of 2s over inner rings that never merge: the next launch (a 2 over a cylinder
+// of 4) cannot land and loses the run.
+std::string FullOuterRing() {
+  std::string slots;
+  for (int ring = 0; ring < 4; ++ring)
+    for (int slot = 0; slot < 11; ++slot)
+      slots += (slots.empty() ? "" : ",") + std::to_string(ring == 3 ? 2 : 3 + (ring + slot) % 3);
+  return slots;
+}
+
 // The first pack's colours of the values on the full board.
-const char* const kBoardColours[] = {"#D58951", "#F2DB5C", "#B0D551", "#89F25C", "#51D561"};
+const char* const kBoardColours[] = {"#D45214", "#FFB95A", "#877E01", "#9BD847", "#038F43"};
 
 TEST_F(WindowTest, TheMenuShowsTheTitleAndAPlayButtonWithItsLabel) {
   Shot s = Screenshot("frames 30\n", "menu");
@@ -265,7 +281,7 @@ TEST_F(WindowTest, TheBoardDrawsEverySliceInItsPackColourWithItsLabel) {
   // The board fills the middle of the window.
   for (const char* c : kBoardColours) EXPECT_GT(s.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex(c)), 1500) << c;
   EXPECT_GT(s.White(0.1f, 0.22f, 0.9f, 0.68f), 1000) << "the slices' labels";
-  EXPECT_GT(s.Near(0.42f, 0.39f, 0.58f, 0.47f, Hex("#51D5D1")), 1500) << "the cylinder's 128, centred";
+  EXPECT_GT(s.Near(0.42f, 0.39f, 0.58f, 0.47f, Hex("#038A8B")), 1500) << "the cylinder's 128, centred";
   for (const char* c : kBoardColours) EXPECT_LT(s.Near(0, 0.8f, 1, 1, Hex(c)), 50) << c << " below the board";
   EXPECT_GT(s.White(0.3f, 0.04f, 0.7f, 0.14f), 300) << "the score";
 }
@@ -286,14 +302,14 @@ TEST_F(WindowTest, TheShopShowsThePacksAndABoughtPackColoursTheGame) {
   Set("OV_CA", "float", "500");
   Shot shop = Screenshot("press Colors\nframes 40\npress Pack 1\nframes 40\n", "shop");
   EXPECT_GT(shop.DistinctColours(), 50);
-  for (const char* c : {"#F25C5C", "#52EABC", "#F74A69"})
+  for (const char* c : {"#D45214", "#058771", "#FEC2CE"})
     EXPECT_GT(shop.Near(0.05f, 0.12f, 0.95f, 0.29f, Hex(c)), 300) << c;
   EXPECT_GT(shop.White(0.05f, 0.12f, 0.95f, 0.29f), 300) << "the pack names";
   Board(FullBoard(), 7);
   Shot play = Screenshot("press Play\nframes 40\n", "play-ocean", false);
   EXPECT_GT(play.Near(0, 0, 0.1f, 0.05f, Hex("#0E3B5C"), 20), 500) << "the pack's background at the top";
-  EXPECT_GT(play.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex("#48CEB6")), 1000) << "a 2 in the pack's colours";
-  EXPECT_LT(play.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex("#D58951")), 50) << "no 2 in the first pack's";
+  EXPECT_GT(play.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex("#058771")), 1000) << "a 2 in the pack's colours";
+  EXPECT_LT(play.Near(0.1f, 0.22f, 0.9f, 0.68f, Hex("#D45214")), 50) << "no 2 in the first pack's";
 }
 
 // Anything the interface draws (not the background's dark gradient): a lit or saturated pixel.
@@ -303,7 +319,7 @@ bool Drawn(Rgb p) {
 bool Gold(Rgb p) { return p.r > 200 && p.g > 150 && p.b < 100; }
 
 TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
-  const char* sizes[] = {"1280x720", "1920x1080", "360x640", "1080x1920"};
+  const char* sizes[] = {"1280x720", "1920x1080", "360x640", "1080x1920", "540x960"};
   const Rgb play{250, 115, 92}, blue{84, 158, 250};
   for (const char* size : sizes) {
     const std::string window = std::string("--window ") + size, tag = std::string(" at ") + size;
@@ -324,7 +340,7 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
 
     Set("OV_CA", "float", "500");  // the first packs affordable: shown without their cover
     Shot shop = Screenshot("press Colors\nframes 40\n", std::string("shop-") + size, true, window);
-    for (const char* c : {"#F25C5C", "#52EABC", "#F74A69"})
+    for (const char* c : {"#D45214", "#058771", "#FEC2CE"})
       EXPECT_GT(shop.NearShare(shop.InColumn(0.05f, 0.12f, 0.95f, 0.3f), Hex(c)), 0.002f) << c << tag;
     EXPECT_GT(shop.NearShare(shop.InColumn(0.25f, 0.88f, 0.75f, 0.95f), blue, 30), 0.3f)
         << "Back, below every card" << tag;
@@ -334,16 +350,41 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
         << "the menu's statistics button stays under the panel" << tag;
 
     Board(FullBoard(), 7);
+    Set("BestScore", "int", "4960");
+    // The menu over the saved run: its texts above the board, none on it.
+    Shot saved = Screenshot("frames 40\n", std::string("menu-saved-") + size, true, window);
+    for (const char* c : kBoardColours) {
+      EXPECT_GT(saved.NearShare(saved.InColumn(0.1f, 0.25f, 0.9f, 0.64f), Hex(c)), 0.004f) << c << tag;
+      EXPECT_EQ(saved.NearShare(saved.InColumn(0, 0, 1, 0.225f), Hex(c), 8), 0.f) << c << " among the texts" << tag;
+    }
+    EXPECT_GT(saved.WhiteShare(saved.InColumn(0.1f, 0.18f, 0.5f, 0.22f)), 0.03f) << "the best score" << tag;
+    EXPECT_GT(saved.Share(saved.InColumn(0.55f, 0.17f, 0.95f, 0.21f), [](Rgb p) { return p.r > 170 && p.g > 170; }),
+              0.02f)
+        << "the level" << tag;
+
     Shot board = Screenshot("press Play\nframes 40\n", std::string("play-") + size, true, window);
     for (const char* c : kBoardColours)
       EXPECT_GT(board.NearShare(board.InColumn(0.1f, 0.22f, 0.9f, 0.68f), Hex(c)), 0.004f) << c << tag;
-    EXPECT_GT(board.NearShare(board.InColumn(0.42f, 0.39f, 0.58f, 0.47f), Hex("#51D5D1")), 0.3f)
+    EXPECT_GT(board.NearShare(board.InColumn(0.42f, 0.39f, 0.58f, 0.47f), Hex("#038A8B")), 0.3f)
         << "the cylinder, centred" << tag;
     for (const char* c : kBoardColours) {
       EXPECT_EQ(board.NearShare(board.InColumn(0, 0, 1, 0.2f), Hex(c), 8), 0.f) << c << " above the board" << tag;
       for (const auto& side : board.Sides())
         EXPECT_EQ(board.NearShare(side, Hex(c), 8), 0.f) << c << " beside the board" << tag;
     }
+
+    // A run lost at a new best: its figures on their card over the dimmed board, Retry and Home.
+    Board(FullOuterRing(), 2);
+    Set("BestScore", "int", "200");
+    Set("RunCoins", "float", "37");
+    Shot failed = Screenshot("press Play\nframes 30\ntap\nframes 100\n", std::string("failed-") + size, true, window);
+    EXPECT_GT(failed.WhiteShare(failed.InColumn(0.3f, 0.32f, 0.7f, 0.39f)), 0.05f) << "the run's score" << tag;
+    EXPECT_GT(failed.Share(failed.InColumn(0.2f, 0.4f, 0.8f, 0.435f), Gold), 0.05f) << "new best" << tag;
+    EXPECT_GT(failed.Share(failed.InColumn(0.25f, 0.5f, 0.75f, 0.55f), Gold), 0.03f) << "the run's coins" << tag;
+    EXPECT_GT(failed.NearShare(failed.InColumn(0.3f, 0.69f, 0.7f, 0.75f), play, 30), 0.3f) << "Retry" << tag;
+    EXPECT_GT(failed.NearShare(failed.InColumn(0.36f, 0.81f, 0.64f, 0.85f), blue, 30), 0.3f) << "Home" << tag;
+    for (const auto& side : failed.Sides())
+      EXPECT_EQ(failed.Share(side, Gold), 0.f) << "the screen stays in the column" << tag;
   }
 }
 
@@ -479,8 +520,11 @@ struct Recording {
 };
 
 // Each moment is told apart by the order of the loud stretches, not by their times, so a slow
-// machine (whose frames fall behind the wall clock) hears the same session.
-TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
+// machine (whose frames fall behind the wall clock) hears the same session. One session a case,
+// heard and then muted, so that the cases (a few seconds of wall clock each) run side by side.
+class WindowSoundTest : public WindowTest, public ::testing::WithParamInterface<std::tuple<size_t, bool>> {};
+
+TEST_P(WindowSoundTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
   struct Session {
     const char* what;
     std::function<void()> preset;
@@ -537,41 +581,47 @@ TEST_F(WindowTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
          EXPECT_GT(b.back().length(), 0.3) << "the falling notes of the loss close the session";
        }},
   };
-  for (const Session& session : sessions) {
-    for (bool muted : {false, true}) {
-      std::error_code ec;
-      for (const char* f : {"save.db", "save.db-wal", "save.db-shm"}) fs::remove(dir / f, ec);
-      session.preset();
-      Set("OV_M", "bool", muted ? "true" : "false");
-      const fs::path out = dir / "sound.raw";
-      fs::remove(out, ec);
-      Outcome r = Play(session.script, "--sound",
-                       "DISPLAY=" + VirtualDisplay::Get().name() +
-                           " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk " + "SDL_DISKAUDIOFILE='" +
-                           out.string() + "'" + kLeaks);
-      ASSERT_EQ(r.code, 0) << session.what << "\n" << r.err;
-      const Recording rec = Recording::Read(out);
-      ASSERT_GT(rec.seconds(), 2) << session.what << ": the session was recorded";
-      if (muted) {
-        EXPECT_LT(rec.Peak(), 1e-4f) << session.what << ": muted, nothing sounds, the music neither";
-        continue;
-      }
-      const auto bursts = rec.Bursts();
-      std::string seen;
-      for (const auto& b : bursts) seen += " [" + std::to_string(b.start) + ", " + std::to_string(b.end) + "]";
-      SCOPED_TRACE(std::string(session.what) + ", loud stretches:" + seen);
-      if (session.bursts) {
-        ASSERT_EQ(bursts.size(), session.bursts);
-      }
-      session.check(bursts);
-      // Before the first click only the music plays (faded in over its first second), quietly.
-      ASSERT_FALSE(bursts.empty()) << session.what;
-      const float music = rec.Level(bursts[0].start - 0.4, bursts[0].start - 0.05);
-      EXPECT_GT(music, 0.003f) << session.what << ": the music";
-      EXPECT_LT(music, 0.05f) << session.what << ": the music is quiet";
-    }
+  const auto [index, muted] = GetParam();
+  ASSERT_LT(index, std::size(sessions));
+  const Session& session = sessions[index];
+  std::error_code ec;
+  for (const char* f : {"save.db", "save.db-wal", "save.db-shm"}) fs::remove(dir / f, ec);
+  session.preset();
+  Set("OV_M", "bool", muted ? "true" : "false");
+  const fs::path out = dir / "sound.raw";
+  fs::remove(out, ec);
+  Outcome r =
+      Play(session.script, "--sound",
+           "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk " +
+               "SDL_DISKAUDIOFILE='" + out.string() + "'" + kLeaks);
+  ASSERT_EQ(r.code, 0) << session.what << "\n" << r.err;
+  const Recording rec = Recording::Read(out);
+  ASSERT_GT(rec.seconds(), 2) << session.what << ": the session was recorded";
+  if (muted) {
+    EXPECT_LT(rec.Peak(), 1e-4f) << session.what << ": muted, nothing sounds, the music neither";
+    return;
   }
+  const auto bursts = rec.Bursts();
+  std::string seen;
+  for (const auto& b : bursts) seen += " [" + std::to_string(b.start) + ", " + std::to_string(b.end) + "]";
+  SCOPED_TRACE(std::string(session.what) + ", loud stretches:" + seen);
+  if (session.bursts) {
+    ASSERT_EQ(bursts.size(), session.bursts);
+  }
+  session.check(bursts);
+  // Before the first click only the music plays (faded in over its first second), quietly.
+  ASSERT_FALSE(bursts.empty()) << session.what;
+  const float music = rec.Level(bursts[0].start - 0.4, bursts[0].start - 0.05);
+  EXPECT_GT(music, 0.003f) << session.what << ": the music";
+  EXPECT_LT(music, 0.05f) << session.what << ": the music is quiet";
 }
+
+std::string SoundCaseName(const ::testing::TestParamInfo<std::tuple<size_t, bool>>& info) {
+  static const char* const kSessions[] = {"APurchaseThenALaunch", "AMergeThatOpensThePopup", "ALostRun"};
+  return std::string(kSessions[std::get<0>(info.param)]) + (std::get<1>(info.param) ? "Muted" : "Heard");
+}
+INSTANTIATE_TEST_SUITE_P(Sessions, WindowSoundTest,
+                         ::testing::Combine(::testing::Range<size_t>(0, 3), ::testing::Bool()), SoundCaseName);
 
 TEST_F(WindowTest, TheLogGoesToTheStateFolder) {
   ASSERT_EQ(InWindow("frames 2\n", "--screenshot '" + (dir / "x.png").string() + "'").code, 0);
@@ -598,6 +648,39 @@ TEST_F(WindowTest, FailuresGiveTheirReasonAndCode) {
         c.display ? InWindow(c.script) : Play(c.script, "", "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=" + kLeaks);
     EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
+  }
+}
+
+// The benchmark's line tells when the menu was fully visible: at the first frame shown after the
+// start-up fade was done, never at the first present (the fade's cover).
+TEST_F(WindowTest, TheBenchmarkLineTellsWhenTheStartUpFadeHadUncoveredTheMenu) {
+  struct Case {
+    const char* what;
+    const char* script;
+    bool visible;
+  } cases[] = {
+      {"the first frame only", "", false},
+      {"past the fade", "frames 90\n", true},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / "bench.txt") << c.script;
+    const std::string cmd = "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11" +
+                            kLeaks + " XDG_STATE_HOME='" + (dir / "state").string() + "' " + RINGMERGE_BINARY +
+                            " --data-dir '" + dir.string() + "' --script '" + (dir / "bench.txt").string() +
+                            "' --bench-frames 1 2>/dev/null";
+    int code = -1;
+    const std::string out = testing_support::Shell(cmd, &code);
+    ASSERT_EQ(code, 0) << c.what << ": " << out;
+    const auto line = nlohmann::json::parse(out.substr(0, out.find('\n')), nullptr, false);
+    ASSERT_TRUE(line.is_object()) << c.what << ": " << out;
+    const double first = line.value("first_frame_ms", -1.0), menu = line.value("menu_visible_ms", -1.0);
+    EXPECT_GT(first, 0) << c.what;
+    if (c.visible) {
+      EXPECT_GT(menu, first) << c.what << ": the menu is fully visible only after the fade";
+      EXPECT_GE(line.value("since_menu_visible_ms", -1.0), 0) << c.what;
+    } else {
+      EXPECT_EQ(menu, -1) << c.what << ": the fade still covers the menu";
+    }
   }
 }
 
@@ -637,11 +720,12 @@ TEST_F(WindowTest, ASecondGameOnTheFolderShowsWhyItDoesNotStartAndLeavesWithCode
   EXPECT_GT(s.White(0, 0.4f, 1, 0.6f), 300) << "its text";
 }
 
-// A command in the virtual display, with the test's state folder; its exit code, stdout in out.
-int InDisplay(const fs::path& dir, const std::string& args, std::string* out = nullptr) {
+// A command in the virtual display, with the test's state folder (env, put after it, may change
+// it); its exit code, stdout in out.
+int InDisplay(const fs::path& dir, const std::string& args, std::string* out = nullptr, const std::string& env = "") {
   const std::string cmd = "DISPLAY=" + VirtualDisplay::Get().name() + " WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11" + kLeaks +
-                          " XDG_STATE_HOME='" + (dir / "state").string() + "' " + RINGMERGE_BINARY + " " + args +
-                          " 2>>'" + (dir / "stderr.txt").string() + "'";
+                          " XDG_STATE_HOME='" + (dir / "state").string() + "' " + env + " " + RINGMERGE_BINARY + " " +
+                          args + " 2>>'" + (dir / "stderr.txt").string() + "'";
   int code = -1;
   std::string text = testing_support::Shell(cmd, &code);
   if (out) *out = std::move(text);
@@ -685,6 +769,68 @@ TEST_F(WindowTest, ASessionPlayedByHandKeepsItsReplayAndOnlyTheTwentyNewest) {
   const std::string cmd = std::string(RINGMERGE_BINARY) + " --headless --replay '" + newest + "' >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << newest;
+}
+
+// The state folder and the font come from the environment: whatever they name, the window starts,
+// plays and closes (its replay kept or the reason given), and never waits on a pipe.
+TEST_F(WindowTest, TheStateFolderAndTheFontNamedFromOutsideNeverAbortOrHangTheWindow) {
+  const std::string tooLong = "/" + std::string(5000, 'a');
+  fs::create_directory_symlink("loop", dir / "loop");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::ofstream(dir / "plain-file") << "x";
+  struct Case {
+    const char* what;
+    std::string env;
+    const char* message;  // in the error output; "" for none
+    bool replayKept;      // in the state folder the environment names
+  } cases[] = {
+      {"a state folder that loops", "XDG_STATE_HOME='" + (dir / "loop").string() + "'",
+       "Too many levels of symbolic links", false},
+      {"a state folder that is a file", "XDG_STATE_HOME='" + (dir / "plain-file").string() + "'", "Not a directory",
+       false},
+      {"a state folder past PATH_MAX", "XDG_STATE_HOME='" + tooLong + "'", "File name too long", false},
+      {"a state folder not there yet", "XDG_STATE_HOME='" + (dir / "new" / "state").string() + "'", "", true},
+      {"a font that is a pipe", "RINGMERGE_FONT='" + (dir / "fifo").string() + "'", "not a regular file", true},
+      {"a font that loops", "RINGMERGE_FONT='" + (dir / "loop").string() + "'", "Too many levels of symbolic links",
+       true},
+      {"a font that is a folder", "RINGMERGE_FONT='" + dir.string() + "'", "not a regular file", true},
+      {"a font that is not there", "RINGMERGE_FONT='" + (dir / "absent.ttf").string() + "'",
+       "No such file or directory", true},
+      {"a font past PATH_MAX", "RINGMERGE_FONT='" + tooLong + "'", "File name too long", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "state");
+    fs::remove_all(dir / "new");
+    fs::remove(dir / "stderr.txt");
+    const int code = InDisplay(dir, "--data-dir '" + (dir / "data").string() + "' --frames 30", nullptr,
+                               c.env + " timeout -s KILL 60");
+    std::ifstream in(dir / "stderr.txt");
+    const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(code, 0) << err;
+    if (*c.message) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    EXPECT_EQ(err.find("terminate called"), std::string::npos) << err;
+    const fs::path replays =
+        (c.env.rfind("XDG_STATE_HOME", 0) == 0 && c.replayKept ? dir / "new" / "state" : dir / "state") / "ringmerge" /
+        "replays";
+    std::error_code ec;
+    EXPECT_EQ(fs::exists(replays, ec) && !fs::is_empty(replays, ec), c.replayKept) << replays;
+  }
+}
+
+// A relative XDG_STATE_HOME is ignored, as the XDG rule says: the log and the replays go to the
+// home folder's, not under the current folder.
+TEST_F(WindowTest, ARelativeStateFolderIsIgnored) {
+  fs::create_directories(dir / "cwd");
+  const std::string env = "HOME='" + (dir / "home").string() + "' XDG_STATE_HOME=relative-state";
+  ASSERT_EQ(InDisplay(dir, "--data-dir '" + (dir / "data").string() + "' --frames 30", nullptr,
+                      env + " sh -c 'cd \"$0\" && exec \"$@\"' '" + (dir / "cwd").string() + "'"),
+            0);
+  EXPECT_FALSE(fs::exists(dir / "cwd" / "relative-state"));
+  EXPECT_TRUE(fs::exists(dir / "home" / ".local" / "state" / "ringmerge" / "ringmerge.log"));
+  EXPECT_FALSE(fs::is_empty(dir / "home" / ".local" / "state" / "ringmerge" / "replays"));
 }
 
 }  // namespace

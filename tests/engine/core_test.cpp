@@ -27,6 +27,7 @@ class Recorder : public Component {
   void OnDisable() override { Note("OnDisable"); }
   void OnDestroy() override { Note("OnDestroy"); }
   void OnApplicationPause(bool p) override { Note(p ? "Pause" : "Resume"); }
+  void OnApplicationFocus(bool f) override { Note(f ? "FocusGained" : "FocusLost"); }
   std::function<void(Recorder&)> onUpdate;
 
  private:
@@ -313,8 +314,11 @@ TEST_F(CoreTest, PerFrameCallbacksDefinedByABaseRunAndStartReachesEveryType) {
   EXPECT_TRUE(started);
 }
 
-TEST_F(CoreTest, GoOfflineScopeWrapsOnlyTheGoOfflineNotice) {
+// Both go-offline notices, a pause and a focus loss, run inside the scope (one save
+// transaction each); the returns run outside it.
+TEST_F(CoreTest, GoOfflineScopeWrapsEveryGoOfflineNoticeAndNothingElse) {
   engine().CreateObject("o")->AddComponent<Recorder>(&log);
+  log.clear();
   engine().SetGoOfflineScope([&](const std::function<void()>& deliver) {
     log.push_back("open");
     deliver();
@@ -322,10 +326,13 @@ TEST_F(CoreTest, GoOfflineScopeWrapsOnlyTheGoOfflineNotice) {
   });
   engine().SendApplicationPause(true);
   engine().SendApplicationPause(false);
-  const std::vector<std::string> want = {"open", "r:Pause", "close", "r:Resume"};
+  engine().SendApplicationFocus(false);
+  engine().SendApplicationFocus(true);
+  const std::vector<std::string> want = {"open", "r:Pause",     "close", "r:Resume",
+                                         "open", "r:FocusLost", "close", "r:FocusGained"};
   std::vector<std::string> got;
   for (auto& e : log)
-    if (e == "open" || e == "close" || e == "r:Pause" || e == "r:Resume") got.push_back(e);
+    if (e == "open" || e == "close" || e.rfind("r:", 0) == 0) got.push_back(e);
   EXPECT_EQ(got, want);
 }
 
@@ -351,6 +358,39 @@ TEST_F(CoreTest, WorldPoseMatchesPositionRotationAndScaleToTheBit) {
     EXPECT_TRUE(q.x == wq.x && q.y == wq.y && q.z == wq.z && q.w == wq.w) << o->name();
     EXPECT_TRUE(s.x == ws.x && s.y == ws.y && s.z == ws.z) << o->name();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A paused application takes no input from any front-end until it resumes (nor is any told to
+// a recorder), and what was held when it went away is let go.
+TEST_F(CoreTest, APausedApplicationTakesNoInputAndLetsGoOfWhatWasHeld) {
+  std::vector<InputRecord::Kind> told;
+  SetInputTap([&](const InputRecord& r) { told.push_back(r.kind); });
+  auto& in = engine().input();
+  in.PointerDown({10, 10});
+  in.KeyDown(KeyCode::Space);
+  engine().SendApplicationPause(true);
+  EXPECT_FALSE(in.GetMouseButton(0));
+  EXPECT_FALSE(in.GetMouseButtonDown(0));
+  EXPECT_FALSE(in.GetKey(KeyCode::Space));
+  told.clear();
+  in.PointerDown({20, 20});
+  in.PointerMove({30, 30});
+  in.PointerUp({30, 30});
+  in.KeyDown(KeyCode::A);
+  in.SetTouches({Touch{1, {5, 5}, TouchPhase::Began}});
+  EXPECT_FALSE(in.GetMouseButtonDown(0));
+  EXPECT_FALSE(in.GetKeyDown(KeyCode::A));
+  EXPECT_EQ(in.touchCount(), 1) << "the cancelled touch, until the frame ends";
+  EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Canceled);
+  EXPECT_TRUE(told.empty());
+  engine().SendApplicationPause(false);
+  in.PointerDown({40, 40});
+  EXPECT_TRUE(in.GetMouseButtonDown(0));
+  SetInputTap(nullptr);
 }
 
 }  // namespace

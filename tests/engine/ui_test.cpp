@@ -390,7 +390,7 @@ class ButtonTest : public UiTest {
   int clicks = 0;
 };
 
-TEST_F(ButtonTest, AButtonUnderAnInactiveParentCannotBeClicked) {
+TEST_F(ButtonTest, AButtonUnderAnInactiveParentOrInAPausedApplicationCannotBeClicked) {
   panel->gameObject().SetActive(false);
   EXPECT_FALSE(button->Click());
   EXPECT_FALSE(ui().Press(centre));
@@ -400,6 +400,14 @@ TEST_F(ButtonTest, AButtonUnderAnInactiveParentCannotBeClicked) {
   EXPECT_EQ(ui().FindButtonAt(centre), button);
   EXPECT_TRUE(ui().Press(centre));
   EXPECT_EQ(clicks, 1);
+
+  engine().SendApplicationPause(true);  // a driver's click too (a script's press, a replay's)
+  EXPECT_FALSE(button->Click());
+  EXPECT_FALSE(ui().Press(centre));
+  EXPECT_EQ(clicks, 1);
+  engine().SendApplicationPause(false);
+  EXPECT_TRUE(button->Click());
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(ButtonTest, OnlyTheTopmostHitDecidesWhichButtonAPressClicks) {

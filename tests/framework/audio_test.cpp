@@ -5,6 +5,7 @@
 #include "engine/kvstore.h"
 #include "engine/ui.h"
 #include "framework/OrvaneCore.h"
+#include "framework/Platform/AdMediationService.h"
 #include "framework/Systems/AudioSystem/AudioManager.h"
 #include "framework/Systems/AudioSystem/ButtonAudioController.h"
 #include "framework/Systems/AudioSystem/CustomAudioPitchController.h"
@@ -351,6 +352,41 @@ TEST_F(PitchTest, AMissingSourceIsAnErrorAndAMissingClipIsNot) {
   pitch->PlayEffect();
   EXPECT_TRUE(eng::Log::Contains("has no audio source", eng::LogLevel::Error));
   EXPECT_NEAR(pitch->CurrentPitch(), 1.15f, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// The simulated ad SDK holds the game's music while its card shows, as a phone's does, and
+// gives it back where it was; music that was not playing (muted) stays as it was.
+TEST_F(AudioManagerTest, AFullScreenAdPausesTheMusicUntilItCloses) {
+  for (bool muted : {false, true}) {
+    SCOPED_TRACE(muted ? "muted" : "playing");
+    Launch();
+    AudioManager::UnMute();
+    AudioManager::PlayMusic(song, 0);
+    Frames(2, kDt);
+    if (muted) AudioManager::Mute();  // pauses the track
+    Platform::SimulatedAdMediation ads;
+    ads.SetSettings({0.f, 0.f, 1.f, 1.f, 0.f});  // ready and loaded at once, on screen for 1 s
+    ads.InitializeSdk();
+    Frames(1, kDt);
+    ads.LoadInterstitial("u");
+    Frames(1, kDt);
+    ASSERT_TRUE(ads.IsInterstitialReady("u"));
+    const eng::AudioSource& music = Music(Behaviour().ActiveMusicSourceIndex());
+    ads.ShowInterstitial("u");
+    Frames(1, kDt);
+    ASSERT_TRUE(ads.IsAdOnScreen());
+    EXPECT_FALSE(music.isPlaying()) << "held under the card";
+    const float at = music.time();
+    Frames(4, kDt);
+    EXPECT_FLOAT_EQ(music.time(), at) << "it does not run on under the card";
+    Frames(6, kDt);
+    ASSERT_FALSE(ads.IsAdOnScreen());
+    EXPECT_EQ(music.isPlaying(), !muted) << "given back as it was";
+  }
 }
 
 }  // namespace

@@ -8,10 +8,7 @@
 
 #include "engine/physics.h"
 #include "engine/physics2d.h"
-#include "framework/Utilities/Listeners/CollisionEventListener.h"
-#include "framework/Utilities/Listeners/CollisionEventListener2D.h"
-#include "framework/Utilities/Listeners/TriggerEventListener.h"
-#include "framework/Utilities/Listeners/TriggerEventListener2D.h"
+#include "framework/Utilities/Listeners/ContactListeners.h"
 #include "support/test_support.h"
 
 using namespace Orvane;
@@ -90,15 +87,17 @@ TEST_F(ListenersTest, EachListenerRelaysOnlyItsOwnCallback) {
 }
 
 struct Counter : eng::Component {
-  std::vector<std::string> seen;
-  void First(eng::Collider2D& c) { seen.push_back("first:" + c.gameObject().name()); }
-  void Second(eng::Collider2D& c) { seen.push_back("second:" + c.gameObject().name()); }
+  std::vector<std::string>* seen = nullptr;  // kept by the test, so it can be read after the counter is gone
+  void First(eng::Collider2D& c) { seen->push_back("first:" + c.gameObject().name()); }
+  void Second(eng::Collider2D& c) { seen->push_back("second:" + c.gameObject().name()); }
 };
 
 TEST_F(ListenersTest, SubscriptionsKeepTheirOrderAndUnsubscribeTakesTheLatestMatch) {
   auto* l = obj->AddComponent<TriggerEnterListener2D>();
   l->OnContact(Notice(eng::ContactPhase::Enter, eng::ContactKind::Trigger, true));  // nobody listening: nothing happens
+  std::vector<std::string> seen;
   auto* counter = engine().CreateObject("counter")->AddComponent<Counter>();
+  counter->seen = &seen;
   l->Subscribe(counter, &Counter::First);
   l->Subscribe(counter, &Counter::Second);
   l->Subscribe(counter, &Counter::First);
@@ -106,10 +105,13 @@ TEST_F(ListenersTest, SubscriptionsKeepTheirOrderAndUnsubscribeTakesTheLatestMat
   l->Unsubscribe(counter, &Counter::Second);
   l->Unsubscribe(counter, &Counter::Second);  // not there any more: no change
   l->OnContact(Notice(eng::ContactPhase::Enter, eng::ContactKind::Trigger, true));
-  EXPECT_EQ(counter->seen, (std::vector<std::string>{"first:other2d"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"first:other2d"}));
+  // A destroyed subscriber is skipped at once, and still once its memory is freed.
   eng::Destroy(&counter->gameObject());
+  l->OnContact(Notice(eng::ContactPhase::Enter, eng::ContactKind::Trigger, true));
   Frames(1);
-  l->OnContact(Notice(eng::ContactPhase::Enter, eng::ContactKind::Trigger, true));  // a destroyed subscriber is skipped
+  l->OnContact(Notice(eng::ContactPhase::Enter, eng::ContactKind::Trigger, true));
+  EXPECT_EQ(seen, (std::vector<std::string>{"first:other2d"}));
 }
 
 TEST_F(ListenersTest, ARealTriggerOverlapReachesTheListener) {

@@ -45,7 +45,10 @@ TEST_F(SaveChecksTest, NonFiniteAndOutOfRangeNumbersAreReplacedWithOneErrorLineN
       {"CylinderValue", INT_MAX, 1, 30, true},   {"CylinderValue", 0, 1, 1, true},
       {"CylinderValue", 30, 1, 30, false},       {"Level", INT_MIN, 0, INT_MIN, false},
       {"Level", INT_MAX, 0, INT_MAX, false},     {"OV_UP_speed", -3, 0, 0, true},  // a key under a prefix
-      {"SomeoneElses", -7, 0, -7, false},                                          // keys outside the table stay free
+      {"StatsMerges", -5, 0, 0, true},           {"StatsRunsLost", INT_MAX, 0, INT_MAX, false},
+      {"StatsHighestValue", 31, 0, 30, true},    {"StatsTimePlayed", 1e300, 0.0, 1e15, true},
+      {"StatsTimePlayed", nan, 0.0, 0.0, true},  {"StatsTimePlayed", 3725.5, 0.0, 3725.5, false},
+      {"SomeoneElses", -7, 0, -7, false},  // keys outside the table stay free
       {"SomeoneElsesF", nanf, 0.f, nanf, false},
   };
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 // keeps its coded default. Nothing wraps, nothing becomes infinite, nothing is taken in silence.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,7 @@ std::vector<AssetCase> Assets() {
          {{{"colorsName", "A"},
            {"price", 150},
            {"colors", colours},
+           {"labelColors", colours},
            {"sprite", "s"},
            {"purchased", "p"},
            {"back", "b"},
@@ -117,6 +119,8 @@ std::vector<AssetCase> Assets() {
         {"/colorArray/0/price", Kind::Int, true, {neg, 2147483648LL}},
         {"/colorArray/0/colors", Kind::List, true, {}},
         {"/colorArray/0/colors/0", Kind::Colour, true, {}},  // removed: 13 colours are too few
+        {"/colorArray/0/labelColors", Kind::List, false, {}},
+        {"/colorArray/0/labelColors/0", Kind::Colour, false, {}},  // removed: that label reads white
         {"/colorArray/0/sprite", Kind::Text, false, {}},
         {"/colorArray/0/purchased", Kind::Text, false, {}},
         {"/colorArray/0/back", Kind::Text, false, {}},
@@ -176,7 +180,7 @@ std::vector<AssetCase> Assets() {
        Loader<Orvane::GameCurrencySettings>(),
        {{"/currencyDisplaySettings", Kind::List, true, {}},
         {"/currencyDisplaySettings/0/suffix", Kind::Text, true, {}},
-        {"/currencyDisplaySettings/0/amount", Kind::Real, true, {0, neg}}}},
+        {"/currencyDisplaySettings/0/amount", Kind::Real, true, {0, neg, -0.0, -1e30}}}},
       {"Graphics System/Tier",
        {{"type", "GraphicsQualitySettings"},
         {"memoryTreshold", 0},
@@ -207,14 +211,14 @@ std::vector<AssetCase> Assets() {
         {"/priceSettings/pricePrefix", Kind::Text, false, {}},
         {"/priceSettings/priceSuffix", Kind::Text, false, {}},
         {"/priceSettings/priceProgression", Kind::Object, true, {}},
-        {"/priceSettings/priceProgression/baseValue", Kind::Real, true, {neg}},
-        {"/priceSettings/priceProgression/ratio", Kind::Real, true, {neg}}}},
+        {"/priceSettings/priceProgression/baseValue", Kind::Real, true, {neg, 2147483648LL, 3e9}},
+        {"/priceSettings/priceProgression/ratio", Kind::Real, true, {0, neg, -0.0}}}},
       {"Upgrades System/Upgrades/Geometric",
        geometricValue,
        Loader<Orvane::UpgradeSettings>(),
        {{"/valueProgressions/0/valueProgression/ratio", Kind::Real, true, {}},
-        {"/priceSettings/priceProgression/baseValue", Kind::Real, true, {neg}},
-        {"/priceSettings/priceProgression/difference", Kind::Real, true, {neg}}}},
+        {"/priceSettings/priceProgression/baseValue", Kind::Real, true, {neg, 2147483648LL}},
+        {"/priceSettings/priceProgression/difference", Kind::Real, true, {neg, 2147483648LL}}}},
   };
 }
 
@@ -309,6 +313,42 @@ TEST_F(HostileSettings, EveryFieldMissingMistypedOutOfRangeHugeOrNegative) {
   }
 }
 
+TEST_F(HostileSettings, APriceStaysWithin0To2To31AtEveryLevelAndAValueMayFall) {
+  const json base = Assets().at(Assets().size() - 2).valid;  // the arithmetic value, geometric price
+  struct Case {
+    const char* what;
+    int maxLevel;
+    const char* pointer;
+    json progression;
+    bool loads;
+  } cases[] = {
+      {"a price rising past 2^31 before the cap", 60, "/priceSettings/priceProgression",
+       Progression("GeometricProgression", 10, "ratio", 1.5), false},
+      {"a price at the last float below 2^31 at the last level paid", 3, "/priceSettings/priceProgression",
+       Progression("ArithmeticProgression", 0, "difference", 2147483520), true},
+      {"a price past it at the last level paid", 4, "/priceSettings/priceProgression",
+       Progression("ArithmeticProgression", 0, "difference", 2147483520), false},
+      {"a price whose terms overflow a float", 9, "/priceSettings/priceProgression",
+       Progression("GeometricProgression", 1, "ratio", 1e30), false},
+      {"a falling price", 1000, "/priceSettings/priceProgression",
+       Progression("GeometricProgression", 1000, "ratio", 0.5), true},
+      {"a price without a cap: its base and growth bound it", 0, "/priceSettings/priceProgression",
+       Progression("GeometricProgression", 10, "ratio", 1.5), true},
+      {"a falling value", 3, "/valueProgressions/0/valueProgression",
+       Progression("ArithmeticProgression", 5, "difference", -1), true},
+      {"a value of a negative ratio", 3, "/valueProgressions/0/valueProgression",
+       Progression("GeometricProgression", -5, "ratio", -2), true},
+  };
+  for (const Case& c : cases) {
+    json j = base;
+    j["maxLevel"] = c.maxLevel;
+    j[json::json_pointer(c.pointer)] = c.progression;
+    const AssetCase a{"Upgrades System/Upgrades/Price", j, Loader<Orvane::UpgradeSettings>(), {}};
+    EXPECT_EQ(Load(a, j), c.loads) << c.what;
+    EXPECT_EQ(Logged("Price.json: field 'priceSettings'"), !c.loads) << c.what;
+  }
+}
+
 TEST_F(HostileSettings, AnOptionalNumberOutsideItsRangeKeepsItsDefault) {
   eng::Resources::SetRoot(root.string());
   for (const json& v : {json::parse("18446744073709551615"), json(-5), json(1e300)}) {
@@ -362,6 +402,35 @@ TEST_F(HostileSettings, AFolderScanNamesWhatItPassesOver) {
   EXPECT_EQ(eng::Resources::LoadAll<Orvane::UpgradeSettings>("", true).size(), 1u);
   EXPECT_TRUE(Logged("B.json is of type 'UpgradeSetings', not UpgradeSettings"));
   EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error), 1u) << "the other systems' assets are not named";
+}
+
+TEST_F(HostileSettings, AnAssetNestedDeeperThan64LevelsIsRefusedWithItsErrorLine) {
+  eng::Resources::SetRoot(root.string());
+  const auto file = root / "Offline System" / "Settings.json";
+  fs::create_directories(file.parent_path());
+  for (int depth : {63, 100000}) {
+    std::ofstream(file) << "{\"minDeltaSeconds\": 300, \"maxDeltaSeconds\": 28800, \"notes\": "
+                        << std::string(static_cast<size_t>(depth), '[') << std::string(static_cast<size_t>(depth), ']')
+                        << "}";
+    eng::Resources::ClearCache();
+    eng::Log::Clear();
+    const bool loaded = eng::Resources::Load<Orvane::OfflineSettings>("Offline System/Settings") != nullptr;
+    EXPECT_EQ(loaded, depth < 64) << depth;
+    EXPECT_EQ(Logged("Offline System/Settings.json is nested deeper than 64 levels"), depth >= 64) << depth;
+  }
+}
+
+TEST_F(HostileSettings, AFolderScanNamesAFolderItCannotReadAndLoadsTheRest) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a folder whatever its mode";
+  eng::Resources::SetRoot(root.string());
+  json rank = {{"type", "RankSettings"}, {"rankName", "Bronze"}, {"rankSprite", "s"}, {"targetPoints", 100}};
+  Write("Ranking System/Rank 0", rank);
+  Write("Ranking System/Locked/Rank 1", rank);
+  fs::permissions(root / "Ranking System" / "Locked", fs::perms::none);
+  eng::Log::Clear();
+  EXPECT_EQ(eng::Resources::LoadAll<Orvane::RankSettings>("Ranking System", true).size(), 1u);
+  fs::permissions(root / "Ranking System" / "Locked", fs::perms::owner_all);
+  EXPECT_TRUE(Logged("Locked could not be read: Permission denied"));
 }
 
 TEST_F(HostileSettings, AnAssetThatIsNoFileIsRefusedNotReadForEver) {

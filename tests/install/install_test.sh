@@ -4,6 +4,8 @@
 #   run    the staged binary, from another current directory, plays a script; moved elsewhere it
 #          still finds its assets, and without them it says so instead of reading others
 #   deb    the .deb: its listing, and a dependency for every library its binaries link
+#   rpath  no RUNPATH or RPATH of a binary or module of the build tree or of the staged install
+#          holds an empty entry (the loader reads one as the current directory)
 set -euo pipefail
 check="$1" build="$2" id="$3"
 sizes=(16 32 48 64 128 256)
@@ -12,9 +14,10 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
-# Outside the build tree, so the binary cannot fall back on the source tree's assets.
+# Outside the build tree, so the binary cannot fall back on the source tree's assets; stripped, as
+# the README installs it and the .deb ships it.
 stage() {
-  cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  cmake --install "$build" --prefix "$work/prefix" --strip >/dev/null
 }
 
 # The package that owns a library file, under any of the names merged /usr gives it.
@@ -119,6 +122,21 @@ deb)
     done
   done < <(find "$work/root" -type f)
   [ "$elves" -ge 1 ] || fail "no binary in the package"
+  ;;
+rpath)
+  stage
+  elves=0
+  while read -r f; do
+    readelf -h "$f" >/dev/null 2>&1 || continue
+    elves=$((elves + 1))
+    # Both tags: "Library runpath: [a:b]" and "Library rpath: [a:b]".
+    while read -r path; do
+      case ":$path:" in
+      *::*) fail "$f: its search path [$path] holds an empty entry, the current directory" ;;
+      esac
+    done < <(readelf -d "$f" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]$/\2/p')
+  done < <(find "$build" "$work/prefix" -path '*/CMakeFiles' -prune -o -type f \( -perm -u+x -o -name '*.so*' \) -print)
+  [ "$elves" -ge 2 ] || fail "no binary found in $build and the staged install"
   ;;
 *)
   fail "unknown check $check"

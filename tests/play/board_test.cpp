@@ -370,7 +370,7 @@ TEST(BoardGeometry, LaunchedSlicesLandJustOutsideWhatTheyStrike) {
     g.StartPlay();
     g.StopRings();
     const float angle = eng::Random::Range(0.f, 360.f);
-    for (auto* r : g.rings()->rotationCylinders) r->transform().SetLocalRotation(eng::Quat::Euler(0, angle, 0));
+    for (auto& r : g.rings()->rotationCylinders) r->transform().SetLocalRotation(eng::Quat::Euler(0, angle, 0));
     Slice* s = g.spawner()->CurrentSlice();
     ASSERT_EQ(s->Value(), 1);
     Fly(g);

@@ -68,12 +68,12 @@ void GameFixture::StartPlay() {
 }
 
 void GameFixture::StopRings() {
-  for (auto* r : rings()->rotationCylinders) r->rotate = false;
+  for (auto& r : rings()->rotationCylinders) r->rotate = false;
 }
 
 void GameFixture::FaceColumn(int column) {
   const float theta = 360.f * static_cast<float>(column) / static_cast<float>(board::kSlotsPerRing);
-  for (auto* r : rings()->rotationCylinders) r->transform().SetLocalRotation(eng::Quat::Euler(0, 180.f - theta, 0));
+  for (auto& r : rings()->rotationCylinders) r->transform().SetLocalRotation(eng::Quat::Euler(0, 180.f - theta, 0));
 }
 
 void GameFixture::ReloadScene() {
@@ -85,7 +85,7 @@ SlicesSpawner* GameFixture::spawner() { return engine().FindObjectOfType<SlicesS
 RingsHolder* GameFixture::rings() { return engine().FindObjectOfType<RingsHolder>(); }
 Cylinder* GameFixture::cylinder() { return Cylinder::cylinder.get(); }
 SliceHolder* GameFixture::slot(int ring, int index) {
-  return rings()->rotationCylinders[static_cast<size_t>(ring)]->SliceHolders()[static_cast<size_t>(index)];
+  return rings()->rotationCylinders[static_cast<size_t>(ring)]->SliceHolders()[static_cast<size_t>(index)].get();
 }
 
 std::vector<int> GameFixture::SlotValues() {

@@ -11,7 +11,9 @@
 #include "game/Game/BlendSlice.h"
 #include "game/Game/BoardGeometry.h"
 #include "game/Managers/ColorManager.h"
+#include "game/Managers/SaveKeys.h"
 #include "game/Managers/ScoreManager.h"
+#include "game/UI/ButtonElement.h"
 #include "play/game_fixture.h"
 
 using namespace ringmerge;
@@ -56,6 +58,30 @@ TEST(Pieces, LabelsShowThousandsAboveTenThousand) {
 TEST_F(BoardTest, ColoursRepeatEveryFourteenValues) {
   for (int v = 1; v < 14; ++v) EXPECT_EQ(ColorManager::PieceColor(v), ColorManager::PieceColor(v + 14)) << v;
   EXPECT_NE(ColorManager::PieceColor(1), ColorManager::PieceColor(2));
+}
+
+bool Near(eng::Color a, eng::Color b) {
+  return std::fabs(a.r - b.r) < 1e-3f && std::fabs(a.g - b.g) < 1e-3f && std::fabs(a.b - b.b) < 1e-3f;
+}
+
+TEST_F(BoardTest, TheNumberChangesColourWithItsSlice) {
+  Slice* s = SliceAt(7.5f);
+  ASSERT_NE(s->text.get(), nullptr);
+  s->SetForcedValue(1);
+  EXPECT_EQ(s->text->color, ColorManager::LabelColor(1)) << "at once, as the slice";
+  ASSERT_NE(ColorManager::LabelColor(1), ColorManager::LabelColor(2)) << "the case needs two label colours";
+  GameStateManager::SetCurrentState(GameState::Game);
+  ASSERT_TRUE(s->Upgrade(1));
+  g.Frames(10);
+  EXPECT_FALSE(Near(s->text->color, ColorManager::LabelColor(1))) << "on its way with the slice's colour";
+  EXPECT_FALSE(Near(s->text->color, ColorManager::LabelColor(2)));
+  g.Frames(30);
+  EXPECT_TRUE(Near(s->text->color, ColorManager::LabelColor(2))) << "where the slice's colour ends";
+  // Another pack chosen in the shop: the board and its numbers repaint.
+  Orvane::SaveManager::Save(SaveKeys::ColorPack, 2);
+  ButtonElement::OnClickAction.Raise();
+  g.Frames(40);
+  EXPECT_TRUE(Near(s->text->color, ColorManager::PackOrDefault(2).LabelColor(2)));
 }
 
 TEST_F(BoardTest, UpgradesTakeOnlyTheirOwnValueAndGrowSlightly) {
@@ -109,7 +135,7 @@ TEST_F(BoardTest, RingTargetsShareOneRateAndMostlyTurnForward) {
   for (int i = 0; i < 900; ++i) {
     g.rings()->SetSimilarRandom();
     float v = g.rings()->rotationCylinders[0]->newValue;
-    for (auto* r : g.rings()->rotationCylinders) ASSERT_EQ(r->newValue, v);
+    for (auto& r : g.rings()->rotationCylinders) ASSERT_EQ(r->newValue, v);
     ASSERT_GE(std::fabs(v), 0.5f);
     ASSERT_LE(std::fabs(v), 1.f);
     positive += v > 0;
@@ -118,7 +144,7 @@ TEST_F(BoardTest, RingTargetsShareOneRateAndMostlyTurnForward) {
 }
 
 TEST_F(BoardTest, RingsTurnOnlyDuringPlay) {
-  auto* ring = g.rings()->rotationCylinders[1];
+  auto* ring = g.rings()->rotationCylinders[1].get();
   ring->newValue = 1;
   const eng::Quat before = ring->transform().localRotation();
   g.Seconds(1);

@@ -13,6 +13,7 @@
 #include "framework/Systems/ScoreSystem/ScoreManager.h"
 #include "game/Managers/LevelManager.h"
 #include "game/Managers/ScoreManager.h"
+#include "game/Notices/Notices.h"
 #include "play/game_fixture.h"
 
 using namespace ringmerge;
@@ -23,6 +24,19 @@ namespace {
 
 int strayCalls = 0;
 void StrayHandler(GameState) { ++strayCalls; }
+void StrayPackHandler() { ++strayCalls; }
+void StraySliceHandler(bool) { ++strayCalls; }
+
+// The statics the pieces and the screens meet through, and the game's own, as one text.
+std::string GameStatics() {
+  std::ostringstream out;
+  out << "pending " << notices::CurrencyAnimation::lastShownValue << ", celebrated " << notices::NewMerge::value
+      << ", new game " << notices::SliceStateSaver::newGame << ", cylinder " << (Cylinder::cylinder ? "set" : "none")
+      << ", cylinder time " << Cylinder::time << ", pack handlers " << notices::ButtonElement::OnClickAction.Count()
+      << ", board handlers " << notices::SlicesSpawner::OnInstantiateSlice.Count() << "/"
+      << notices::SlicesSpawner::OnRecalculateSlices.Count() << "/" << notices::SlicesSpawner::OnDestroySlices.Count();
+  return out.str();
+}
 
 // What a launch leaves behind, as one readable text: balances, states, the behaviours under the
 // holder in the order the launch created them, and how many handlers each notice holds.
@@ -78,4 +92,32 @@ TEST(Restart, ASecondLaunchInTheSameProcessStartsFromNothingTheFirstLeft) {
   strayCalls = 0;
   GameStateManager::SetCurrentState(GameState::Game);
   EXPECT_EQ(strayCalls, 0) << "a handler of the first run was called in the second";
+}
+
+TEST(Restart, TheNoticesAndTheGameStaticsAreFreshAfterTheFrameworkEnds) {
+  const std::string created = GameStatics();
+  {
+    testing_support::GameFixture g;
+    g.Boot();
+    g.StartPlay();
+    for (int i = 0; i < 3; ++i) {
+      g.Tap();
+      g.Settle();
+    }
+    g.Seconds(2);
+    // What play writes, with handlers bound to free functions that never go by themselves.
+    notices::NewMerge::value = 9;
+    notices::CurrencyAnimation::lastShownValue += 40;
+    notices::ButtonElement::OnClickAction.Add(&StrayPackHandler);
+    notices::SlicesSpawner::OnInstantiateSlice.Add(&StraySliceHandler);
+    g.ReloadScene();
+    g.Frames(2);
+    EXPECT_EQ(notices::NewMerge::value, 9) << "a scene reload keeps the notices";
+    ASSERT_NE(GameStatics(), created);
+  }
+  EXPECT_EQ(GameStatics(), created);
+  strayCalls = 0;
+  notices::ButtonElement::OnClickAction.Raise();
+  notices::SlicesSpawner::OnInstantiateSlice.Raise(false);
+  EXPECT_EQ(strayCalls, 0) << "a handler of the ended run was called";
 }

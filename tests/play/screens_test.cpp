@@ -8,15 +8,19 @@
 #include "framework/Platform/PlatformServices.h"
 #include "framework/Systems/AudioSystem/SoundBank.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/DebugSystem/DebugConsole.h"
+#include "framework/Systems/DebugSystem/DebugConsoleOverlay.h"
 #include "framework/Systems/FadeGameSystem/FadeGameManager.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/PubSubSystem/PubSubManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Systems/VibrationSystem/VibrationManager.h"
+#include "game/Game/BlendSlice.h"
 #include "game/Managers/ColorManager.h"
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
+#include "game/UI/DevelopmentKeys.h"
 #include "game/UI/HUD.h"
 #include "game/UI/MainMenu.h"
 #include "game/UI/NewMerge.h"
@@ -71,7 +75,7 @@ TEST_F(ScreensTest, ThePopupClosesBackIntoPlayAfterItsButton) {
   GameStateManager::SetCurrentState(GameState::Game);
   NewMerge::value = 8;
   GameStateManager::SetCurrentState(GameState::NewMatch);
-  g.Seconds(1.1f);  // the opening sequence
+  g.Seconds(1.35f);  // the opening sequence, and the quarter second before presses count
   Find<NewMerge>()->next->Click();
   g.Seconds(0.25f + 0.9f);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::NewMatch) << "the closing sequence takes 1.05 s";
@@ -79,11 +83,67 @@ TEST_F(ScreensTest, ThePopupClosesBackIntoPlayAfterItsButton) {
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Game);
 }
 
+// The button reaches its full size 1.05 s in; presses count from a quarter second later.
+TEST_F(ScreensTest, PressesOfNextDuringTheOpeningAndJustAfterItAreIgnored) {
+  struct Case {
+    float pressAt;
+    bool closes;
+  } cases[] = {{0.9f, false}, {1.2f, false}, {1.35f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pressAt);
+    GameStateManager::SetCurrentState(GameState::Game);
+    NewMerge::value = 8;
+    GameStateManager::SetCurrentState(GameState::NewMatch);
+    auto* popup = Find<NewMerge>();
+    g.Seconds(c.pressAt);
+    popup->Next();
+    g.Seconds(1.5f);  // the button's shrink and the whole closing sequence
+    EXPECT_EQ(GameStateManager::CurrentState(), c.closes ? GameState::Game : GameState::NewMatch);
+    if (!c.closes) {
+      EXPECT_NEAR(popup->popUp->localScale().x, 1.f, 1e-4) << "the card stays open";
+      EXPECT_NEAR(popup->next->transform().localScale().x, 1.f, 1e-4);
+    }
+  }
+}
+
+TEST_F(ScreensTest, ThePopupShowsTheValueAsItsSliceAndClosesFully) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  NewMerge::value = 9;
+  GameStateManager::SetCurrentState(GameState::NewMatch);
+  auto* popup = Find<NewMerge>();
+  ASSERT_NE(popup->valueSlice, nullptr);
+  EXPECT_EQ(popup->valueSlice->color, ColorManager::PieceColor(9)) << "the slice of 512, in the pack's colour";
+  g.Seconds(1.35f);
+  EXPECT_NEAR(popup->valueSlice->transform().localScale().x, 1.f, 1e-4);
+  popup->Next();
+  // Everything is folded away and the dim gone before the play screen comes back.
+  bool everythingClosed = false;
+  for (int i = 0; i < 200 && GameStateManager::CurrentState() == GameState::NewMatch; ++i) {
+    everythingClosed = popup->popUp->localScale().x < 1e-3f && popup->valueSlice->transform().localScale().x < 1e-3f &&
+                       popup->bg->material().color.a < 1e-3f;
+    g.Frames(1);
+  }
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Game);
+  EXPECT_TRUE(everythingClosed) << "the last frame of the popup shows nothing of it";
+}
+
+TEST_F(ScreensTest, ANewSlicesNumberGrowsWithItsBody) {
+  g.StartPlay();
+  Slice* s = g.spawner()->CurrentSlice();
+  ASSERT_NE(s, nullptr);
+  for (int frame = 0; frame < 8; ++frame) {
+    EXPECT_NEAR(s->text->transform().localScale().x, s->blendSlice->transform().localScale().x, 1e-4)
+        << "frame " << frame;
+    g.Frames(1);
+  }
+  EXPECT_NEAR(s->text->transform().localScale().x, 1.f, 1e-4);
+}
+
 TEST_F(ScreensTest, ASecondPressOfNextIsIgnoredUntilThePopupHasClosed) {
   GameStateManager::SetCurrentState(GameState::Game);
   NewMerge::value = 8;
   GameStateManager::SetCurrentState(GameState::NewMatch);
-  g.Seconds(1.1f);
+  g.Seconds(1.35f);
   auto* popup = Find<NewMerge>();
   popup->next->Click();
   g.Seconds(0.1f);
@@ -150,6 +210,45 @@ TEST_F(ScreensTest, TheVibrationToggleShowsItsCrossWhileOff) {
   EXPECT_NEAR(toggle->turnedOffVibrationIcon->transform().localScale().x, 0.f, 1e-4);
 }
 
+// A and D answer only while the console is open or its variable says so.
+TEST_F(ScreensTest, TheDevelopmentKeysActOnlyWithTheConsoleOpenOrTheirVariableSet) {
+  struct Case {
+    const char* what;
+    int variable;
+    bool consoleOpen;
+    bool acts;
+  } cases[] = {
+      {"a player's game", 0, false, false},
+      {"the variable set", 1, false, true},
+      {"the console open", 0, true, true},
+      {"another value of the variable", 2, false, false},
+  };
+  g.StartPlay();
+  g.Frames(5);
+  auto* console = Find<Orvane::DebugConsoleOverlay>();
+  ASSERT_NE(console, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Orvane::DebugConsole::SetVariable(DevelopmentKeys::kVariable, c.variable));
+    console->SetOpen(c.consoleOpen);
+    ringmerge::Slice* waiting = g.spawner()->CurrentSlice();
+    ASSERT_NE(waiting, nullptr);
+    std::vector<float> targets;
+    for (const auto& r : g.rings()->rotationCylinders) targets.push_back(r->newValue);
+    for (auto key : {eng::KeyCode::D, eng::KeyCode::A}) {
+      g.engine().input().KeyDown(key);
+      g.Frames(1);
+      g.engine().input().KeyUp(key);
+      g.Frames(1);
+    }
+    std::vector<float> now;
+    for (const auto& r : g.rings()->rotationCylinders) now.push_back(r->newValue);
+    EXPECT_EQ(g.spawner()->CurrentSlice() != waiting, c.acts) << "D: a new waiting slice";
+    EXPECT_EQ(now != targets, c.acts) << "A: new ring speeds";
+  }
+  console->SetOpen(false);
+}
+
 struct ShopTest : ScreensTest {
   ButtonsHolder* holder() { return Find<ButtonsHolder>(); }
   ButtonElement* pack(int i) { return holder()->buttonElements[static_cast<size_t>(i)].get(); }
@@ -212,8 +311,10 @@ TEST_F(ShopTest, ThePacksPicturesAndTheBackdropAreDrawnInTheirPacksColours) {
     const eng::SpriteArt* owned = ui.FindSprite(packs[i].purchased);
     ASSERT_NE(swatch, nullptr);
     ASSERT_NE(owned, nullptr);
-    EXPECT_EQ(swatch->stripes, packs[i].colors);
-    EXPECT_EQ(owned->stripes, packs[i].colors);
+    // The stripes are the board's colours of 2, 4, 8, 16 and 32.
+    const std::vector<eng::Color> first(packs[i].colors.begin() + 1, packs[i].colors.begin() + 6);
+    EXPECT_EQ(swatch->stripes, first);
+    EXPECT_EQ(owned->stripes, first);
     EXPECT_FALSE(swatch->ticked);
     EXPECT_TRUE(owned->ticked) << "an owned pack's picture carries the tick";
   }
@@ -227,6 +328,19 @@ TEST_F(ShopTest, ThePacksPicturesAndTheBackdropAreDrawnInTheirPacksColours) {
   EXPECT_EQ(backdrop->bottom, packs[2].backBottom);
 }
 
+TEST_F(ShopTest, APackBoughtWithMostOfTheBalanceShowsOwnedAndSelectedWithoutItsCover) {
+  GameCurrencyManager::SetCurrencyAmount(500);
+  ButtonElement* sunset = pack(2);  // priced 300: 200 are left, below its price
+  sunset->OnClick();
+  for (int tenth = 0; tenth <= 10; ++tenth) {  // through the fold, the unfold and past the cover's fade
+    EXPECT_LT(sunset->blockText->color.a, 1e-3f) << "at " << tenth << " tenths of a second";
+    g.Seconds(0.1f);
+  }
+  EXPECT_TRUE(sunset->selected->gameObject().activeSelf());
+  EXPECT_TRUE(sunset->purchased->gameObject().activeSelf());
+  EXPECT_FALSE(sunset->price->activeSelf());
+}
+
 TEST_F(ShopTest, BuyingSelectingAndUnaffordableClicks) {
   GameCurrencyManager::SetCurrencyAmount(500);
   ButtonElement* sunset = pack(2);  // priced 300
@@ -238,9 +352,9 @@ TEST_F(ShopTest, BuyingSelectingAndUnaffordableClicks) {
   EXPECT_TRUE(Orvane::SaveManager::Load("Sunset", false));
   EXPECT_FLOAT_EQ(GameCurrencyManager::CurrencyAmount(), 200);
   EXPECT_EQ(backgroundChanges, 1);
-  EXPECT_EQ(SkinUnlocks(), 0) << "the unlock is reported when the fold ends";
+  EXPECT_EQ(SkinUnlocks(), 1) << "the unlock is reported as the purchase is stored, before the fold";
   g.Seconds(0.45f);
-  EXPECT_EQ(SkinUnlocks(), 1);
+  EXPECT_EQ(SkinUnlocks(), 1) << "and once";
   EXPECT_TRUE(sunset->selected->gameObject().activeSelf());
   EXPECT_FALSE(pack(0)->selected->gameObject().activeSelf());
   EXPECT_NEAR(sunset->transform().localScale().x, 1.f, 1e-4);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -285,6 +286,94 @@ TEST_F(KillTest, EveryCompletedPauseSurvivesAKillAtAnyMomentAndTheStoreStaysInta
   for (auto [k, n] : byPause) spread += " " + std::to_string(k) + ":" + std::to_string(n);
   std::cout << "[kill test] kills " << killed << ", corrupt stores " << corrupt << ", lost completed saves " << lost
             << "; completed pauses at the kill (pauses:trials)" << spread << "\n";
+}
+
+// A kill at any moment around a run's start or a purchase: what is stored and what is reported
+// agree. A run is counted in the statistics exactly when its level is raised and its
+// level_start sent (a run left before its first save is started again by the next Play, and
+// counted again with it; no level_finish is made up for it); a pack is owned and paid for
+// exactly when its skin_unlock is sent.
+TEST_F(KillTest, AKillAroundARunsStartOrAPurchaseLeavesWhatIsStoredAndWhatIsReportedAgreeing) {
+  eng::Log::SetEchoToStderr(false);
+  struct Case {
+    const char* name;
+    float balance;  // stored before the launch
+    const char* script;
+    const char* event;
+    // "" when the store agrees with `sent` events of the kind, else what does not.
+    std::function<std::string(const eng::KvStore&, int sent)> agrees;
+  };
+  const Case cases[] = {
+      {"a run's start", 0, "frames 2\npress Play\nframes 20\nquit\n", "level_start",
+       [](const eng::KvStore& store, int sent) {
+         const int runs = store.LoadInt("StatsRunsStarted", 0), level = store.LoadInt("Level", 0);
+         return runs == sent && level == sent ? std::string()
+                                              : "runs " + std::to_string(runs) + ", level " + std::to_string(level);
+       }},
+      {"a purchase", 500, "frames 2\npress Colors\nframes 40\npress Pack 1\nframes 20\nquit\n", "skin_unlock",
+       [](const eng::KvStore& store, int sent) {
+         const bool owned = store.LoadBool("Ocean", false);
+         const float balance = store.LoadFloat("OV_CA", 500);
+         return owned == (sent == 1) && balance == (owned ? 350.f : 500.f) && sent <= 1
+                    ? std::string()
+                    : std::string(owned ? "owned" : "not owned") + ", balance " + std::to_string(balance);
+       }},
+  };
+  auto prepare = [&](const fs::path& dir, const Case& c) {
+    fs::create_directories(dir);
+    if (c.balance > 0) eng::KvStore((dir / "save.db").string()).SaveFloat("OV_CA", c.balance);
+  };
+  auto sent = [](const fs::path& dir, const char* event, int* finishes = nullptr) {
+    std::ifstream events(dir / "analytics.jsonl");
+    int n = 0;
+    for (std::string line; std::getline(events, line);) {
+      n += line.find(std::string("\"event\":\"") + event + "\"") != std::string::npos;
+      if (finishes) *finishes += line.find("\"event\":\"level_finish\"") != std::string::npos;
+    }
+    return n;
+  };
+  std::mt19937 rng(static_cast<unsigned>(EnvNumber("RINGMERGE_KILL_SEED", 1)));
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path script = root / ("script-" + std::to_string(index) + ".txt");
+    std::ofstream(script) << c.script;
+    // The kills land around the moment the event is sent, which a calibration run times.
+    double at = 0;
+    {
+      const fs::path dir = root / ("calibration-" + std::to_string(index));
+      prepare(dir, c);
+      const auto t0 = Clock::now();
+      const pid_t pid = Start(dir, script);
+      int status = 0;
+      while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (at == 0 && sent(dir, c.event) > 0) at = std::chrono::duration<double>(Clock::now() - t0).count();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      ASSERT_GT(at, 0) << "the calibration run sent " << c.event;
+    }
+    std::map<std::string, int> outcomes;  // events sent at the kill : trials
+    for (int trial = 0; trial < 40; ++trial) {
+      const fs::path dir = root / ("trial-" + std::to_string(index) + "-" + std::to_string(trial));
+      prepare(dir, c);
+      const pid_t pid = Start(dir, script);
+      std::this_thread::sleep_for(
+          std::chrono::duration<double>(std::uniform_real_distribution<double>(0.6 * at, 1.4 * at)(rng)));
+      ::kill(pid, SIGKILL);
+      Wait(pid);
+      int finishes = 0;
+      const int n = sent(dir, c.event, &finishes);
+      ++outcomes[std::to_string(n)];
+      eng::KvStore store((dir / "save.db").string());
+      const std::string disagreement = c.agrees(store, n);
+      EXPECT_EQ(disagreement, "") << "trial " << trial << ": " << n << " " << c.event << " sent";
+      EXPECT_EQ(finishes, 0) << "trial " << trial;
+    }
+    std::string spread;
+    for (const auto& [k, n] : outcomes) spread += " " + k + ":" + std::to_string(n);
+    std::cout << "[kill test] " << c.name << ", " << c.event << " sent at the kill (events:trials):" << spread << "\n";
+    ++index;
+  }
 }
 
 // The integrity check itself can fail: a damaged page is reported.

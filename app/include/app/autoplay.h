@@ -41,4 +41,22 @@ struct AutoplayReport {
 AutoplayReport RunAutoplay(GameApp& app, int games, long long maxFrames = 50'000'000,
                            const std::function<void(const AutoplayReport&)>& runEnded = {});
 
+// A fresh data folder under the temporary directory (ringmerge-autoplay-XXXXXX), for a player
+// that must not play into the player's own progress. Removed with everything in it when this
+// dies (the default store is closed first and the data folder set back to the environment's),
+// unless Keep() asked to leave it for a look.
+class ScratchDataFolder {
+ public:
+  ScratchDataFolder();
+  ~ScratchDataFolder();
+  ScratchDataFolder(const ScratchDataFolder&) = delete;
+  ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+  const std::string& path() const { return path_; }  // "" when it could not be made
+  void Keep() { keep_ = true; }
+
+ private:
+  std::string path_;
+  bool keep_ = false;
+};
+
 }  // namespace ringmerge::app

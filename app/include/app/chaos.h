@@ -48,9 +48,10 @@ struct ChaosReport {
   long long checks = 0;     // invariant checks made
   long long frames = 0;
   double wallSeconds = 0;
-  std::string failure;  // empty, or "seed S, step N: what broke"
-  std::string dataDir;  // where the run played (kept when it failed)
-  std::string details;  // on a failure: the last dump, the last commands, the game's log
+  std::string failure;       // empty, or "seed S, step N: what broke"
+  bool folderInUse = false;  // the failure: another game runs on the data folder (nothing was played)
+  std::string dataDir;       // where the run played (kept when it failed)
+  std::string details;       // on a failure: the last dump, the last commands, the game's log
   nlohmann::json ToJson() const;
 };
 

@@ -29,4 +29,8 @@ std::string InstalledModulesRelative();  // e.g. "../lib/ringmerge"
 std::string ResolveModule(const std::string& fileName, const std::string& exeDir);
 std::string FindModule(const std::string& fileName);  // ResolveModule for this binary
 
+// A new folder of this process's own under the temporary folder ($TMPDIR, else /tmp), named
+// prefix-XXXXXX; "" with why set (the folder named and what is wrong with it) when none can be made.
+std::string MakeTempFolder(const std::string& prefix, std::string& why);
+
 }  // namespace ringmerge::app

@@ -20,6 +20,11 @@ namespace ringmerge::app {
 constexpr int kReplayFormat = 1;
 constexpr int kDefaultCheckpointEvery = 60;  // frames between two checkpoints
 
+// The duration of one frame, from --fixed-dt or a replay: 0.1 ms to 1 s. It is kept as a float,
+// so the bounds hold for the float it becomes (a tiny double would be 0 or subnormal).
+constexpr double kMinFrameStep = 1e-4, kMaxFrameStep = 1;
+bool IsFrameStep(double seconds);
+
 struct ReplayHeader {
   int format = kReplayFormat;
   std::string game;  // the game version that recorded it

@@ -71,8 +71,9 @@ constexpr int kReplayDiffers = 1;
 constexpr int kReplayRefused = 2;
 
 struct ReplayPlayOptions {
-  std::string dataDir;       // "" : a fresh temporary folder, removed afterwards
-  std::string resourcesDir;  // "" : the built-in one
+  std::string dataDir;        // "" : a fresh temporary folder, removed afterwards
+  std::string resourcesDir;   // "" : the built-in one
+  bool replaceStore = false;  // a dataDir that holds a store: its store is replaced (else refused)
 };
 
 // Plays a replay step by step: Prepare (checks, the data folder with the recorded store, the
@@ -85,9 +86,13 @@ class ReplayPlayer {
   ReplayPlayer(const ReplayPlayer&) = delete;
   ReplayPlayer& operator=(const ReplayPlayer&) = delete;
 
-  // false (reason on err) for other settings assets or a data folder that cannot be prepared.
-  // The replay must outlive the player.
+  // false (reason on err) for other settings assets or a data folder that cannot be prepared;
+  // failure() is then the exit code: kExitAlreadyRunning when a game runs on the data folder
+  // given (its lock is taken before anything is written there), otherwise kReplayRefused (also
+  // for a folder given that holds a store, unless replaceStore). The replay must outlive the
+  // player.
   bool Prepare(const Replay& replay, const ReplayPlayOptions& options, std::ostream& err);
+  int failure() const { return failure_; }
   const AppOptions& appOptions() const { return appOptions_; }
   void Attach(GameApp& app) { app_ = &app; }
   // Feeds the records up to and through the next frame; false when the replay is over or has
@@ -113,6 +118,7 @@ class ReplayPlayer {
   AppOptions appOptions_;
   std::string dataDir_;
   bool ownedDir_ = false, hooked_ = false;
+  int failure_ = kReplayRefused;
   std::deque<const ReplayRecord*> readings_;
   size_t at_ = 0;           // the next record
   long long inRecord_ = 0;  // frames of the current frames record already played

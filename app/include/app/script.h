@@ -32,7 +32,7 @@ constexpr size_t kScriptMaxBytes = 4 << 20;  // 4 MiB
 constexpr size_t kScriptQuoteBytes = 80;     // what an error message quotes of a script's text
 
 // Script text as an error message shows it: its first 80 bytes, control bytes and backslashes
-// escaped (\x1b, \\), "..." when cut.
+// escaped (\x1b, \\), "..." when cut. Names from a replay file are quoted the same way.
 std::string QuoteScriptText(const std::string& text);
 
 // Parses a script; on a bad line returns false with "LINE: message" in error.

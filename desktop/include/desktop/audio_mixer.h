@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/sdl_owned.h"
 #include "engine/audio.h"
 
 namespace ringmerge::desktop {
@@ -32,8 +33,11 @@ class Mixer {
   void SetPitch(eng::VoiceId id, float pitch);
 
   // Mixes `frames` frames of interleaved float samples (1 or 2 channels) into out, replacing
-  // what was there; the sum is clamped to [-1, 1].
+  // what was there. A limiter keeps the sum at or under kCeiling: moments that coincide (a
+  // launch, a landing and a lost run) never clip.
   void Render(float* out, int frames, int channels);
+  static constexpr float kCeiling = 0.8414f;       // -1.5 dBFS
+  static constexpr float kLimiterRelease = 0.08f;  // seconds for the gain to come back most of the way
 
   size_t voiceCount() const { return voices_.size(); }  // voices not yet ended (paused included)
   int outputRate() const { return rate_; }
@@ -52,10 +56,12 @@ class Mixer {
     bool stopping = false;  // fades out over the next block, then goes
   };
   Voice* Find(eng::VoiceId id);
+  void Limit(float* out, int frames, int channels);
 
   int rate_;
   std::vector<Voice> voices_;
   eng::VoiceId next_ = 1;
+  float limiterGain_ = 1;  // the limiter's gain at the end of the last frame
 };
 
 // The audio output (SDL2_mixer) and the mixer it pulls from. Shared by the backends handed to
@@ -64,18 +70,18 @@ class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
  public:
   // Opens the default output (stereo float); null, with the reason in why, when there is none.
   static std::shared_ptr<AudioDevice> Open(std::string* why = nullptr);
-  ~AudioDevice();
+  ~AudioDevice() = default;
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
   // Runs f on the mixer while the output's callback is held off.
   template <class F>
   auto Locked(F&& f) {
-    SDL_LockMutex(lock_);
+    SDL_LockMutex(lock_.get());
     struct Unlock {
       SDL_mutex* m;
       ~Unlock() { SDL_UnlockMutex(m); }
-    } unlock{lock_};
+    } unlock{lock_.get()};
     return f(mixer_);
   }
   // A backend for an engine's AudioSystem that plays through this device.
@@ -85,10 +91,15 @@ class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
   AudioDevice() = default;
   static void Callback(void* self, Uint8* stream, int bytes);
 
-  SDL_mutex* lock_ = nullptr;  // between the game's thread and the output's
-  bool open_ = false;
+  SdlOwned<SDL_mutex> lock_;  // between the game's thread and the output's
   int channels_ = 2;
   Mixer mixer_;
+  // The open output, the last member: closing it unhooks the callback (waiting for one in
+  // progress) and closes the device before the mixer and the lock the callback uses go.
+  struct CloseOutput {
+    void operator()(AudioDevice*) const;
+  };
+  std::unique_ptr<AudioDevice, CloseOutput> output_;
 };
 
 }  // namespace ringmerge::desktop

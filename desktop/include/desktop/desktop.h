@@ -24,7 +24,7 @@ using DesktopOptions = app::WindowRequest;
 // saved-YYYYMMDD-HHMMSS.replay there.
 int RunDesktop(const DesktopOptions& options);
 
-std::string StateDir();  // $XDG_STATE_HOME/ringmerge, or ~/.local/state/ringmerge ("" without either)
+std::string StateDir();  // $XDG_STATE_HOME/ringmerge (an absolute one), or ~/.local/state/ringmerge ("" without either)
 
 // The log file: $XDG_STATE_HOME/ringmerge/ringmerge.log, or ~/.local/state/ringmerge/ringmerge.log.
 std::string LogFilePath();

@@ -14,6 +14,7 @@
 #include "desktop/overlay.h"
 #include "desktop/painter.h"
 #include "desktop/scene_renderer.h"
+#include "desktop/sdl_owned.h"
 #include "desktop/text_cache.h"
 #include "desktop/ui_renderer.h"
 #include "engine/engine.h"
@@ -61,7 +62,7 @@ class FrameRenderer {
   void BeginPainting(int width, int height);                            // the painter's frame, with this frame's atlas
   void Paint(eng::Engine& engine, app::Overlays& overlays, float fps);  // the frame's content
   SDL_Renderer* renderer_;
-  SDL_Texture* target_ = nullptr;
+  SdlOwned<SDL_Texture> target_;
   int targetW_ = 0, targetH_ = 0;
   bool keep_ = false;
   bool direct_ = false;          // the frame drawn last went straight into the window

@@ -27,7 +27,8 @@ class Overlay {
   // A whole-window message when the game cannot start: a title and, below it, the detail.
   static void DrawMessage(Painter& painter, TextCache* text, const std::string& title, const std::string& detail);
   // A click (screen space) in the areas drawn last: true when an overlay took it. While an ad
-  // is on screen every click is taken.
+  // is on screen every click is taken, and for kCloseGuard seconds after a click closed it, so
+  // does a click where its close button was.
   bool Click(eng::Vec2 p, app::Overlays& overlays);
   // A key while the console edits a variable (digits, minus, backspace, enter, escape): true
   // when taken. Escape also closes an ad whose countdown is over.
@@ -50,8 +51,12 @@ class Overlay {
   bool adShown_ = false;
   double adSince_ = 0;  // unscaled engine time when the ad came up
   bool adClosable_ = false;
-  std::string editing_;  // the variable being typed into, "" when none
-  std::string typed_;    // its digits so far
+  static constexpr double kCloseGuard = 0.5;  // a double click's second press comes within this
+  double now_ = 0;                            // unscaled engine time of the last Draw
+  eng::Rect closedArea_{};                    // the close button that closed the last ad
+  double closedAt_ = -1;                      // when (unscaled time of the frame), -1 never
+  std::string editing_;                       // the variable being typed into, "" when none
+  std::string typed_;                         // its digits so far
 };
 
 }  // namespace ringmerge::desktop

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "desktop/sdl_owned.h"
 #include "engine/math.h"
 #include "engine/ui.h"
 
@@ -114,7 +115,7 @@ class Painter {
   };
 
   SDL_Renderer* renderer_;
-  SDL_Texture* white_ = nullptr;   // the painter's own white texture
+  SdlOwned<SDL_Texture> white_;    // the painter's own white texture
   SDL_Texture* shared_ = nullptr;  // the white texels' texture given by UseWhite
   SDL_FPoint whiteTexel_{0.5f, 0.5f};
   bool whiteTried_ = false;

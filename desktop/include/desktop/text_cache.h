@@ -15,9 +15,12 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "desktop/sdl_owned.h"
 
 namespace ringmerge::desktop {
 
@@ -46,7 +49,7 @@ class TextCache {
   // Loads SDL2_ttf and what it needs, which the first text cache does otherwise: a thread may do
   // it ahead while the window starts.
   static void Preload();
-  ~TextCache();
+  ~TextCache() = default;
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
@@ -61,13 +64,14 @@ class TextCache {
   size_t inAtlas() const;  // of them, how many are in the atlas
   // The atlas and the middle of its white texels (texture coordinates); null without an atlas.
   // The atlas may be another texture after EndFrame (it grows).
-  SDL_Texture* atlas() const { return atlas_; }
+  SDL_Texture* atlas() const { return atlas_.get(); }
   int atlasWidth() const { return atlasW_; }
   int atlasHeight() const { return atlasH_; }
   SDL_FPoint whiteTexel() const;
   static int LadderSize(float pixelSize);  // the rendered size for a requested one
 
-  // The usual places of the game's font on Debian, then $RINGMERGE_FONT; "" when none exists.
+  // $RINGMERGE_FONT when it names a regular file (otherwise an error line says why not), then the
+  // usual places of the game's font on Debian; "" when none is found.
   static std::string FindFont(const std::string& fileName = "DejaVuSans-Bold.ttf");
 
  private:
@@ -75,14 +79,13 @@ class TextCache {
     TextTexture value;
     uint64_t lastUsed = 0;
     std::list<std::string>::iterator order;  // position in lru_ (front: most recent)
-    bool own = false;                        // value.texture is the entry's own (not the atlas)
-    SDL_Surface* pending = nullptr;          // rendered before there was a renderer; no texture yet
+    SdlOwned<SDL_Texture> own;               // the entry's own texture, when value.texture is not the atlas
+    SdlOwned<SDL_Surface> pending;           // rendered before there was a renderer; no texture yet
   };
   struct Shelf {
     int y = 0, height = 0, used = 0;  // a row of the atlas: its top, its height, its width taken
   };
   void Evict(std::unordered_map<std::string, Entry>::iterator it);
-  void Release(Entry& e);                        // its texture of its own, its pending surface
   bool Realize(Entry& e, SDL_Surface* surface);  // into the atlas, else a texture of its own
   bool MakeAtlas(int width, int height);         // an empty atlas of that size in place of the current one
   // Copies surface (with a transparent border of one pixel) into the atlas; false when it does
@@ -94,12 +97,15 @@ class TextCache {
 
   SDL_Renderer* renderer_;
   std::vector<unsigned char> fontData_;  // the font file; TTF reads from it
-  TTF_Font* font_ = nullptr;
+  struct CloseFont {
+    void operator()(TTF_Font* font) const;
+  };
+  std::unique_ptr<TTF_Font, CloseFont> font_;  // closed before fontData_ goes
   int fontSize_ = 0;
   std::unordered_map<std::string, Entry> entries_;
   std::list<std::string> lru_;
   uint64_t frame_ = 0;
-  SDL_Texture* atlas_ = nullptr;
+  SdlOwned<SDL_Texture> atlas_;
   int atlasW_ = 0, atlasH_ = 0;
   std::vector<Shelf> shelves_;
   int atlasBottom_ = 0;  // the first row below the last shelf

@@ -95,9 +95,13 @@ class Engine {
   RoutineScheduler& routineScheduler() { return routines_; }
 
   // --- application ---
+  // A paused application takes no input (InputState drops it, Button::Click refuses) until it
+  // is resumed; whoever steps the engine steps it no more meanwhile (GameApp::Frame).
   void SendApplicationPause(bool paused);
-  // What a go-offline notice (OnApplicationPause(true)) runs inside: the game wraps it in one
-  // save transaction, so everything written for it lands together. Unset: delivered as it is.
+  bool applicationPaused() const { return applicationPaused_; }
+  // What a go-offline notice (OnApplicationPause(true) or OnApplicationFocus(false)) runs
+  // inside: the game wraps it in one save transaction, so everything written for it lands
+  // together. Unset: delivered as it is.
   using GoOfflineScope = std::function<void(const std::function<void()>& deliver)>;
   void SetGoOfflineScope(GoOfflineScope scope) { goOfflineScope_ = std::move(scope); }
   void SendApplicationFocus(bool focused);
@@ -147,6 +151,8 @@ class Engine {
   void RunPhase(std::vector<Component*>& list, void (Component::*callback)());
   void DropFreed(std::vector<Component*>& list, const std::unordered_set<Component*>& freed);
   void DoSceneLoad();
+  // Calls callback on every active, enabled, awoken component; a go-offline one inside the scope.
+  void DeliverApplicationCallback(bool goingOffline, const std::function<void(Component&)>& callback);
 
   // Every component that is a T, with its T* (as void*), in creation order. A list looks with
   // dynamic_cast only at the components created since it was last read (components_ is in
@@ -185,6 +191,7 @@ class Engine {
   bool sceneLoadPending_ = false;
   int sceneLoads_ = 0;
   bool quitRequested_ = false;
+  bool applicationPaused_ = false;
   Engine* previous_ = nullptr;
 };
 

@@ -45,8 +45,14 @@ class InputState {
   void PointerMove(Vec2 pixels);
   void KeyDown(KeyCode k);
   void KeyUp(KeyCode k);
-  void SetTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+  void SetTouches(std::vector<Touch> touches) {
+    if (!paused_) touches_ = std::move(touches);
+  }
   void EndFrame();  // clears the per-frame flags, advances touch phases
+  // While the application is paused nothing written above reaches the game (nor a recorder):
+  // a phone delivers no touches to a paused app. Pausing lets go of whatever was held.
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }  // clears the per-frame flags, advances touch phases
 
   // --- read by the game ---
   bool GetMouseButtonDown(int button) const { return button == 0 && pointerDownThisFrame_; }
@@ -64,6 +70,7 @@ class InputState {
   bool pointerHeld_ = false;
   std::set<KeyCode> keysDown_, keysHeld_;
   std::vector<Touch> touches_;
+  bool paused_ = false;
 };
 
 }  // namespace eng

@@ -21,6 +21,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/instance_lock.h"
+
 namespace eng {
 
 // The type a value was stored with; each key keeps its type until it is saved with another.
@@ -112,12 +114,11 @@ class KvStore {
   static KvStore& Default();            // DataDir()/save.db, opened on first use; valid until CloseDefault
   static void CloseDefault();           // closes it (the next Default() reopens)
 
-  // The data folder's instance lock: one process at a time writes a data folder. It is a flock
-  // on an open descriptor of DataDir()/instance.lock, so the kernel drops it when its process
-  // ends, however it ends. True when this process holds it (also when it already did); false,
-  // with *why set, when another process holds it. A folder where the lock file cannot be made
-  // counts as free: its store cannot be written either (problem() says so). SetDataDir lets go.
-  static bool LockDataDir(std::string* why = nullptr);
+  // The data folder's instance lock (engine/instance_lock.h): one process at a time writes a
+  // data folder. Held when this process holds it (also when it already did); the other states,
+  // with *why set, say what stands in the way (LockAllowsPlay tells whether to go on). SetDataDir
+  // to another folder lets go; setting the same folder again keeps it.
+  static LockState LockDataDir(std::string* why = nullptr);
   static void UnlockDataDir();
 
  private:

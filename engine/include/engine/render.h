@@ -179,6 +179,10 @@ class TextMesh : public Component {
   std::string text;
   Color color = Color::White();
   float fontSize = 1;  // world units per line
+  // A rounded plate behind the text (transparent: none), and whether the label is drawn above
+  // everything else of the world, other labels included: a number floating over numbers.
+  Color backing{0, 0, 0, 0};
+  bool onTop = false;
 };
 
 // The backdrop behind the world: a vertical gradient over the whole screen, from bottom (the

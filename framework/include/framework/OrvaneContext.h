@@ -9,6 +9,7 @@
 // nothing of the run before.
 #pragma once
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -96,6 +97,39 @@ class ContextCallback : public Fn, private OrvaneContext::Resettable {
 
  private:
   void ResetToCreated() override { static_cast<Fn&>(*this) = Fn{}; }
+};
+
+// A plain static of the game (a number, a flag, a Ref) that a teardown puts back to the value it
+// was created with. A class value is the value itself; a number or a flag reads and writes as one.
+template <class T>
+class ContextValue : public T, private OrvaneContext::Resettable {
+ public:
+  using T::operator=;
+
+ private:
+  void ResetToCreated() override { static_cast<T&>(*this) = T{}; }
+};
+
+template <class T>
+requires std::is_arithmetic_v<T>
+class ContextValue<T> : private OrvaneContext::Resettable {
+ public:
+  ContextValue(T created) : created_(created), value_(created) {}
+  ContextValue& operator=(T v) {
+    value_ = v;
+    return *this;
+  }
+  ContextValue& operator+=(T v) {
+    value_ += v;
+    return *this;
+  }
+  operator T() const { return value_; }
+  T get() const { return value_; }
+
+ private:
+  void ResetToCreated() override { value_ = created_; }
+  const T created_;
+  T value_;
 };
 
 template <class... Args>

@@ -4,6 +4,8 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "framework/Platform/SdkScheduler.h"
+#include "framework/Systems/AudioSystem/AudioManager.h"
+#include "framework/Systems/AudioSystem/AudioManagerBehaviour.h"
 
 namespace Orvane::Platform {
 namespace {
@@ -134,6 +136,7 @@ void SimulatedAdMediation::Present(AdFormat f, const std::string& adUnitId) {
   onScreenFormat_ = f;
   onScreenUnit_ = adUnitId;
   onScreenSince_ = eng::Engine::HasCurrent() ? eng::Engine::Current().time().unscaledTime : 0;
+  TakeAudio();
   const unsigned long long id = ++showId_;
   n.OnAdDisplayedEvent.Raise(adUnitId);
   if (!closeByPlayer_) {
@@ -154,11 +157,29 @@ void SimulatedAdMediation::CloseAdOnScreen() {
 void SimulatedAdMediation::Close(unsigned long long showId, bool watchedToEnd) {
   if (!onScreen_ || showId != showId_) return;  // closed already
   onScreen_ = false;
+  GiveAudioBack();
   const AdFormat f = onScreenFormat_;
   const std::string unit = onScreenUnit_;
   auto& n = notifications(f);
   if (f == AdFormat::Rewarded && watchedToEnd) n.OnAdReceivedRewardEvent.Raise(unit);
   n.OnAdHiddenEvent.Raise(unit);
+}
+
+void SimulatedAdMediation::TakeAudio() {
+  // A full-screen ad takes the device's sound as a phone's ad SDK does: the game's music holds
+  // while the card shows.
+  musicHeld_ = false;
+  auto* audio = AudioManager::Behaviour();
+  auto* music = audio ? audio->MusicAudioSource(audio->ActiveMusicSourceIndex()) : nullptr;
+  if (!music || !music->isPlaying()) return;
+  AudioManager::PauseMusic();
+  musicHeld_ = true;
+}
+
+void SimulatedAdMediation::GiveAudioBack() {
+  if (!musicHeld_) return;
+  musicHeld_ = false;
+  if (AudioManager::Behaviour()) AudioManager::ResumeMusic();
 }
 
 void SimulatedAdMediation::CreateBanner(const std::string&, BannerPosition position) {

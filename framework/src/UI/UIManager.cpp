@@ -7,7 +7,7 @@
 namespace Orvane {
 
 void UIManager::Awake() {
-  std::map<GameState, UIScreen*> found;
+  std::map<GameState, eng::Ref<UIScreen>> found;
   for (UIScreen* s : gameObject().GetComponentsInChildren<UIScreen>(true)) {
     if (!found.emplace(s->State(), s).second) {
       eng::Log::Error(std::string("Two screens are bound to the state ") + GameStateName(s->State()) +
@@ -27,8 +27,9 @@ void UIManager::OnDestroy() {
 
 void UIManager::HandleGameStateChange(GameState gameState) {
   auto it = screens_.find(gameState);
-  if (it == screens_.end()) return;
-  for (auto& [state, screen] : screens_) screen->gameObject().SetActive(false);
+  if (it == screens_.end() || !it->second) return;
+  for (auto& [state, screen] : screens_)
+    if (screen) screen->gameObject().SetActive(false);
   it->second->gameObject().SetActive(true);
 }
 

@@ -7,11 +7,11 @@
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "game/AnalyticsEvents/LevelProgressionEvent.h"
+#include "game/Game/RunOver.h"
 #include "game/Managers/LevelManager.h"
 #include "game/Managers/SaveKeys.h"
 #include "game/Managers/ScoreManager.h"
-#include "game/UI/ButtonElement.h"
-#include "game/UI/NewMerge.h"
+#include "game/Notices/Notices.h"
 
 namespace ringmerge {
 
@@ -26,7 +26,7 @@ int Cylinder::cylinderValue() {
 }
 
 void Cylinder::CreationHandler() {
-  ButtonElement::OnClickAction.Add(static_cast<UpgradableObject*>(this), &UpgradableObject::UpdateColor);
+  notices::ButtonElement::OnClickAction.Add(static_cast<UpgradableObject*>(this), &UpgradableObject::UpdateColor);
   Orvane::OfflineManager::OnGoToOffline.Add(this, &Cylinder::SaveGame);
   time = SaveManager::Load(SaveKeys::LastMergeTime, 0.f);
   cylinder = this;
@@ -49,7 +49,7 @@ bool Cylinder::Upgrade(int value) {
   if (!UpgradableObject::Upgrade(value)) return false;
   LevelProgression();
   if (value > 4) {
-    NewMerge::value = value + 1;
+    notices::NewMerge::value = value + 1;
     GameStateManager::SetCurrentState(GameState::NewMatch);
   }
   return true;
@@ -66,12 +66,12 @@ void Cylinder::LevelProgression() {
 }
 
 void Cylinder::SaveGame() {
-  if (GameStateManager::CurrentState() == GameState::LevelFailed) {
+  if (RunIsOver()) {
     SaveManager::Save(SaveKeys::LastMergeTime, 0.f);
     return;
   }
   SaveManager::Save(SaveKeys::CylinderValue, _value);
-  SaveManager::Save(SaveKeys::LastMergeTime, time);
+  SaveManager::Save(SaveKeys::LastMergeTime, time.get());
 }
 
 }  // namespace ringmerge

@@ -10,13 +10,13 @@
 #include "game/Game/BlendSlice.h"
 #include "game/Game/CollisionCallback.h"
 #include "game/Game/CylinderRotation/RingsHolder.h"
+#include "game/Game/RunOver.h"
 #include "game/Game/SliceStateSaver.h"
 #include "game/Game/SlicesSpawner.h"
 #include "game/Managers/ColorManager.h"
 #include "game/Managers/LevelManager.h"
 #include "game/Managers/SaveKeys.h"
 #include "game/Managers/ScoreManager.h"
-#include "game/UI/NewMerge.h"
 
 namespace ringmerge {
 
@@ -43,12 +43,25 @@ void Slice::CreationHandler() {
     blendSlice->transform().SetLocalScale({0, 0, 0});
     popIn_ = eng::tweens::DoScale(blendSlice->transform(), 1.f, 0.1f);
   }
+  if (text) {  // the number grows with its body
+    text->transform().SetLocalScale({0, 0, 0});
+    labelPopIn_ = eng::tweens::DoScale(text->transform(), 1.f, 0.1f);
+  }
   if (collision) collision->onCollisionCallBack.Add(this, &Slice::CollisionHandle);
   UpgradableObject::CreationHandler();
-  if (trail) {
-    eng::Color c = ColorManager::PieceColor(_value);
-    trail->colorGradient.SetKeys({{c, 0}, {c, 1}}, {{1, 0}, {0.5f, 1}});
-  }
+  ColorTrail();
+}
+
+void Slice::ColorTrail() {
+  if (!trail) return;
+  eng::Color c = ColorManager::PieceColor(_value);
+  trail->colorGradient.SetKeys({{c, 0}, {c, 1}}, {{1, 0}, {0.5f, 1}});
+}
+
+void Slice::Redraw(int v) {
+  _value = v;
+  UpdateText(true);
+  ColorTrail();
 }
 
 void Slice::DestructionHandler() {
@@ -75,7 +88,7 @@ void Slice::CollisionHandle(const eng::Collision& c) {
       if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
       return;
     }
-    if (GameStateManager::CurrentState() != GameState::LevelFailed) {  // a run ends once
+    if (!RunIsOver()) {  // a run ends once
       GameStateManager::SetCurrentState(GameState::LevelFailed);
       OnLevelFailed();
       SliceStateSaver::DeleteSave();
@@ -118,6 +131,8 @@ void Slice::SetForcedValue(int val) {
   _value = val;
   UpdateText(true);
   popIn_.Kill(false);
+  labelPopIn_.Kill(false);
+  if (text) text->transform().SetLocalScale(eng::Vec3::One());
   if (blendSlice) {
     blendSlice->transform().SetLocalScale(eng::Vec3::One());
     blendSlice->SetShapeValueImmediatly(static_cast<int>(std::floor(Distance())) - 1);
@@ -142,7 +157,7 @@ bool Slice::Upgrade(int value) {
 void Slice::ShowPopUp(bool) {
   if (wasShown) return;
   if (_value > 8) {
-    NewMerge::value = _value;
+    notices::NewMerge::value = _value;
     GameStateManager::SetCurrentState(GameState::NewMatch);
   }
   wasShown = true;

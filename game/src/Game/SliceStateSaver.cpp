@@ -1,10 +1,16 @@
 #include "game/Game/SliceStateSaver.h"
 
+#include <algorithm>
+
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
+#include "game/Game/CylinderRotation/RingsHolder.h"
 #include "game/Game/CylinderRotation/SliceHolder.h"
+#include "game/Game/RunOver.h"
 #include "game/Game/Slice.h"
+#include "game/Game/SlicesSpawner.h"
 #include "game/Managers/SaveKeys.h"
 
 namespace ringmerge {
@@ -51,16 +57,30 @@ void SliceStateSaver::SaveGame() {
   // keeps it (the popup itself is not reopened; its payout has already been made).
   const GameState state = GameStateManager::CurrentState();
   if (state == GameState::Game || state == GameState::NewMatch) SaveManager::Save(SaveKeys::NewGame, false);
+  // A slice being absorbed is saved as an empty slot (its value lives on in what absorbs it); a
+  // launched slice that has not landed yet is in no slot.
   for (size_t i = 0; i < sliceHolders.size(); ++i) {
     Slice* s = sliceHolders[i]->HaveSlice() ? sliceHolders[i]->CurrentSlice() : nullptr;
     sliceHolderValuses[i] = s ? s->Value() : -1;
+  }
+  // A slice falling inward has left its slot and not reached the next: it is saved in the slot
+  // it will take, or leaving mid-fall would lose it.
+  auto* spawner = engine().FindObjectOfType<SlicesSpawner>();
+  if (RingsHolder* rings = spawner ? spawner->GetRingsHolder() : nullptr) {
+    std::vector<Slice*> falling;
+    for (const auto& s : spawner->slices())
+      if (s && s->isMoving && !s->isFirstTime && s->Value() >= 1) falling.push_back(s.get());
+    for (const RingsHolder::Landing& l : rings->PlanLandings(falling)) {
+      auto at = std::find(sliceHolders.begin(), sliceHolders.end(), l.slot);
+      if (at != sliceHolders.end())
+        sliceHolderValuses[static_cast<size_t>(at - sliceHolders.begin())] = l.slice->Value();
+    }
   }
   SaveManager::Save(SaveKeys::Slice, sliceHolderValuses);
 }
 
 void SliceStateSaver::OnUnubscribe(GameState gamestate) {
-  if (gamestate == GameState::LevelFailed)
-    Orvane::OfflineManager::OnGoToOffline.Remove(this, &SliceStateSaver::SaveGame);
+  if (RunIsOver(gamestate)) Orvane::OfflineManager::OnGoToOffline.Remove(this, &SliceStateSaver::SaveGame);
 }
 
 void SliceStateSaver::OnDestroy() {

@@ -1,12 +1,16 @@
 #include "game/Game/SlicesSpawner.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/UI/UIManager.h"
 #include "game/Game/CylinderRotation/RingsHolder.h"
+#include "game/Game/RunOver.h"
 #include "game/Game/Slice.h"
 #include "game/Managers/SaveKeys.h"
+#include "game/UI/DevelopmentKeys.h"
 
 namespace ringmerge {
 
@@ -23,6 +27,9 @@ float SlicesSpawner::Distance() const {
 void SlicesSpawner::Awake() {
   Orvane::OfflineManager::OnGoToOffline.Add(this, &SlicesSpawner::Save);
   time = Orvane::SaveManager::Load(SaveKeys::GamePlayTime, 0.f);
+  // A resumed run gets its waiting slice back; a new one (or one lost meanwhile) draws afresh.
+  if (!Orvane::SaveManager::Load(SaveKeys::NewGame, true))
+    keptSlice_ = std::clamp(Orvane::SaveManager::Load(SaveKeys::WaitingSlice, 0), 0, 6);
   OnInstantiateSlice.Add(this, &SlicesSpawner::InstantiateSlice);
   OnRecalculateSlices.Add(this, &SlicesSpawner::RecalculateSlices);
   OnDestroySlices.Add(this, &SlicesSpawner::RemoveSlice);
@@ -38,7 +45,7 @@ void SlicesSpawner::OnDestroy() {
 }
 
 void SlicesSpawner::Handle(GameState gamestate) {
-  if (gamestate == GameState::LevelFailed) {
+  if (RunIsOver(gamestate)) {
     Orvane::SaveManager::Save(SaveKeys::GamePlayTime, 0.f);
   } else if (gamestate == GameState::Game) {
     if (!update1_.Running() && gameObject().activeInHierarchy()) update1_ = StartRoutine(Update1());
@@ -51,7 +58,7 @@ eng::Routine SlicesSpawner::Update1() {
     const bool playing = GameStateManager::CurrentState() == GameState::Game;
     const float dt = eng::Time::deltaTime();
     if (playing) time += dt;
-    if (eng::Input().GetKeyDown(eng::KeyCode::D)) GetOtherSlice();
+    if (eng::Input().GetKeyDown(eng::KeyCode::D) && DevelopmentKeys::Active()) GetOtherSlice();
     coolDown -= dt;
     if (playing && eng::Input().GetMouseButtonDown(0) && !Orvane::UIManager::IsPointerOverUIObject() && coolDown <= 0) {
       coolDown = 0.1f;
@@ -67,6 +74,8 @@ void SlicesSpawner::InstantiateSlice(bool isFirsTime) {
   eng::Object* obj = engine().Instantiate(*sliceTemplate, nullptr, transform().position(), eng::Quat::Identity());
   Slice* slice = obj->GetComponent<Slice>();
   currentSlice_ = slice;
+  if (slice && keptSlice_ > 0) slice->Redraw(keptSlice_);  // used once
+  keptSlice_ = 0;
   obj->SetName(std::to_string(i));
   ++i;
 }
@@ -93,7 +102,7 @@ void SlicesSpawner::RemoveSlice(Slice* slice) {
 void SlicesSpawner::RecalculateSlices() {
   // A lost run is over: a morph or an absorption that ends after the loss starts no merge (no
   // score, no currency for the next run), makes no slice fall and asks for no next slice.
-  if (GameStateManager::CurrentState() == GameState::LevelFailed) return;
+  if (RunIsOver()) return;
   auto snapshot = slices_;
   for (auto& ref : snapshot) {
     Slice* s = ref.get();
@@ -104,8 +113,12 @@ void SlicesSpawner::RecalculateSlices() {
 }
 
 void SlicesSpawner::Save() {
-  if (GameStateManager::CurrentState() != GameState::LevelFailed)
-    Orvane::SaveManager::Save(SaveKeys::GamePlayTime, time);
+  if (RunIsOver()) return;
+  Orvane::SaveManager::Save(SaveKeys::GamePlayTime, time);
+  // The slice waiting (or still in flight) comes back as the waiting slice; before the run is
+  // resumed the kept one stays; between a landing and the next slice there is none.
+  const Slice* waiting = CurrentSlice();
+  Orvane::SaveManager::Save(SaveKeys::WaitingSlice, waiting ? waiting->Value() : keptSlice_);
 }
 
 }  // namespace ringmerge

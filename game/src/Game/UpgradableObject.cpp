@@ -9,8 +9,7 @@
 #include "game/Managers/ColorManager.h"
 #include "game/Managers/ScoreManager.h"
 #include "game/Managers/StatsManager.h"
-#include "game/UI/ButtonElement.h"
-#include "game/UI/CurrencyAnimation.h"
+#include "game/Notices/Notices.h"
 
 namespace ringmerge {
 
@@ -37,20 +36,38 @@ void UpgradableObject::CreationHandler() {
   int top = std::min(c - 1, 7);
   _value = top <= 1 ? 1 : eng::Random::Range(1, top);
   UpdateText(true);
-  ButtonElement::OnClickAction.Add(this, &UpgradableObject::UpdateColor);
+  notices::ButtonElement::OnClickAction.Add(this, &UpgradableObject::UpdateColor);
 }
 
 void UpgradableObject::DestructionHandler() {
-  ButtonElement::OnClickAction.Remove(this, &UpgradableObject::UpdateColor);
+  notices::ButtonElement::OnClickAction.Remove(this, &UpgradableObject::UpdateColor);
 }
 
 void UpgradableObject::UpdateText(bool immediately) {
-  if (blendSlice) blendSlice->SetColor(ColorManager::PieceColor(_value), immediately);
   if (text) text->text = Label(_value);
+  Paint(immediately);
 }
 
-void UpgradableObject::UpdateColor() {
-  if (blendSlice) blendSlice->SetColor(ColorManager::PieceColor(_value), false);
+void UpgradableObject::UpdateColor() { Paint(false); }
+
+void UpgradableObject::Paint(bool immediately) {
+  if (blendSlice) blendSlice->SetColor(ColorManager::PieceColor(_value), immediately);
+  // The number turns with its piece, over the same time, so it stays readable on it.
+  labelTween_.Kill(false);
+  eng::TextMesh* label = text.get();
+  if (!label) return;
+  const eng::Color ink = ColorManager::LabelColor(_value);
+  if (immediately) {
+    label->color = ink;
+    return;
+  }
+  eng::Ref<eng::TextMesh> ref = text;
+  labelTween_ = eng::tweens::ToColor(
+      *this, [ref] { return ref ? ref->color : eng::Color::White(); },
+      [ref](eng::Color c) {
+        if (ref) ref->color = c;
+      },
+      ink, 0.5f);
 }
 
 bool UpgradableObject::Upgrade(int value) {
@@ -63,7 +80,7 @@ bool UpgradableObject::Upgrade(int value) {
   transform().SetLocalScale({1, static_cast<float>(value) * 0.0015f + height / s, 1});
   ++_value;
   UpdateText(false);
-  CurrencyAnimation::lastShownValue += static_cast<float>(_value);
+  notices::CurrencyAnimation::lastShownValue += static_cast<float>(_value);
   ScoreManager::SetCurrentScore(Pow2(_value));
   StatsManager::Merged(_value);
   return true;

@@ -1,16 +1,18 @@
 #include "game/Managers/BackGroundManager.h"
 
 #include "game/Managers/ColorManager.h"
-#include "game/UI/ButtonElement.h"
+#include "game/Notices/Notices.h"
 
 namespace ringmerge {
 
 void BackGroundManager::Awake() {
   UpdateBackGround();
-  ButtonElement::OnClickAction.Add(this, &BackGroundManager::UpdateBackGround);
+  notices::ButtonElement::OnClickAction.Add(this, &BackGroundManager::UpdateBackGround);
 }
 
-void BackGroundManager::OnDestroy() { ButtonElement::OnClickAction.Remove(this, &BackGroundManager::UpdateBackGround); }
+void BackGroundManager::OnDestroy() {
+  notices::ButtonElement::OnClickAction.Remove(this, &BackGroundManager::UpdateBackGround);
+}
 
 void BackGroundManager::UpdateBackGround() {
   const Colors& pack = ColorManager::PackOrDefault(ColorManager::SelectedPack());

@@ -39,11 +39,8 @@ int ColorManager::SelectedPack() {
   return (i < 0 || i >= static_cast<int>(Packs().size())) ? 0 : i;
 }
 
-eng::Color ColorManager::PieceColor(int v) {
-  const auto& c = PackOrDefault(SelectedPack()).colors;
-  int n = static_cast<int>(c.size() < 14 ? c.size() : 14);
-  int idx = ((v % n) + n) % n;
-  return c[static_cast<size_t>(idx)];
-}
+eng::Color ColorManager::PieceColor(int v) { return PackOrDefault(SelectedPack()).PieceColor(v); }
+
+eng::Color ColorManager::LabelColor(int v) { return PackOrDefault(SelectedPack()).LabelColor(v); }
 
 }  // namespace ringmerge

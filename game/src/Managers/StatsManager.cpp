@@ -9,9 +9,9 @@
 #include "engine/kvstore.h"
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
-#include "game/Game/SliceStateSaver.h"
 #include "game/Managers/ColorManager.h"
 #include "game/Managers/SaveKeys.h"
+#include "game/Notices/Notices.h"
 
 namespace ringmerge {
 
@@ -97,7 +97,7 @@ void StatsRecorder::OnState(Orvane::GameState state) {
   if (state == Orvane::GameState::Game) {
     // From the menu into play with no run saved: a new run (a resumed one was counted when it
     // began). Counted at the change of state, so however often the play button fires, once.
-    if (before == Orvane::GameState::Menu && SliceStateSaver::newGame) StatsManager::RunStarted();
+    if (before == Orvane::GameState::Menu && notices::SliceStateSaver::newGame) StatsManager::RunStarted();
     return;
   }
   Flush();

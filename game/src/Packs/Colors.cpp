@@ -4,6 +4,24 @@
 
 namespace ringmerge {
 
+namespace {
+constexpr int kCycle = 14;  // the colours repeat every 14 values
+size_t Slot(int v) { return static_cast<size_t>(((v % kCycle) + kCycle) % kCycle); }
+}  // namespace
+
+eng::Color Colors::PieceColor(int v) const { return colors[Slot(v)]; }
+
+eng::Color Colors::LabelColor(int v) const {
+  const size_t i = Slot(v);
+  return i < labelColors.size() ? labelColors[i] : eng::Color::White();
+}
+
+std::vector<eng::Color> Colors::FirstValues(int count) const {
+  std::vector<eng::Color> out;
+  for (int v = 1; v <= count; ++v) out.push_back(PieceColor(v));
+  return out;
+}
+
 bool ColorList::Read(eng::AssetReader& r, ColorList& out) {
   if (!r.Has("colorArray") || !r.json().at("colorArray").is_array())
     return r.Fail("colorArray", "is missing or not a list");
@@ -15,6 +33,7 @@ bool ColorList::Read(eng::AssetReader& r, ColorList& out) {
         !c.Field("colorsName", p.colorsName))
       return false;
     if (p.colors.size() < 14) return c.Fail("colors", "must hold at least 14 colours");
+    c.Optional("labelColors", p.labelColors);
     c.Optional("displayName", p.displayName);
     c.Optional("sprite", p.sprite);
     c.Optional("purchased", p.purchased);

@@ -76,6 +76,8 @@ void BuildSlice(Object& root) {
   Object* count = e.CreateObject("Count", &root);
   auto* countText = count->AddComponent<eng::TextMesh>();
   countText->fontSize = 0.5f;
+  countText->backing = {0.05f, 0.05f, 0.08f, 0.82f};  // reads as one number over the labels it rises past
+  countText->onTop = true;
   Object* burst = e.CreateObject("Burst", &root);
   auto* ps = burst->AddComponent<eng::ParticleSystem>();
   ps->burstCount = 14;
@@ -126,8 +128,8 @@ void BuildBoard(eng::Engine& e) {
   cylinder->text = cylText;
 
   Object* rings = e.CreateObject("Rings");
-  std::vector<SliceHolder*> saveList;
-  std::vector<RotationCylinder*> ringList;
+  std::vector<eng::Ref<SliceHolder>> saveList;
+  std::vector<eng::Ref<RotationCylinder>> ringList;
   for (int k = 0; k < kRings; ++k) {
     Object* ringObj = e.CreateObject("Ring " + std::to_string(k), rings);
     for (int i = 0; i < kSlotsPerRing; ++i) {

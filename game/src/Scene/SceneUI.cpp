@@ -12,6 +12,7 @@
 #include "game/Scene/BoardMeshes.h"
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
+#include "game/UI/DevelopmentKeys.h"
 #include "game/UI/Effects.h"
 #include "game/UI/FadeHandler.h"
 #include "game/UI/GridLayout.h"
@@ -196,11 +197,13 @@ void BuildMainMenu(Object* canvas) {
   Object* root = &menu->gameObject();
   // Panels wait beside the column; outside it they are neither drawn nor reached.
   root->AddComponent<eng::SoftMask>()->shape = eng::MaskShape::Rectangle;
-  Label(root, "Title", {0.5f, 1}, {0, -300}, {1000, 180}, "RINGMERGE", 120, kAccent);
-  Label(root, "Best Caption", {0.5f, 1}, {0, -470}, {600, 70}, "BEST", 48, {1, 1, 1, 0.7f});
-  menu->bestScore = Label(root, "Best Score", {0.5f, 1}, {0, -560}, {600, 110}, "0", 96);
+  // Every text sits above the board (a saved run shows under the menu): the title, then the best
+  // score and the level side by side.
+  Label(root, "Title", {0.5f, 1}, {0, -205}, {1000, 150}, "RINGMERGE", 110, kAccent);
+  Label(root, "Best Caption", {0.5f, 1}, {-200, -318}, {400, 50}, "BEST", 38, {1, 1, 1, 0.7f});
+  menu->bestScore = Label(root, "Best Score", {0.5f, 1}, {-200, -382}, {400, 80}, "0", 68);
   auto* level = root->AddComponent<Level>();
-  level->level = Label(root, "Level", {0.5f, 1}, {0, -680}, {600, 70}, "", 48, {1, 1, 1, 0.8f});
+  level->level = Label(root, "Level", {0.5f, 1}, {200, -360}, {400, 70}, "", 48, {1, 1, 1, 0.8f});
   CurrencyLabel(root, {0, 1}, {190, -90});
   menu->play = MakeButton(root, "Play", {0.5f, 0}, {0, 470}, {560, 210}, "PLAY", kButton, 96, "button-play", false);
   menu->openShop = MakeButton(root, "Colors", {0.5f, 0}, {0, 230}, {440, 140}, "COLORS", kButtonAlt, 60);
@@ -272,12 +275,17 @@ void BuildNewMerge(Object* canvas, eng::Engine& e) {
   popup->bg = dimRenderer;
   RectTransform* body = Rect(root, "Popup", {0.5f, 0.5f}, {0, 60}, {860, 900});
   body->gameObject().AddComponent<eng::Image>()->sprite = "panel";
-  body->gameObject().GetComponent<eng::Image>()->color = kPanel;
+  // Opaque: the board stays behind the card.
+  body->gameObject().GetComponent<eng::Image>()->color = {kPanel.r, kPanel.g, kPanel.b, 1};
   popup->popUp = &body->transform();
   popup->NewMatch = Label(root, "Title", {0.5f, 0.5f}, {0, 620}, {900, 160}, "NEW MERGE!", 104, kAccent);
-  popup->NewMatchAmount = Label(&body->gameObject(), "Value", {0.5f, 0.5f}, {0, 170}, {760, 260}, "", 200);
+  popup->valueSlice =
+      Picture(&body->gameObject(), "Value Slice", {0.5f, 0.5f}, {0, 190}, {560, 340}, "slice", kInk, false);
+  popup->NewMatchAmount = Label(&body->gameObject(), "Value", {0.5f, 0.5f}, {0, 175}, {760, 220}, "", 150);
   Label(&body->gameObject(), "Earned", {0.5f, 0.5f}, {0, -40}, {700, 70}, "YOU EARNED", 48, {1, 1, 1, 0.7f});
-  popup->amount = Label(&body->gameObject(), "Amount", {0.5f, 0.5f}, {0, -140}, {700, 120}, "", 96, kAccent);
+  popup->amount = Label(&body->gameObject(), "Amount", {0.5f, 0.5f}, {155, -140}, {380, 120}, "", 96, kAccent);
+  popup->amount->alignment = eng::TextAnchor::MiddleLeft;
+  Picture(&popup->amount->gameObject(), "Coin", {0.5f, 0.5f}, {-250, 0}, {80, 80}, "coin", kAccent, false);
   popup->next = MakeButton(&body->gameObject(), "Next", {0.5f, 0.5f}, {0, -330}, {520, 160}, "CONTINUE", kButton, 64,
                            "button", false);
 
@@ -297,9 +305,21 @@ void BuildLevelFailed(Object* canvas) {
   auto* s = Screen<LevelFailed>(canvas, "Level Failed", GameState::LevelFailed);
   Object* root = &s->gameObject();
   s->back = Picture(root, "Dim", {0.5f, 0.5f}, {0, 0}, {4000, 4000}, "", {0, 0, 0, 0});
-  s->lose = Label(root, "Title", {0.5f, 0.5f}, {0, 300}, {1000, 180}, "GAME OVER", 120, kButton);
-  s->tryAgain = Label(root, "Try Again", {0.5f, 0.5f}, {0, 120}, {900, 90}, "Try again?", 64);
-  s->retry = MakeButton(root, "Retry", {0.5f, 0.5f}, {0, -200}, {520, 180}, "RETRY", kButton, 80);
+  s->lose = Label(root, "Title", {0.5f, 0.5f}, {0, 560}, {1000, 180}, "GAME OVER", 120, kButton);
+  RectTransform* figures = Rect(root, "Result", {0.5f, 0.5f}, {0, 150}, {900, 600});
+  s->figures = &figures->transform();
+  Object* f = &figures->gameObject();
+  Picture(f, "Card", {0.5f, 0.5f}, {0, 20}, {860, 600}, "panel", kPanel, false);  // the board's labels stay behind
+  Label(f, "Score Caption", {0.5f, 0.5f}, {0, 240}, {600, 70}, "SCORE", 48, {1, 1, 1, 0.7f});
+  s->score = Label(f, "Score", {0.5f, 0.5f}, {0, 130}, {800, 150}, "0", 140);
+  s->newBest = Label(f, "New Best", {0.5f, 0.5f}, {0, 10}, {700, 80}, "NEW BEST!", 60, kAccent);
+  s->best = Label(f, "Best", {0.5f, 0.5f}, {0, -90}, {800, 80}, "BEST 0", 56, {1, 1, 1, 0.85f});
+  Picture(f, "Coin", {0.5f, 0.5f}, {-75, -200}, {70, 70}, "coin", kAccent, false);
+  s->coins = Label(f, "Coins", {0.5f, 0.5f}, {145, -200}, {340, 90}, "+0", 60, kAccent);
+  s->coins->alignment = eng::TextAnchor::MiddleLeft;
+  s->tryAgain = Label(root, "Try Again", {0.5f, 0.5f}, {0, -230}, {900, 90}, "Try again?", 64);
+  s->retry = MakeButton(root, "Retry", {0.5f, 0.5f}, {0, -420}, {520, 180}, "RETRY", kButton, 80);
+  s->home = MakeButton(root, "Home", {0.5f, 0.5f}, {0, -630}, {400, 130}, "HOME", kButtonAlt, 60);
 }
 
 void BuildLevelComplete(Object* canvas) {
@@ -325,6 +345,7 @@ void RegisterUITemplates() {
 }
 
 void BuildSceneUI(eng::Engine& e) {
+  DevelopmentKeys::Register();
   Object* canvasObj = e.CreateObject("Canvas");
   // The whole portrait layout fits every window; a wider one shows it as a centred column.
   canvasObj->AddComponent<eng::Canvas>()->SetScaleMode(eng::CanvasScaleMode::Expand);

@@ -10,6 +10,10 @@
 
 namespace ringmerge {
 
+namespace {
+constexpr int kSwatchValues = 5;  // one stripe each: 2, 4, 8, 16, 32
+}  // namespace
+
 using Orvane::GameCurrencyManager;
 using Orvane::SaveManager;
 
@@ -52,9 +56,15 @@ void ButtonElement::Initialize(const ButtonSettings& s, const std::string& id) {
 
 void ButtonElement::UpdateBlock(float, float) {
   if (!blockText) return;
+  blockFade_.Kill(false);  // the newest balance decides
   if (GameCurrencyManager::CurrencyAmount() < static_cast<float>(buttonSettings.Price))
-    eng::tweens::DoFade(*blockText, 1.f, 0.5f).SetEase(eng::Ease::OutQuart);
-  else eng::tweens::DoFade(*blockText, 0.f, 0.2f).SetEase(eng::Ease::InQuart);
+    blockFade_ = eng::tweens::DoFade(*blockText, 1.f, 0.5f).SetEase(eng::Ease::OutQuart);
+  else blockFade_ = eng::tweens::DoFade(*blockText, 0.f, 0.2f).SetEase(eng::Ease::InQuart);
+}
+
+void ButtonElement::ClearBlock() {
+  blockFade_.Kill(false);
+  if (blockText) blockText->color.a = 0;
 }
 
 bool ButtonElement::IsSelected() const { return SaveManager::Load(SaveKeys::ColorPack, 0) == buttonSettings.Index; }
@@ -66,13 +76,19 @@ void ButtonElement::OnClick() {
   const bool wasSelected = IsSelected();
   // The choice, the ownership and the balance are one transaction: all of them are stored or,
   // when the store refuses, none (and the click does nothing).
+  // A paid purchase is reported inside that transaction, just before it commits (not at the end
+  // of the fold): once the commit has begun writing, a leave or a kill no longer undoes the
+  // purchase, so a report sent after it could be lost while the pack was kept.
   const bool stored = GameCurrencyManager::Spend(static_cast<float>(cost), [&] {
     SaveManager::Save(identifier, buttonSettings.Index);
     SaveManager::Save(buttonSettings.Name, true);
+    if (cost > 0) OnUnlockSkin();
   });
   if (!stored) return;
-  // Owned from this moment: the price is paid once, whatever the fold below is doing.
+  // Owned from this moment: the price is paid once, whatever the fold below is doing. The
+  // balance's notice came while the price still stood; the cover it started goes again.
   buttonSettings.Price = 0;
+  ClearBlock();
   ButtonsHolder::Deselect.Raise();
   OnClickAction.Raise();
   if (wasSelected || cost == 0) {
@@ -83,7 +99,6 @@ void ButtonElement::OnClick() {
   eng::Ref<ButtonElement> self = this;
   eng::tweens::DoScale(transform(), eng::Vec3{0, 1, 0}, 0.2f).SetEase(eng::Ease::InSine).OnComplete([self] {
     if (!self) return;
-    self->OnUnlockSkin();
     if (self->ps) self->ps->Play(true);
     eng::tweens::DoScale(self->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutSine).OnComplete([self] {
       if (self) self->unfold_.End();
@@ -98,6 +113,7 @@ void ButtonElement::ShowOwned() {
   if (purchased) purchased->gameObject().SetActive(true);
   if (price) price->SetActive(false);
   buttonSettings.Price = 0;
+  ClearBlock();
   if (priceText) priceText->text = "0";
 }
 
@@ -141,10 +157,12 @@ void ButtonsHolder::CreateButton(int i) {
   if (i < static_cast<int>(packs.size())) {
     const Colors& p = packs[static_cast<size_t>(i)];
     s = {i, p.price, p.colorsName, p.sprite, p.purchased, false, p.DisplayName()};
-    // The button's pictures: a swatch of the pack's colours, the owned one ticked.
+    // The button's pictures: a swatch of the colours the board gives the first values, the
+    // owned one ticked.
     auto& ui = engine().Service<eng::UiSystem>();
-    if (!p.sprite.empty()) ui.DefineSprite(p.sprite, {p.colors, false});
-    if (!p.purchased.empty()) ui.DefineSprite(p.purchased, {p.colors, true});
+    const std::vector<eng::Color> swatch = p.FirstValues(kSwatchValues);
+    if (!p.sprite.empty()) ui.DefineSprite(p.sprite, {swatch, false});
+    if (!p.purchased.empty()) ui.DefineSprite(p.purchased, {swatch, true});
   } else {
     s.IsLocked = true;
   }

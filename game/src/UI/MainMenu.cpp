@@ -1,7 +1,10 @@
 #include "game/UI/MainMenu.h"
 
+#include "engine/kvstore.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/FadeGameSystem/FadeGameManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "game/AnalyticsEvents/LevelStartEvent.h"
 #include "game/Game/SliceStateSaver.h"
@@ -14,14 +17,39 @@ namespace ringmerge {
 using Orvane::GameState;
 using Orvane::GameStateManager;
 
-void MainMenu::Start() {
-  if (play) play->onClick.Add(this, &MainMenu::PlayPressed);
-  if (openShop) openShop->onClick.Add(this, &MainMenu::OpenShop);
-  if (closeShop) closeShop->onClick.Add(this, &MainMenu::CloseShop);
+namespace {
+struct NextLoad {
+  bool startRun = false;
+};
+NextLoad& Next() { return Orvane::OrvaneContext::StateOf<NextLoad>(); }
+}  // namespace
+
+void MainMenu::StartNextRunOnLoad() { Next().startRun = true; }
+
+void MainMenu::Awake() {
+  // Beside the column from the moment the scene is built: a reloaded scene is drawn (and read)
+  // once before its first frame starts anything.
   if (shop) {
     startShopPosition = {shop->size().x, 0};
     shop->SetAnchoredPosition(startShopPosition);
   }
+}
+
+void MainMenu::Start() {
+  if (play) play->onClick.Add(this, &MainMenu::PlayPressed);
+  if (openShop) openShop->onClick.Add(this, &MainMenu::OpenShop);
+  if (closeShop) closeShop->onClick.Add(this, &MainMenu::CloseShop);
+  if (Next().startRun) {
+    Next().startRun = false;
+    StartRoutine(StartWhenUncovered());
+  }
+}
+
+eng::Routine MainMenu::StartWhenUncovered() {
+  co_await eng::WaitFrames{1};  // the scene's opening fade has been asked for
+  while (Orvane::FadeGameManager::Behaviour() && !Orvane::FadeGameManager::CanStartFade()) co_await eng::WaitFrames{1};
+  // A press of Play in the meantime has started the run already.
+  if (GameStateManager::CurrentState() == GameState::Menu && starting_.Begin()) StartRun();
 }
 
 void MainMenu::Animation() {
@@ -57,13 +85,22 @@ void MainMenu::PlayPressed() {
 
 void MainMenu::StartRun() {
   starting_.End();
+  const bool newRun = SliceStateSaver::newGame;
+  // A new run's count (the statistics count it at the change of state) and its level are
+  // stored in one transaction, and its level_start is sent just before that commits: once the
+  // commit has begun writing, a kill no longer undoes it, so a level_start sent after it could be
+  // lost with the process while the run was kept. Sent first, nothing but the few instructions
+  // up to the commit's first write separate the two.
+  eng::KvStore::Batch batch(eng::KvStore::Default(), "a run's start");
   GameStateManager::SetCurrentState(GameState::Game);
   if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
   Orvane::GameCurrencyManager::ResetSessionCurrencyAmount();
-  if (SliceStateSaver::newGame) {
+  if (newRun) {
+    Orvane::SaveManager::Save(SaveKeys::RunCoins, 0.f);
     if (LevelManager::OnIncreaseLevel) LevelManager::OnIncreaseLevel();
     LevelStart();
   }
+  batch.Commit();
 }
 
 }  // namespace ringmerge

@@ -5,7 +5,10 @@
 #include "engine/log.h"
 #include "framework/Systems/AdvertisingSystem/AdvertisingManager.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Utilities/Text/NumberText.h"
+#include "game/Managers/ColorManager.h"
+#include "game/Managers/SaveKeys.h"
 #include "game/UI/CurrencyAnimation.h"
 
 namespace ringmerge {
@@ -29,6 +32,12 @@ void NewMerge::Awake() {
 
 void NewMerge::ResetAll() {
   closing_.End();  // a popup shown again starts with its button free
+  takesPresses_ = false;
+  opening_.Kill(false);
+  if (valueSlice) {
+    valueSlice->transform().SetLocalScale(kFlat);
+    valueSlice->color = ColorManager::PieceColor(value);
+  }
   for (eng::Component* c :
        {static_cast<eng::Component*>(NewMatch.get()), static_cast<eng::Component*>(NewMatchAmount.get()),
         static_cast<eng::Component*>(amount.get())})
@@ -46,17 +55,27 @@ void NewMerge::Animation() {
   if (popUp) seq.Insert(0, eng::tweens::DoScale(*popUp, 1.f, 0.25f).SetEase(eng::Ease::OutBack));
   if (NewMatchAmount)
     seq.Append(eng::tweens::DoScale(NewMatchAmount->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
+  if (valueSlice) seq.Join(eng::tweens::DoScale(valueSlice->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
   if (amount) seq.Append(eng::tweens::DoScale(amount->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
   // The payout, at once while the sequence is built.
   const float pending = CurrencyAnimation::lastShownValue;
-  if (amount) amount->text = GameCurrencyManager::GetDisplayString(pending - GameCurrencyManager::CurrencyAmount());
+  const float paid = pending - GameCurrencyManager::CurrencyAmount();
+  if (amount) amount->text = GameCurrencyManager::GetDisplayString(paid);
+  if (paid > 0)  // the run's sum, shown when it is lost
+    Orvane::SaveManager::Save(SaveKeys::RunCoins, Orvane::SaveManager::Load(SaveKeys::RunCoins, 0.f) + paid);
   eng::Log::Info("update value");
   GameCurrencyManager::SetCurrencyAmount(pending);
   if (next) seq.Append(eng::tweens::DoScale(next->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
+  seq.AppendInterval(kPressDelay);
+  eng::Ref<NewMerge> self = this;
+  seq.OnComplete([self] {
+    if (self) self->takesPresses_ = true;
+  });
+  opening_ = seq;
 }
 
 void NewMerge::Next() {
-  if (!closing_.Begin()) return;
+  if (!takesPresses_ || !closing_.Begin()) return;
   if (next) {
     eng::Ref<NewMerge> self = this;
     eng::tweens::DoScale(next->transform(), 0.f, 0.25f).SetEase(eng::Ease::OutCubic).OnComplete([self] {
@@ -85,6 +104,7 @@ void NewMerge::OtherAnimation() {
   auto seq = eng::tweens::NewSequence(*this);
   if (NewMatchAmount)
     seq.Insert(0, eng::tweens::DoScale(NewMatchAmount->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
+  if (valueSlice) seq.Insert(0, eng::tweens::DoScale(valueSlice->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
   if (amount) seq.Insert(0, eng::tweens::DoScale(amount->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
   if (NewMatch) seq.Append(eng::tweens::DoScale(NewMatch->transform(), kFlat, 0.25f).SetEase(eng::Ease::InBack));
   if (popUp) seq.Append(eng::tweens::DoScale(*popUp, kFlat, 0.25f).SetEase(eng::Ease::InBack));

@@ -6,32 +6,89 @@
 #include "framework/Systems/AdvertisingSystem/AdvertisingManager.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
 #include "framework/Systems/OfflineSystem/OfflineManager.h"
+#include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Utilities/Text/NumberText.h"
+#include "game/Game/BlendSlice.h"
+#include "game/Game/CylinderRotation/RingsHolder.h"
+#include "game/Game/Slice.h"
+#include "game/Game/SlicesSpawner.h"
+#include "game/Managers/ColorManager.h"
+#include "game/Managers/SaveKeys.h"
 #include "game/Managers/ScoreManager.h"
+#include "game/UI/MainMenu.h"
 
 namespace ringmerge {
 
 namespace {
 constexpr eng::Vec3 kFlat{0, 1, 0};
+const eng::Color kFatal{0.95f, 0.18f, 0.2f, 1};
+
+// The angle of a point around the board's centre, in degrees.
+float AngleAround(const eng::Vec3& p, const eng::Vec3& centre) {
+  return std::atan2(p.z - centre.z, p.x - centre.x) * 57.29578f;
+}
+
+// Marks what lost the run: the slice that could not land turns red and pulses; the landed
+// slices in the column it struck (within half a slot of its direction) light up.
+void MarkTheLoss(eng::Engine& e) {
+  auto* spawner = e.FindObjectOfType<SlicesSpawner>();
+  Slice* fatal = spawner ? spawner->CurrentSlice() : nullptr;
+  RingsHolder* rings = spawner ? spawner->GetRingsHolder() : nullptr;
+  if (!fatal || !rings) return;
+  const eng::Vec3 centre = rings->transform().position();
+  const float at = AngleAround(fatal->transform().position(), centre);
+  const float half = 180.f / 11.f;
+  for (const auto& ref : spawner->slices()) {
+    Slice* s = ref.get();
+    if (!s || s == fatal || !s->isOnPosition || !s->blendSlice) continue;
+    float d = std::fabs(AngleAround(s->transform().position(), centre) - at);
+    if (d > 180) d = 360 - d;
+    if (d > half) continue;
+    const eng::Color c = ColorManager::PieceColor(s->Value());
+    s->blendSlice->SetColor({c.r + (1 - c.r) * 0.55f, c.g + (1 - c.g) * 0.55f, c.b + (1 - c.b) * 0.55f, c.a}, true);
+  }
+  if (fatal->blendSlice) fatal->blendSlice->SetColor(kFatal, true);
+  eng::tweens::DoScaleThereAndBack(fatal->transform(), 1.25f, LevelFailed::kBeat / 2, eng::Ease::OutSine,
+                                   eng::Ease::InSine);
+}
 }  // namespace
 
 void LevelFailed::Awake() {
   if (retry) retry->onClick.Add(this, &LevelFailed::RestartLevel);
+  if (home) home->onClick.Add(this, &LevelFailed::GoHome);
 }
 
 void LevelFailed::ResetAll() {
   if (back) back->color = {0, 0, 0, 0};
   if (lose) lose->transform().SetLocalScale(kFlat);
   if (tryAgain) tryAgain->transform().SetLocalScale(kFlat);
+  if (figures) figures->SetLocalScale(kFlat);
   if (retry) retry->transform().SetLocalScale({0, 0, 0});
+  if (home) home->transform().SetLocalScale({0, 0, 0});
 }
 
 void LevelFailed::Animation() {
-  if (back) eng::tweens::DoFade(*back, 0.75f, 0.3f);
+  // The figures as they stand at the hit: the score is reset and the best saved right after the
+  // failed state is entered.
+  const int runScore = ScoreManager::CurrentScore();
+  const int stored = Orvane::SaveManager::Load(SaveKeys::BestScore, 0);
+  if (score) score->text = std::to_string(runScore);
+  if (best) best->text = "BEST " + std::to_string(std::max(stored, runScore));
+  if (newBest) newBest->gameObject().SetActive(runScore > stored);
+  if (coins)
+    coins->text =
+        "+" + Orvane::GameCurrencyManager::GetDisplayString(Orvane::SaveManager::Load(SaveKeys::RunCoins, 0.f));
+  MarkTheLoss(engine());
+
+  // Only the screen waits for the beat.
+  if (back) eng::tweens::DoFade(*back, 0.75f, 0.3f).SetDelay(kBeat);
   auto seq = eng::tweens::NewSequence(*this);
   if (lose) seq.Append(eng::tweens::DoScale(lose->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
   if (tryAgain) seq.Insert(0, eng::tweens::DoScale(tryAgain->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
+  if (figures) seq.Insert(0, eng::tweens::DoScale(*figures, 1.f, 0.2f).SetEase(eng::Ease::OutBack));
   if (retry) seq.Append(eng::tweens::DoScale(retry->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
+  if (home) seq.Join(eng::tweens::DoScale(home->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
+  seq.PrependInterval(kBeat);
   // From here on going offline saves the score and the currency only, never the failed board.
   Orvane::OfflineManager::OnGoToOffline.Clear();
   ScoreManager::SubscribeOnOffline();
@@ -42,8 +99,19 @@ void LevelFailed::RestartLevel() {
   if (!reload_.Begin()) return;  // the scene reload ends it (and this screen)
   ResetAll();
   Orvane::AdvertisingManager::ShowInterstitial("level_failed_popup", [] {
-    if (eng::Engine::HasCurrent()) eng::Engine::Current().LoadScene(0);
+    if (!eng::Engine::HasCurrent()) return;
+    MainMenu::StartNextRunOnLoad();
+    eng::Engine::Current().LoadScene(0);
   });
+}
+
+void LevelFailed::GoHome() {
+  if (!reload_.Begin()) return;
+  ResetAll();
+  engine().LoadScene(0);
+  // As the play screen's home button: everything that still saves (the score and the currency)
+  // is stored before the reload.
+  Orvane::OfflineManager::OnGoToOffline.Raise();
 }
 
 void LevelComplete::ResetAll() {

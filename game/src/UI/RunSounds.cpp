@@ -1,8 +1,10 @@
 #include "game/UI/RunSounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/AudioSystem/AudioManager.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
 #include "game/Game/Slice.h"
@@ -67,24 +69,51 @@ eng::AudioClipPtr Make(const char* name, std::vector<float> samples) {
   return std::make_shared<eng::AudioClip>(name, std::move(samples));
 }
 
-eng::AudioClipPtr MakeMusic() {
-  // Four bars of two seconds: C, A minor, F, G; a bass note a bar and an arpeggio in eighths.
+// A small deterministic draw of the music's own (the game's random draws stay untouched).
+struct Draws {
+  unsigned long long state;
+  explicit Draws(unsigned long long seed) : state(seed * 0x9E3779B97F4A7C15ULL + 0x2545F4914F6CDD1DULL) {}
+  int Below(int n) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((state >> 33) % static_cast<unsigned long long>(n));
+  }
+};
+
+eng::AudioClipPtr MakeMusicSection(int section) {
+  // Four bars of two seconds over one of four progressions: a soft bass a bar, an arpeggio in
+  // eighths in one of four patterns, and a melody of quarter notes drawn from the chord, so no
+  // stretch of the music comes back sample for sample while a player listens.
   struct Chord {
     double bass;
     double tones[4];
-  } chords[] = {{130.81, {261.63, 329.63, 392.00, 523.25}},
-                {110.00, {220.00, 261.63, 329.63, 440.00}},
-                {87.31, {174.61, 220.00, 261.63, 349.23}},
-                {98.00, {196.00, 246.94, 293.66, 392.00}}};
-  const int pattern[8] = {0, 1, 2, 3, 2, 1, 2, 1};
+  };
+  static const Chord kC{130.81, {261.63, 329.63, 392.00, 523.25}}, kAm{110.00, {220.00, 261.63, 329.63, 440.00}},
+      kF{87.31, {174.61, 220.00, 261.63, 349.23}}, kG{98.00, {196.00, 246.94, 293.66, 392.00}},
+      kEm{82.41, {164.81, 196.00, 246.94, 329.63}};
+  static const Chord* const kProgressions[4][4] = {
+      {&kC, &kAm, &kF, &kG}, {&kAm, &kF, &kC, &kG}, {&kC, &kEm, &kF, &kG}, {&kF, &kG, &kEm, &kAm}};
+  static const int kPatterns[4][8] = {
+      {0, 1, 2, 3, 2, 1, 2, 1}, {0, 2, 1, 3, 0, 2, 1, 2}, {3, 2, 1, 0, 1, 2, 3, 2}, {0, 1, 3, 1, 2, 1, 3, 2}};
+  Draws draw(static_cast<unsigned long long>(section) + 1);
+  const auto& progression = kProgressions[section == 0 ? 0 : draw.Below(4)];
+  const int* pattern = kPatterns[section == 0 ? 0 : draw.Below(4)];
   std::vector<float> s(Samples(8.0), 0.f);
   for (int bar = 0; bar < 4; ++bar) {
-    const Chord& c = chords[bar];
-    Note(s, bar * 2.0, 2.0, c.bass, c.bass, 0.15, 1.2, 0.3, 0.03);
-    for (int step = 0; step < 8; ++step)
-      Note(s, bar * 2.0 + step * 0.25, 0.25, c.tones[pattern[step]], c.tones[pattern[step]], 0.11, 0.16, 0.15, 0.01);
+    const Chord& c = *progression[bar];
+    // The bass an octave up from the chord's root sits above 200 Hz with most of its energy.
+    Note(s, bar * 2.0, 2.0, c.bass * 2, c.bass * 2, 0.08, 0.9, 0.3, 0.03);
+    for (int step = 0; step < 8; ++step) {
+      const double hz = c.tones[pattern[step]];
+      Note(s, bar * 2.0 + step * 0.25, 0.25, hz, hz, 0.15, 0.16, 0.15, 0.01);
+    }
+    for (int beat = 0; beat < 4; ++beat) {
+      const int pick = draw.Below(5);  // four chord tones an octave up, or a rest
+      if (pick == 4) continue;
+      const double hz = c.tones[pick] * 2;
+      Note(s, bar * 2.0 + beat * 0.5, 0.5, hz, hz, 0.07, 0.25, 0.1, 0.02);
+    }
   }
-  s.resize(Samples(8.0));  // every note ends inside the loop: the seam is silent on both sides
+  s.resize(Samples(8.0));  // every note ends inside the section: the seams are silent on both sides
   return Make(GameSounds::MusicName, std::move(s));
 }
 
@@ -102,7 +131,10 @@ const eng::AudioClipPtr& GameSounds::Launch() {
 const eng::AudioClipPtr& GameSounds::Landing() {
   static const eng::AudioClipPtr clip = [] {
     std::vector<float> s;
-    Note(s, 0, 0.14, 170, 70, 0.7, 0.06, 0.4, 0.002);
+    // A wooden knock rather than a low thud: its body sits between 200 and 800 Hz, where phone
+    // and laptop speakers play it, with a little weight below.
+    Note(s, 0, 0.12, 420, 230, 0.2, 0.04, 0.5, 0.002);
+    Note(s, 0, 0.12, 150, 90, 0.09, 0.05, 0.2, 0.004);
     return Make(LandingName, std::move(s));
   }();
   return clip;
@@ -124,7 +156,7 @@ const eng::AudioClipPtr& GameSounds::Lost() {
     std::vector<float> s;
     const double notes[] = {392.0, 329.63, 261.63};
     for (int i = 0; i < 3; ++i)
-      Note(s, i * 0.17, i == 2 ? 0.5 : 0.17, notes[i], i == 2 ? notes[i] * 0.94 : notes[i], 0.4, 0.2, -1);
+      Note(s, i * 0.17, i == 2 ? 0.5 : 0.17, notes[i], i == 2 ? notes[i] * 0.94 : notes[i], 0.5, 0.2, -1);
     return Make(LostName, std::move(s));
   }();
   return clip;
@@ -141,11 +173,15 @@ const eng::AudioClipPtr& GameSounds::Purchase() {
 }
 
 const eng::AudioClipPtr& GameSounds::Music() {
-  static const eng::AudioClipPtr clip = MakeMusic();
+  static const eng::AudioClipPtr clip = MakeMusicSection(0);
   return clip;
 }
 
+eng::AudioClipPtr GameSounds::MusicSection(int section) { return section <= 0 ? Music() : MakeMusicSection(section); }
+
 void RunSounds::Awake() {
+  flight_ = gameObject().AddComponent<eng::AudioSource>();
+  flight_->SetPlayOnAwake(false);
   Orvane::GameStateManager::OnGameStateChange.Add(this, &RunSounds::OnState);
   Orvane::GameCurrencyManager::OnGameCurrencyChange.Add(this, &RunSounds::OnCurrency);
 }
@@ -155,12 +191,19 @@ void RunSounds::OnDestroy() {
   Orvane::GameCurrencyManager::OnGameCurrencyChange.Remove(this, &RunSounds::OnCurrency);
 }
 
+void RunSounds::PlayFlight(const eng::AudioClipPtr& clip, float volume) {
+  // The flight's own source, so a lost run can cut it short; the mute switch holds as for every
+  // effect.
+  if (eng::AudioSource* source = flight_.get(); source && !AudioManager::IsMuted()) source->PlayOneShot(clip, volume);
+}
+
 void RunSounds::Update() {
-  // A launched slice is heard again when it comes to rest in a slot or merges away.
+  // A launched slice is heard again when it comes to rest in a slot or merges away; the one that
+  // ends the run is heard as the loss alone.
   if (inFlight_) {
     Slice* s = flying_.get();
     if (!s || !s->isMoving) {
-      AudioManager::PlaySfx(GameSounds::Landing(), 0.8f);
+      if (Orvane::GameStateManager::CurrentState() != GameState::LevelFailed) PlayFlight(GameSounds::Landing(), 0.8f);
       inFlight_ = false;
       flying_.reset();
     }
@@ -169,13 +212,18 @@ void RunSounds::Update() {
   if (!inFlight_ && waiting && waiting->isMoving) {
     flying_ = waiting;
     inFlight_ = true;
-    AudioManager::PlaySfx(GameSounds::Launch(), 0.7f);
+    PlayFlight(GameSounds::Launch(), 0.7f);
   }
 }
 
 void RunSounds::OnState(GameState state) {
   if (state == GameState::NewMatch) AudioManager::PlaySfx(GameSounds::NewMerge(), 0.9f);
-  else if (state == GameState::LevelFailed) AudioManager::PlaySfx(GameSounds::Lost(), 0.9f);
+  else if (state == GameState::LevelFailed) {
+    // The falling notes stand alone: the launch still sounding is cut (the mixer fades it over
+    // one block), the landing into the full ring is not played.
+    if (eng::AudioSource* source = flight_.get()) source->Stop();
+    AudioManager::PlaySfx(GameSounds::Lost(), 0.9f);
+  }
 }
 
 void RunSounds::OnCurrency(float, float delta) {
@@ -190,10 +238,55 @@ eng::Routine MusicPlayer::Begin() {
   co_await eng::WaitFrames{1};
   auto* audio = AudioManager::Behaviour();
   if (!audio) co_return;
-  const eng::AudioClipPtr& music = GameSounds::Music();
-  if (auto* active = audio->MusicAudioSource(audio->ActiveMusicSourceIndex()); active && active->clip() == music)
+  if (auto* active = audio->MusicAudioSource(audio->ActiveMusicSourceIndex());
+      active && active->clip() && active->clip()->name() == GameSounds::MusicName) {
+    playing_ = active->clip();  // a reloaded scene keeps the music going where it is
+    section_ = Section(playing_);
     co_return;
-  AudioManager::PlayMusic(music, fadeDuration);
+  }
+  Play(0, fadeDuration);
+}
+
+int MusicPlayer::Section(const eng::AudioClipPtr& clip) {
+  for (const auto& [n, c] : Sections())
+    if (c == clip) return n;
+  return 0;
+}
+
+std::vector<std::pair<int, eng::AudioClipPtr>>& MusicPlayer::Sections() {
+  // The section playing and the next, made ahead; shared by the scenes a run reloads, reset
+  // with the framework.
+  struct State {
+    std::vector<std::pair<int, eng::AudioClipPtr>> sections;
+  };
+  return Orvane::OrvaneContext::StateOf<State>().sections;
+}
+
+void MusicPlayer::Play(int section, float fade) {
+  auto& made = Sections();
+  std::erase_if(made, [&](const auto& s) { return s.first < section; });
+  for (int n : {section, section + 1})
+    if (std::none_of(made.begin(), made.end(), [n](const auto& s) { return s.first == n; }))
+      made.emplace_back(n, GameSounds::MusicSection(n));
+  section_ = section;
+  playing_ = std::find_if(made.begin(), made.end(), [section](const auto& s) { return s.first == section; })->second;
+  AudioManager::PlayMusic(playing_, fade);
+}
+
+void MusicPlayer::Update() {
+  // The next section takes over as the one playing ends (its last notes have died away), so the
+  // music goes on without a seam and without coming back to where it was.
+  auto* audio = AudioManager::Behaviour();
+  if (!audio || !playing_) return;
+  eng::AudioSource* active = audio->MusicAudioSource(audio->ActiveMusicSourceIndex());
+  if (!active || active->clip() != playing_) return;
+  const float time = active->time(), left = playing_->length() - time;
+  const bool wrapped = time + 1 < lastTime_;  // a long frame went past the end
+  lastTime_ = time;
+  if (active->isPlaying() && (wrapped || left <= 2 * engine().time().unscaledDeltaTime)) {
+    lastTime_ = 0;
+    Play(section_ + 1, 0);
+  }
 }
 
 }  // namespace ringmerge

@@ -5,13 +5,17 @@
 
 namespace ringmerge {
 
-void StatsPanel::Start() {
-  if (open) open->onClick.Add(this, &StatsPanel::Open);
-  if (close) close->onClick.Add(this, &StatsPanel::Close);
+void StatsPanel::Awake() {
+  // Hidden from the moment the scene is built, as the shop (MainMenu::Awake).
   if (panel) {
     hiddenPosition = {panel->size().x, 0};
     panel->SetAnchoredPosition(hiddenPosition);
   }
+}
+
+void StatsPanel::Start() {
+  if (open) open->onClick.Add(this, &StatsPanel::Open);
+  if (close) close->onClick.Add(this, &StatsPanel::Close);
   Refresh();
 }
 

@@ -131,6 +131,9 @@ class Session {
   virtual bool VSync() = 0;
   virtual int TargetFrameRate() = 0;  // 0: none named
   virtual float FramesPerSecond() = 0;
+  // True while one of the framework's screen transitions runs: the start-up fade covers the
+  // scene until it is done.
+  virtual bool FadeRunning() = 0;
 
   virtual Overlays& overlays() = 0;  // after Boot
 

@@ -74,6 +74,7 @@ struct SimulatedMediationSettings {
 // screen for adDuration of unscaled time and then closes, unless SetCloseByPlayer(true) makes
 // it wait for CloseAdOnScreen(). A rewarded ad grants its reward when it was on screen for its
 // whole duration. One full-screen ad at a time: a show while one is on screen fails to display.
+// While a full-screen ad is on screen the game's music is paused, and resumed when it closes.
 class SimulatedAdMediation : public IAdMediationService {
  public:
   static constexpr const char* SettingsPath = "Advertising System/Simulated Mediation";
@@ -136,6 +137,8 @@ class SimulatedAdMediation : public IAdMediationService {
   void Show(AdFormat f, const std::string& adUnitId);
   void Present(AdFormat f, const std::string& adUnitId);
   void Close(unsigned long long showId, bool watchedToEnd);
+  void TakeAudio();              // pauses the music playing, if any
+  void GiveAudioBack();          // resumes what TakeAudio paused
   static bool Draw(float rate);  // true with probability rate
 
   std::shared_ptr<bool> life_ = std::make_shared<bool>(true);  // pending call-backs check it
@@ -151,6 +154,7 @@ class SimulatedAdMediation : public IAdMediationService {
   std::string onScreenUnit_;
   double onScreenSince_ = 0;
   unsigned long long showId_ = 0;
+  bool musicHeld_ = false;  // the music was paused by the ad on screen
   int debuggerOpenings_ = 0;
   bool bannerCreated_ = false;
   bool bannerShown_ = false;

@@ -17,10 +17,10 @@ class UIManager : public eng::Component {
   // True while the pointer is over an interface element that receives ray casts.
   static bool IsPointerOverUIObject();
 
-  const std::map<GameState, UIScreen*>& screens() const { return screens_; }
+  const std::map<GameState, eng::Ref<UIScreen>>& screens() const { return screens_; }
 
  private:
-  std::map<GameState, UIScreen*> screens_;
+  std::map<GameState, eng::Ref<UIScreen>> screens_;
   bool subscribed_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Utilities/Constants/OrvaneSaveKeys.h"
 #include "framework/Utilities/Saturating.h"
+#include "framework/Utilities/Text/NumberText.h"
 
 namespace Orvane {
 namespace {
@@ -60,6 +61,15 @@ bool UpgradeSettings::Read(eng::AssetReader& r, UpgradeSettings& s) {
   auto price = std::make_shared<UpgradePriceSettings>();
   if (!UpgradePriceSettings::Read(child, *price) || !child.ok())
     return r.Fail("priceSettings", "is not valid price settings");
+  // The prices paid are those of levels 0 to maxLevel - 2 (the last level is the cap). A price's
+  // terms only rise or only fall, so its ends bound them; without a cap the base and growth do.
+  if (s.maxLevel >= 2) {
+    const float last = price->PriceProgression()->Evaluate(s.maxLevel - 2);
+    if (!(last >= 0 && last <= kMaxPriceTerm))
+      return r.Fail("priceSettings", "gives the price " + NumberText::General(last) + " at level " +
+                                         std::to_string(s.maxLevel - 2) + ", outside 0 to " +
+                                         std::to_string(static_cast<long long>(kMaxPriceTerm)));
+  }
   s.priceSettings = std::move(price);
   return true;
 }

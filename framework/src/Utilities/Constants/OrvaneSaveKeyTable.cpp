@@ -57,8 +57,18 @@ const std::vector<SaveKeyRule>& SaveKeyTable::Rules() {
       Free("Slice", KvType::IntArray),  // its length and values are checked by the slot saver
       Ranged("LastMergeTime", KvType::Float, 0, kFloatMax),
       Ranged("GamePlayTime", KvType::Float, 0, kFloatMax),
+      Ranged("RunCoins", KvType::Float, 0, kFloatMax),
+      Ranged("WaitingSlice", KvType::Int, 0, 6),  // 0: none kept; else as a newly drawn slice
+      Free("HintShown", KvType::Bool),
       Free("0", KvType::Bool),
       Free("a colour pack's name", KvType::Bool, M::PackName),
+      // The player's lifetime statistics (StatsManager): counts, the highest value's exponent (as a
+      // slice's value), and the play time in seconds up to the ceiling the panel shows.
+      Ranged("StatsRunsStarted", KvType::Int, 0, kIntMax),
+      Ranged("StatsRunsLost", KvType::Int, 0, kIntMax),
+      Ranged("StatsHighestValue", KvType::Int, 0, 30),
+      Ranged("StatsMerges", KvType::Int, 0, kIntMax),
+      Ranged("StatsTimePlayed", KvType::Double, 0, 1e15),
   };
   return rules;
 }

@@ -13,15 +13,14 @@ std::string GeometricProgression::ProgressString() const {
 
 namespace {
 template <class P>
-std::shared_ptr<BaseProgression> ReadAs(eng::AssetReader& r, bool nonNegative) {
+std::shared_ptr<BaseProgression> ReadAs(eng::AssetReader& r, bool price) {
   auto p = std::make_shared<P>();
-  if (!P::Read(r, *p, nonNegative) || !r.ok()) return nullptr;
+  if (!P::Read(r, *p, price) || !r.ok()) return nullptr;
   return p;
 }
 }  // namespace
 
-std::shared_ptr<BaseProgression> BaseProgression::ReadInline(eng::AssetReader& parent, const char* field,
-                                                             bool nonNegative) {
+std::shared_ptr<BaseProgression> BaseProgression::ReadInline(eng::AssetReader& parent, const char* field, bool price) {
   if (!parent.Has(field) || !parent.json().at(field).is_object()) {
     parent.Fail(field, "is missing or not a progression");
     return nullptr;
@@ -31,8 +30,8 @@ std::shared_ptr<BaseProgression> BaseProgression::ReadInline(eng::AssetReader& p
   const std::string type =
       j.contains("type") && j.at("type").is_string() ? j.at("type").get<std::string>() : std::string();
   std::shared_ptr<BaseProgression> p;
-  if (type == ArithmeticProgression::kTypeName) p = ReadAs<ArithmeticProgression>(r, nonNegative);
-  else if (type == GeometricProgression::kTypeName) p = ReadAs<GeometricProgression>(r, nonNegative);
+  if (type == ArithmeticProgression::kTypeName) p = ReadAs<ArithmeticProgression>(r, price);
+  else if (type == GeometricProgression::kTypeName) p = ReadAs<GeometricProgression>(r, price);
   else r.Fail("type", "names no progression (ArithmeticProgression or GeometricProgression)");
   if (!p) parent.Fail(field, "is not a valid progression");
   return p;

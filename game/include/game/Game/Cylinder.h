@@ -2,14 +2,16 @@
 // falls into it, and caps the values of new slices.
 #pragma once
 #include "engine/lifetime.h"
+#include "framework/OrvaneContext.h"
 #include "game/Game/UpgradableObject.h"
 
 namespace ringmerge {
 
 class Cylinder : public UpgradableObject {
  public:
-  static inline eng::Ref<Cylinder> cylinder;  // the loaded scene's cylinder
-  static inline float time = 0;               // seconds of play since the cylinder last rose
+  // Both put back with the framework's teardown, never at a scene reload.
+  static inline Orvane::ContextValue<eng::Ref<Cylinder>> cylinder;  // the loaded scene's cylinder
+  static inline Orvane::ContextValue<float> time{0.f};              // seconds of play since the cylinder last rose
 
   // The value exponent of the scene's cylinder (1, logged, when there is none).
   static int cylinderValue();

@@ -40,6 +40,7 @@ class Slice : public UpgradableObject {
   void PutOnPosition();
   void OnLevelFailed();
   void SetForcedValue(int val);
+  void Redraw(int v);  // a new slice takes v instead of its draw: label, colour and trail at once
   void ShowPopUp(bool obj);
   void UpdateShape(int idx);
 
@@ -51,7 +52,9 @@ class Slice : public UpgradableObject {
   // Only moving slices need their body: a landed slice is struck by moving ones, whose bodies
   // report the contact to both sides, and landed neighbours never need to hear of each other.
   void SetBodyActive(bool active);
+  void ColorTrail();
   eng::Tween popIn_;
+  eng::Tween labelPopIn_;
 };
 
 // Destroys its object once the particle effect on it has finished (detached merge bursts).

@@ -5,16 +5,16 @@
 
 #include "engine/component.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
+#include "game/Notices/Notices.h"
 
 namespace ringmerge {
 
 class SliceHolder;
 
-class SliceStateSaver : public eng::Component {
+class SliceStateSaver : public eng::Component, public notices::SliceStateSaver {  // newGame
  public:
-  std::vector<SliceHolder*> sliceHolders;  // every slot once: the save list
-  static inline bool newGame = true;       // no run in progress was found at the last load
-  std::vector<int> sliceHolderValuses;     // the slot values as loaded, rewritten at each save
+  std::vector<eng::Ref<SliceHolder>> sliceHolders;  // every slot once: the save list
+  std::vector<int> sliceHolderValuses;              // the slot values as loaded, rewritten at each save
 
   void Start() override;
   void OnDestroy() override;

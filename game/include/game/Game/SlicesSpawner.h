@@ -9,6 +9,7 @@
 #include "engine/prefab.h"
 #include "framework/OrvaneContext.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
+#include "game/Notices/Notices.h"
 
 namespace ringmerge {
 
@@ -16,13 +17,8 @@ class Slice;
 class RingsHolder;
 class SliceHolder;
 
-class SlicesSpawner : public eng::Component {
+class SlicesSpawner : public eng::Component, public notices::SlicesSpawner {  // the board notices
  public:
-  // --- board notices (process-wide; each raised only when it has handlers) ---
-  static inline Orvane::ContextNotice<bool> OnInstantiateSlice;  // the next slice, and every slice's popup check
-  static inline Orvane::ContextNotice<> OnRecalculateSlices;     // the board changed: run a merge pass
-  static inline Orvane::ContextNotice<Slice*> OnDestroySlices;   // a merged slice is about to be destroyed
-
   const eng::Prefab* sliceTemplate = nullptr;  // what a new slice is made from
   eng::Ref<RingsHolder> ringsHolder;
   float time = 0;      // seconds of Game during the current run
@@ -51,6 +47,7 @@ class SlicesSpawner : public eng::Component {
   eng::Routine Update1();
   std::vector<eng::Ref<Slice>> slices_;
   eng::Ref<Slice> currentSlice_;
+  int keptSlice_ = 0;  // the resumed run's waiting slice, not yet drawn again (0: none)
   eng::RoutineHandle update1_;
 };
 

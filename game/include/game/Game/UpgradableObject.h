@@ -4,6 +4,7 @@
 
 #include "engine/component.h"
 #include "engine/render.h"
+#include "engine/tween.h"
 #include "game/Game/IMergeable.h"
 
 namespace ringmerge {
@@ -32,6 +33,10 @@ class UpgradableObject : public eng::Component, public IMergeable {
   // 2^v as a 32-bit int (saturating); "16k" style above 10000.
   static int Pow2(int v);
   static std::string Label(int v);
+
+ private:
+  void Paint(bool immediately);  // the piece's colour and its number's, at once or over 0.5 s
+  eng::Tween labelTween_;
 };
 
 }  // namespace ringmerge

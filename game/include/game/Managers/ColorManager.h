@@ -20,7 +20,8 @@ class ColorManager {
   static const Colors& PackOrDefault(int index);
   // The colour of value exponent v in the selected pack.
   static eng::Color PieceColor(int v);
-  static int SelectedPack();  // "ColorPack", clamped to the list
+  static eng::Color LabelColor(int v);  // the colour of the number drawn on it
+  static int SelectedPack();            // "ColorPack", clamped to the list
 
  private:
   struct State {

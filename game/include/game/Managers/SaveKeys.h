@@ -11,4 +11,7 @@ inline constexpr const char* Score = "Score";                  // int, default 0
 inline constexpr const char* Slice = "Slice";                  // int array, one entry per slot (-1 empty)
 inline constexpr const char* LastMergeTime = "LastMergeTime";  // float seconds, default 0
 inline constexpr const char* GamePlayTime = "GamePlayTime";    // float seconds, default 0
+inline constexpr const char* RunCoins = "RunCoins";            // float, paid out by the popups of the run in progress
+inline constexpr const char* WaitingSlice = "WaitingSlice";    // int 1..6, the run's waiting slice; 0 none
+inline constexpr const char* HintShown = "HintShown";          // bool, the first-run hint has been shown
 }  // namespace ringmerge::SaveKeys

@@ -10,6 +10,7 @@
 #include "framework/OrvaneContext.h"
 #include "framework/UI/TransitionGate.h"
 #include "framework/UI/UIScreen.h"
+#include "game/Notices/Notices.h"
 
 namespace ringmerge {
 
@@ -24,11 +25,9 @@ struct ButtonSettings {
   std::string DisplayName;  // shown on the button; empty: Name
 };
 
-class ButtonElement : public eng::Component {
+// Raises OnClickAction whenever the player chooses or buys a colour pack.
+class ButtonElement : public eng::Component, public notices::ButtonElement {
  public:
-  // Raised whenever the player chooses or buys a colour pack (process-wide).
-  static inline Orvane::ContextNotice<> OnClickAction;
-
   eng::Ref<eng::Text> name;
   eng::Ref<eng::Text> index;
   eng::Ref<eng::Text> priceText;
@@ -57,6 +56,8 @@ class ButtonElement : public eng::Component {
 
  private:
   Orvane::TransitionGate unfold_;  // a purchase's fold and unfold
+  eng::Tween blockFade_;           // the cover's running fade
+  void ClearBlock();               // owned: the cover goes at once
 };
 
 class ButtonsHolder : public eng::Component {

@@ -3,13 +3,12 @@
 #pragma once
 #include "engine/component.h"
 #include "engine/ui.h"
+#include "game/Notices/Notices.h"
 
 namespace ringmerge {
 
-class CurrencyAnimation : public eng::Component {
+class CurrencyAnimation : public eng::Component, public notices::CurrencyAnimation {  // lastShownValue
  public:
-  static inline float lastShownValue = 0;  // process-wide
-
   eng::Ref<eng::Text> text;
 
   void Awake() override;

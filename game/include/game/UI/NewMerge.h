@@ -2,22 +2,28 @@
 // to play when its button is pressed (through an interstitial for 512 and up).
 #pragma once
 #include "engine/render.h"
+#include "engine/tween.h"
 #include "engine/ui.h"
 #include "framework/UI/TransitionGate.h"
 #include "framework/UI/UIScreen.h"
+#include "game/Notices/Notices.h"
 
 namespace ringmerge {
 
-class NewMerge : public Orvane::UIScreen {
+class NewMerge : public Orvane::UIScreen, public notices::NewMerge {  // value: the piece celebrated
  public:
-  static inline int value = 0;  // value exponent of the piece celebrated; written before NewMatch
-
   eng::Ref<eng::MeshRenderer> bg;  // the dimming plane; its material alpha is animated
   eng::Ref<eng::Text> NewMatch;    // the title
   eng::Ref<eng::Transform> popUp;  // the popup body
   eng::Ref<eng::Text> NewMatchAmount;
-  eng::Ref<eng::Text> amount;  // the currency paid out
+  eng::Ref<eng::Image> valueSlice;  // the celebrated value's slice, in its colour, behind its number
+  eng::Ref<eng::Text> amount;       // the currency paid out
   eng::Ref<eng::Button> next;
+
+  // Presses of next count from this long after it has reached its full size: a storm of taps
+  // that opened the popup does not close it at once.
+  static constexpr float kPressDelay = 0.25f;
+  bool TakesPresses() const { return takesPresses_; }
 
   void Awake() override;
   void Next();
@@ -30,6 +36,8 @@ class NewMerge : public Orvane::UIScreen {
  private:
   void AfterNextShrunk();
   Orvane::TransitionGate closing_;  // from the press of next to the end of the closing sequence
+  eng::Sequence opening_;
+  bool takesPresses_ = false;
 };
 
 // Plays its particles whenever the state becomes NewMatch.

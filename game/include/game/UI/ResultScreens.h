@@ -9,13 +9,25 @@ namespace ringmerge {
 
 class LevelFailed : public Orvane::UIScreen {
  public:
+  // How long the board that lost stays in view, its fatal slice and column marked, before the
+  // screen shows.
+  static constexpr float kBeat = 0.5f;
+
   eng::Ref<eng::Text> lose;
   eng::Ref<eng::Text> tryAgain;
   eng::Ref<eng::Button> retry;
   eng::Ref<eng::Image> back;
+  // The run's figures, taken at the hit (before the score is reset).
+  eng::Ref<eng::Transform> figures;  // the group that pops in with the title
+  eng::Ref<eng::Text> score;
+  eng::Ref<eng::Text> best;
+  eng::Ref<eng::Text> newBest;  // shown only when the run beat the stored best
+  eng::Ref<eng::Text> coins;    // paid out by the popups of this run
+  eng::Ref<eng::Button> home;   // back to the menu, without the interstitial
 
   void Awake() override;
   void RestartLevel();
+  void GoHome();
 
  protected:
   void ResetAll() override;

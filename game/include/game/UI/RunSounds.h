@@ -6,11 +6,15 @@
 //   new merge  a bright four-note arpeggio when the new-merge popup opens
 //   lost       three falling notes when a run is lost
 //   purchase   a two-note chime when the shop spends the balance
-//   music      an 8 s loop of soft arpeggiated chords, quiet in the clip itself
+//   music      soft arpeggiated chords in sections of 8 s, each drawn anew (progression,
+//              pattern, melody), played one after another
 //
 // Effects go through AudioManager::PlaySfx and the music through AudioManager::PlayMusic, so the
 // mute switch silences both.
 #pragma once
+#include <utility>
+#include <vector>
+
 #include "engine/audio.h"
 #include "engine/component.h"
 #include "engine/lifetime.h"
@@ -36,7 +40,9 @@ class GameSounds {
   static const eng::AudioClipPtr& NewMerge();
   static const eng::AudioClipPtr& Lost();
   static const eng::AudioClipPtr& Purchase();
-  static const eng::AudioClipPtr& Music();  // loops without a seam
+  static const eng::AudioClipPtr& Music();  // the first section; loops without a seam
+  // Section n of the music (0 is Music()): the same n always gives the same samples.
+  static eng::AudioClipPtr MusicSection(int section);
 };
 
 // Plays the moments of a run: the launch and landing of the spawner's slices, the new-merge
@@ -52,20 +58,29 @@ class RunSounds : public eng::Component {
  private:
   void OnState(Orvane::GameState state);
   void OnCurrency(float amount, float delta);
-  eng::Ref<Slice> flying_;  // the launched slice until it comes to rest
+  void PlayFlight(const eng::AudioClipPtr& clip, float volume);
+  eng::Ref<eng::AudioSource> flight_;  // the launch and the landing
+  eng::Ref<Slice> flying_;             // the launched slice until it comes to rest
   bool inFlight_ = false;
 };
 
-// Starts the music loop one frame after the scene's first, unless it is playing already (a
-// reloaded scene keeps it going).
+// Starts the music one frame after the scene's first, unless it is playing already (a reloaded
+// scene keeps it going), and hands over to the next section as each one ends.
 class MusicPlayer : public eng::Component {
  public:
   float fadeDuration = 1;  // seconds of the cross-fade in
 
   void Start() override;
+  void Update() override;
 
  private:
   eng::Routine Begin();
+  void Play(int section, float fade);
+  static int Section(const eng::AudioClipPtr& clip);
+  static std::vector<std::pair<int, eng::AudioClipPtr>>& Sections();
+  eng::AudioClipPtr playing_;
+  int section_ = 0;
+  float lastTime_ = 0;  // where the section playing was at the last frame
 };
 
 }  // namespace ringmerge

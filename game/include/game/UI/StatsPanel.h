@@ -22,6 +22,7 @@ class StatsPanel : public eng::Component {
   eng::Text* packsOwned = nullptr;
   eng::Vec2 hiddenPosition;  // one panel width to the right, set at the first frame
 
+  void Awake() override;
   void Start() override;
   void Open();
   void Close();

@@ -6,7 +6,9 @@
 
 namespace ringmerge {
 
-void RotationCylinder::Awake() { sliceHolders = gameObject().GetComponentsInChildren<SliceHolder>(false); }
+void RotationCylinder::Awake() {
+  for (SliceHolder* h : gameObject().GetComponentsInChildren<SliceHolder>(false)) sliceHolders.push_back(h);
+}
 
 void RotationCylinder::LateUpdate() {
   const float dt = eng::Time::deltaTime();

@@ -13,10 +13,11 @@ class ArithmeticProgression : public SimpleProgression {
 
   float Evaluate(int termIndex) const override { return BaseValue() + difference * static_cast<float>(termIndex); }
   std::string ProgressString() const override;  // the difference in default number text (5, 0.5)
-  // nonNegative: no term is below 0 (a price).
-  static bool Read(eng::AssetReader& r, ArithmeticProgression& p, bool nonNegative = false) {
-    const float least = nonNegative ? 0.f : -FLT_MAX;
-    return r.Field("baseValue", p.baseValue, least, FLT_MAX) && r.Field("difference", p.difference, least, FLT_MAX);
+  // price: the base and the difference lie in [0, 2^31), so no term falls below 0; a value
+  // progression may fall.
+  static bool Read(eng::AssetReader& r, ArithmeticProgression& p, bool price = false) {
+    const float least = price ? 0.f : -FLT_MAX, most = price ? kMaxPriceTerm : FLT_MAX;
+    return r.Field("baseValue", p.baseValue, least, most) && r.Field("difference", p.difference, least, most);
   }
 };
 

@@ -15,9 +15,12 @@ class BaseProgression {
 
   // A progression written inline in another asset: {"type":"ArithmeticProgression",...} or
   // {"type":"GeometricProgression",...}. Null (with an error line naming the field) otherwise.
-  // nonNegative: every term must be 0 or more (prices), so the numbers that make one are too.
-  static std::shared_ptr<BaseProgression> ReadInline(eng::AssetReader& parent, const char* field,
-                                                     bool nonNegative = false);
+  // price: a price's progression, whose numbers lie in [0, 2^31) (a ratio above 0), so that its
+  // terms do not fall below 0.
+  static std::shared_ptr<BaseProgression> ReadInline(eng::AssetReader& parent, const char* field, bool price = false);
 };
+
+// Price terms lie below 2^31: the largest float under it.
+inline constexpr float kMaxPriceTerm = 2147483520.f;
 
 }  // namespace Orvane

@@ -14,10 +14,11 @@ class GeometricProgression : public SimpleProgression {
 
   float Evaluate(int termIndex) const override { return BaseValue() * std::pow(ratio, static_cast<float>(termIndex)); }
   std::string ProgressString() const override;  // (ratio - 1) x 100 with at most two decimals, then "%"
-  // nonNegative: no term is below 0 (a price).
-  static bool Read(eng::AssetReader& r, GeometricProgression& p, bool nonNegative = false) {
-    const float least = nonNegative ? 0.f : -FLT_MAX;
-    return r.Field("baseValue", p.baseValue, least, FLT_MAX) && r.Field("ratio", p.ratio, least, FLT_MAX);
+  // price: the base lies in [0, 2^31) and the ratio above 0, so no term falls below 0 or changes
+  // sign; a value progression may fall.
+  static bool Read(eng::AssetReader& r, GeometricProgression& p, bool price = false) {
+    return r.Field("baseValue", p.baseValue, price ? 0.f : -FLT_MAX, price ? kMaxPriceTerm : FLT_MAX) &&
+           r.Field("ratio", p.ratio, price ? FLT_MIN : -FLT_MAX, FLT_MAX);
   }
 };
 

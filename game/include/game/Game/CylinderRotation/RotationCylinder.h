@@ -16,13 +16,13 @@ class RotationCylinder : public eng::Component {
   float newValue = 0;   // target rate factor, signed (written by the rings holder)
   float rand = 0;       // current rate factor
 
-  const std::vector<SliceHolder*>& SliceHolders() const { return sliceHolders; }
+  const std::vector<eng::Ref<SliceHolder>>& SliceHolders() const { return sliceHolders; }
 
   void Awake() override;
   void LateUpdate() override;
 
  private:
-  std::vector<SliceHolder*> sliceHolders;
+  std::vector<eng::Ref<SliceHolder>> sliceHolders;
 };
 
 }  // namespace ringmerge
