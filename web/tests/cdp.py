@@ -78,7 +78,12 @@ class Page:
         loop = asyncio.get_event_loop()
         end = loop.time() + timeout
         while True:
-            value = await self.eval(expression)
+            try:
+                value = await self.eval(expression)
+            except RuntimeError as e:  # the page is between two documents (a navigation, a reload)
+                if "navigated or closed" not in str(e) and "context" not in str(e):
+                    raise
+                value = None
             if value:
                 return value
             if loop.time() > end:

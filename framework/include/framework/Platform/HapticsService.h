@@ -15,6 +15,11 @@ class IHapticsService {
   virtual void Vibrate() = 0;  // the engine's plain vibration
 };
 
+#ifdef __EMSCRIPTEN__
+// On a page, the pattern as the browser's vibration, where the device has one (none in Safari).
+void PageVibrate(HapticTypes type);
+#endif
+
 // Records every request.
 class SimulatedHaptics : public IHapticsService {
  public:
@@ -26,6 +31,9 @@ class SimulatedHaptics : public IHapticsService {
 
   void Haptic(HapticTypes type, bool defaultToRegularVibrate, bool allowRumble) override {
     played_.push_back({type, defaultToRegularVibrate, allowRumble});
+#ifdef __EMSCRIPTEN__
+    PageVibrate(type);
+#endif
   }
   void Vibrate() override { ++plainVibrations_; }
 
