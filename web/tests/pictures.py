@@ -27,19 +27,16 @@ async def pictures(browser, url, out_dir, orientation, width, height):
     base = os.path.join(out_dir, "web-%s")
     await shoot(page, base % "menu", orientation)
     await bt.touch_button(page, "Colors")
-    await page.wait_for("window.ringmerge.dump().state === 'Shop'", 10)
+    await page.wait_for("window.ringmerge.dump().buttons.includes('Back')", 10)  # the shop's panel
     await shoot(page, base % "shop", orientation)
-    await page.eval("true")
-    back = [n for n in (await bt.dump(page))["buttonRects"] if "Back" in n or "Close" in n]
-    if back:
-        await bt.touch_button(page, back[0])
-    await page.wait_for("window.ringmerge.dump().state === 'Menu'", 10)
+    await bt.touch_button(page, "Back")
+    await page.wait_for("window.ringmerge.dump().buttons.includes('Play')", 10)
     await bt.touch_button(page, "Play")
     await page.wait_for("window.ringmerge.dump().state === 'Game'", 10)
     popup = False
     board = await page.eval("[canvas.getBoundingClientRect().left + canvas.getBoundingClientRect().width / 2,"
                             " canvas.getBoundingClientRect().height * 0.65]")
-    for i in range(80):
+    for i in range(160):
         d = await bt.dump(page)
         if d["state"] == "NewMatch":
             await shoot(page, base % "popup", orientation)
