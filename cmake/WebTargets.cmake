@@ -7,6 +7,9 @@ set_property(SOURCE "${CMAKE_SOURCE_DIR}/app/src/paths.cpp" APPEND PROPERTY COMP
   "RINGMERGE_INSTALLED_MODULES=\".\"")
 set(_rm_web_common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall,UTF8ToString,callMain]")
+# A program under node: the real file system, the process's environment, its exit code.
+set(RINGMERGE_WEB_NODE_LINK ${_rm_web_common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+  "--pre-js=${CMAKE_SOURCE_DIR}/web/node/pre.js")
 if(RINGMERGE_WEB_TARGET STREQUAL "site")
   ringmerge_layer(ringmerge_desktop desktop)
   target_link_libraries(ringmerge_desktop PUBLIC ringmerge_session PkgConfig::SDL2_LINKED PNG::PNG)
@@ -21,7 +24,6 @@ if(RINGMERGE_WEB_TARGET STREQUAL "site")
     "--preload-file=${_rm_font}@${_rm_font}"  # where the window looks for it
     "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]")
 else()
-  target_link_options(ringmerge PRIVATE ${_rm_web_common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
-    "--pre-js=${CMAKE_SOURCE_DIR}/web/node/pre.js")
+  target_link_options(ringmerge PRIVATE ${RINGMERGE_WEB_NODE_LINK})
   set_property(TARGET ringmerge APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/node/pre.js")
 endif()

@@ -8,13 +8,18 @@
 # sources copied with Types: deb-src, lists and cache in the work folder): the system's apt sources
 # and lists are read, never written.
 set -euo pipefail
-work=${1:?usage: deps-build.sh WORK_DIR}
+work=${1:?usage: deps-build.sh WORK_DIR [libs|gtest]}
+set=${2:-libs}  # libs: the game's libraries; gtest: GoogleTest, for the test suites built for wasm
 jobs=${RINGMERGE_WEB_JOBS:-4}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # Debian's JS parser for emcc, whatever node is first on PATH
 
-packages=(box2d sqlite3 zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-mixer nlohmann-json3)
+case $set in
+  libs) packages=(box2d sqlite3 zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-mixer nlohmann-json3) ;;
+  gtest) packages=(googletest) ;;
+  *) echo "web: deps-build.sh: no set $set (libs or gtest)" >&2; exit 2 ;;
+esac
 
 # The private apt configuration.
 apt_dir=$work/apt
@@ -60,6 +65,7 @@ done
 emver=$(emcc --version 2>/dev/null | head -1 | grep -oE '[0-9]+\.[0-9]+\.[0-9]+' | head -1)
 [ -n "$emver" ] || { echo "web: emcc does not run (install emscripten)" >&2; exit 1; }
 keytext="emscripten=$emver recipe=2"
+[ "$set" = libs ] || keytext="set=$set $keytext"
 for p in "${packages[@]}"; do keytext+=" $p=${version[$p]}"; done
 key=$(printf '%s' "$keytext" | sha256sum | cut -c1-16)
 cache_root=${RINGMERGE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ringmerge-web}
@@ -99,6 +105,17 @@ emcmake_build() {  # source folder, build folder, cmake options...
 B=$work/build-$key  # a fresh build for each key: no setting of an earlier recipe lingers
 rm -rf "$B"
 mkdir -p "$B"
+
+if [ "$set" = gtest ]; then
+  d=$(fetch googletest)
+  emcmake_build "$d" "$B/googletest" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON \
+    -DCMAKE_CXX_FLAGS="$flags -fexceptions"
+  echo "$keytext" >"$P/KEY"
+  touch "$P/.done"
+  echo "web: GoogleTest built in $(($(date +%s) - t0)) s" >&2
+  echo "$prefix"
+  exit 0
+fi
 
 # nlohmann-json: headers only.
 d=$(fetch nlohmann-json3)
