@@ -302,7 +302,9 @@ void Session::HandleKey(const SDL_KeyboardEvent& k, bool down) {
       return;
     }
     if (key == SDLK_F12) {
+#ifndef __EMSCRIPTEN__  // on a page the browser's own screenshot serves; the file would go into the saved folder
       screenshotAsked_ = true;
+#endif
       return;
     }
     if (mode_ == Mode::Replay) {
@@ -311,6 +313,9 @@ void Session::HandleKey(const SDL_KeyboardEvent& k, bool down) {
       else if (key == SDLK_ESCAPE) closeRequested_ = true;
       return;
     }
+#ifdef __EMSCRIPTEN__
+    if (key == SDLK_F9) return;  // a page keeps no replays: its state folder is not kept
+#endif
     if (key == SDLK_F9 && game_->Recording()) {
       SaveReplay("saved", false);
       return;
