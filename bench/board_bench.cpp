@@ -42,7 +42,7 @@ struct FullBoard {
     app.Boot();
     for (int i = 0; i < 3; ++i) app.Frame(1.f / 60.f);
     Orvane::GameStateManager::SetCurrentState(Orvane::GameState::Game);
-    SlicesSpawner::OnInstantiateSlice.Raise(true);
+    SlicesSpawner::RaiseInstantiateSlice(true);
     for (int i = 0; i < 120; ++i) app.Frame(1.f / 60.f);  // rings up to speed
   }
   ~FullBoard() {

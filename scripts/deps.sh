@@ -118,7 +118,7 @@ wait_for_lock() {
   done
   [ $waited = 0 ] || say "the lock is free after ${waited}s"
 }
-apt() {  # apt ARGS...: apt-get as root, its output to the log
+as_root_apt() {  # as_root_apt ARGS...: apt-get as root, its output to the log
   wait_for_lock
   echo "+ apt-get $*" >>"$log"
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 "$@" >>"$log" 2>&1
@@ -127,7 +127,7 @@ failed() { say "$1 (the log: $log):"; tail -n 15 "$log" | sed 's/^/  /'; exit 1;
 
 say "the $name set lacks ${#missing[@]} packages: ${missing[*]}"
 say "updating the package lists (log: $log)"
-apt update -q || failed "apt-get update failed"
+as_root_apt update -q || failed "apt-get update failed"
 
 # What installing would do, before it is done: a removal stops it here.
 plan="$(apt-get -s "${options[@]}" install "${missing[@]}" 2>&1)" || {
@@ -148,7 +148,7 @@ bytes="$(apt-get --print-uris -qq "${options[@]}" install "${missing[@]}" 2>/dev
   awk '{ s += $3 } END { print s + 0 }')"
 size="$(awk -v b="$bytes" 'BEGIN { printf(b >= 1e6 ? "%.0f MB" : "%.0f kB", b >= 1e6 ? b / 1e6 : b / 1e3) }')"
 say "downloading $size and installing ${#new[@]} packages${upgraded:+ (and upgrading ${#upgraded[@]})}"
-apt install -y -q --no-remove "${options[@]}" "${missing[@]}" || failed "apt-get install failed"
+as_root_apt install -y -q --no-remove "${options[@]}" "${missing[@]}" || failed "apt-get install failed"
 say "installed ${#new[@]} packages${upgraded:+, upgraded ${upgraded[*]}}; to undo, as root:"
 echo "  apt-get remove ${new[*]}"
 echo "undo: apt-get remove ${new[*]}" >>"$log"

@@ -656,10 +656,22 @@ class Chaos {
         report_.taps += 2;
         commands = "tap\nframes " + std::to_string(Below(7)) + "\ntap\n";
         break;
-      case Action::Pause:
+      case Action::Pause: {
         SavedNow();
-        commands = "pause\nframes " + std::to_string(Below(3)) + "\nresume\n";
+        // Paused, the game gets no time and no input: frames, a tap and a press (of a button that
+        // could be pressed before) change nothing it shows until it resumes.
+        if (!Ask("pause\ndump\n")) return;
+        const json paused = last_;
+        Check(paused.value("paused", false), "a dump after pause does not say the game is paused");
+        const std::string press = buttons.empty() ? "" : "press " + PickButton(buttons) + "\n";
+        if (!Ask("frames " + std::to_string(Below(40)) + "\ntap\n" + press + "dump\n")) return;
+        for (const char* key : {"state", "screen", "slots", "slice", "score", "currency", "level", "labels", "stats"})
+          Check(last_[key] == paused[key], std::string("while paused, the game's ") + key + " went from " +
+                                               paused[key].dump() + " to " + last_[key].dump());
+        if (!report_.failure.empty()) return;
+        commands = "resume\n";
         break;
+      }
       case Action::Focus:
         SavedNow();
         commands = "focus-lost\nframes " + std::to_string(Below(31)) + "\nfocus-gained\n";

@@ -47,10 +47,12 @@ bool GameApp::Boot() {
     case eng::LockState::Busy:
       std::cerr << "ringmerge: " << kAlreadyRunning << ": " << eng::KvStore::DataDir() << "\n";
       bootFailure_ = kExitAlreadyRunning;
+      bootRefusal_ = {kAlreadyRunning, eng::KvStore::DataDir()};
       return false;
     case eng::LockState::Blocked:
       std::cerr << "ringmerge: " << why << "\n";
       bootFailure_ = kExitAlreadyRunning;
+      bootRefusal_ = {"ringmerge cannot lock this data folder", eng::KvStore::DataDir()};
       return false;
   }
   const std::string resources = FindResourceDir(options_.resourcesDir);
@@ -64,6 +66,7 @@ bool GameApp::Boot() {
   if (recorder_) recorder_->Begin(*this);
   engine_ = std::make_unique<eng::Engine>();
   Orvane::OrvaneContext::Current();  // this run's framework state, torn down with the engine
+  if (!options_.haptics) Orvane::Platform::SetHaptics(std::make_shared<Orvane::Platform::SimulatedHaptics>(false));
   // Every go-offline saver writes inside one transaction: one commit, all of it or none.
   engine_->SetGoOfflineScope([](const std::function<void()>& deliver) {
     eng::KvStore::Batch batch(eng::KvStore::Default(), "go-offline save");

@@ -146,9 +146,9 @@ nlohmann::json DumpGame(eng::Engine& engine) {
   j["currency"] = Orvane::GameCurrencyManager::CurrencyAmount();
   j["pending"] = CurrencyAnimation::lastShownValue.get();
   j["cylinder"] = Cylinder::cylinder ? Cylinder::cylinder->Value() : 0;
+  // The board as a leave now would save it (a falling slice in the slot it will land in).
   nlohmann::json slots = nlohmann::json::array();
-  if (auto* saver = engine.FindObjectOfType<SliceStateSaver>())
-    for (const auto& h : saver->sliceHolders) slots.push_back(h->HaveSlice() ? h->CurrentSlice()->Value() : -1);
+  if (auto* saver = engine.FindObjectOfType<SliceStateSaver>()) slots = saver->SlotValues();
   j["slots"] = slots;
   auto* spawner = engine.FindObjectOfType<SlicesSpawner>();
   Slice* waiting = spawner ? spawner->CurrentSlice() : nullptr;

@@ -260,19 +260,14 @@ bool SessionRecorder::Write(const std::string& path, const Mark& mark, std::ostr
 // Playing
 
 bool LoadReplay(const std::string& path, Replay& out, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << "ringmerge: cannot read the replay " << path << "\n";
-    return false;
-  }
   std::string text;
-  char buf[1 << 16];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxReplayBytes) {
+  switch (ReadInputFile(path, kMaxReplayBytes, text)) {
+    case InputRead::Ok: break;
+    case InputRead::Unreadable: err << "ringmerge: cannot read the replay " << path << "\n"; return false;
+    case InputRead::NotRegular: err << "ringmerge: the replay " << path << " is not a regular file\n"; return false;
+    case InputRead::TooLarge:
       err << "ringmerge: the replay " << path << " is larger than 1 GiB: refused\n";
       return false;
-    }
   }
   std::string error;
   if (!ParseReplay(text, out, error)) {

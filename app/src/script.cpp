@@ -79,30 +79,32 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
   return true;
 }
 
-bool LoadScript(const std::string& path, std::vector<ScriptLine>& out, std::ostream& err) {
-  // A directory, a device or a pipe is no script: /dev/zero would be read until memory ran out.
+InputRead ReadInputFile(const std::string& path, size_t maxBytes, std::string& text) {
+  // A directory, a device or a pipe is no input: /dev/zero would be read until memory ran out,
+  // a FIFO waited on for ever.
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) {
-    err << "ringmerge: cannot read the script " << path << "\n";
-    return false;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    err << "ringmerge: the script " << path << " is not a regular file\n";
-    return false;
-  }
+  if (ec || !std::filesystem::exists(status)) return InputRead::Unreadable;
+  if (!std::filesystem::is_regular_file(status)) return InputRead::NotRegular;
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << "ringmerge: cannot read the script " << path << "\n";
-    return false;
+  if (!in) return InputRead::Unreadable;
+  // Read past the cap, so a file that grew after the check is refused all the same.
+  text.clear();
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, static_cast<size_t>(in.gcount()));
+    if (text.size() > maxBytes) return InputRead::TooLarge;
   }
-  // Read one byte past the cap, so a file that grew after the check is refused all the same.
-  std::string text(kScriptMaxBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (text.size() > kScriptMaxBytes) {
-    err << "ringmerge: the script " << path << " is larger than 4 MiB\n";
-    return false;
+  return in.bad() ? InputRead::Unreadable : InputRead::Ok;
+}
+
+bool LoadScript(const std::string& path, std::vector<ScriptLine>& out, std::ostream& err) {
+  std::string text;
+  switch (ReadInputFile(path, kScriptMaxBytes, text)) {
+    case InputRead::Ok: break;
+    case InputRead::Unreadable: err << "ringmerge: cannot read the script " << path << "\n"; return false;
+    case InputRead::NotRegular: err << "ringmerge: the script " << path << " is not a regular file\n"; return false;
+    case InputRead::TooLarge: err << "ringmerge: the script " << path << " is larger than 4 MiB\n"; return false;
   }
   std::string error;
   if (!ParseScript(text, out, error)) {

@@ -90,6 +90,7 @@ class GameSession : public Session {
     if (kind() == Kind::Play && !o.seedGiven) o.seed = std::random_device{}();
     o.screenWidth = width;
     o.screenHeight = height;
+    o.haptics = false;  // a desktop computer does not vibrate
     app_ = std::make_unique<GameApp>(o);
     if (kind() == Kind::Play || !request().record.empty()) {
       recorder_ = std::make_unique<SessionRecorder>();
@@ -101,6 +102,7 @@ class GameSession : public Session {
     return true;
   }
   int bootFailure() const override { return app_ ? app_->bootFailure() : 1; }
+  Refusal bootRefusal() const override { return app_ ? app_->bootRefusal() : Refusal{}; }
   eng::Engine& engine() override { return app_->engine(); }
 
   void Frame(float dt) override { app_->Frame(dt); }

@@ -690,7 +690,7 @@ int Session::Run() {
   if (mode_ == Mode::Replay) return start == Start::kBootFailed ? 1 : ReplayLoop();
   switch (start) {
     case Start::kBootFailed:
-      if (game_->bootFailure() == app::kExitAlreadyRunning) ShowRefusal(app::kAlreadyRunning, eng::KvStore::DataDir());
+      if (const auto refusal = game_->bootRefusal(); !refusal.title.empty()) ShowRefusal(refusal.title, refusal.detail);
       return game_->bootFailure();
     case Start::kCommandFailed: return 2;
     case Start::kQuit: return 0;

@@ -96,25 +96,21 @@ void Phone(const Frame& f, Color ink, Color screen, Painter& p) {
     }
 }
 
-void Padlock(const Frame& f, Color ink, Painter& p) {
-  const float w = f.width, h = f.height, s = std::min(w, h);
-  const Vec2 c = f.At(w / 2, h / 2);
-  Frame body = Frame::FromRect({0, 0, 0, 0});
-  body.origin = f.At(w / 2 - s * 0.16f, h / 2 - s * 0.16f);
-  body.ex = f.ex;
-  body.ey = f.ey;
-  body.width = s * 0.32f;
-  body.height = s * 0.24f;
-  p.RoundedRect(body, s * 0.03f, ink);
-  std::vector<Vec2> arc;
-  const float r = s * 0.1f;
-  for (int i = 0; i <= 16; ++i) {
-    const float a = kPi * static_cast<float>(i) / 16.f;
-    arc.push_back(c + f.ex * (r * std::cos(a)) + f.ey * (s * 0.08f + r * std::sin(a)));
+// A loudspeaker with two sound waves.
+void Speaker(const Frame& f, Color ink, Painter& p) {
+  const float s = std::min(f.width, f.height);
+  const Vec2 c = f.At(f.width / 2, f.height / 2);
+  auto at = [&](float x, float y) { return c + f.ex * (s * x) + f.ey * (s * y); };
+  p.ConvexPolygon({at(-0.24f, -0.08f), at(-0.13f, -0.08f), at(-0.13f, 0.08f), at(-0.24f, 0.08f)}, ink);
+  p.ConvexPolygon({at(-0.13f, -0.08f), at(0.02f, -0.2f), at(0.02f, 0.2f), at(-0.13f, 0.08f)}, ink);
+  for (float r : {0.12f, 0.22f}) {
+    std::vector<Vec2> arc;
+    for (int i = -6; i <= 6; ++i) {
+      const float a = 0.8f * static_cast<float>(i) / 6.f;
+      arc.push_back(at(0.04f + r * std::cos(a), r * std::sin(a)));
+    }
+    p.Polyline(arc, s * 0.045f, ink, false);
   }
-  arc.insert(arc.begin(), c + f.ex * r + f.ey * (s * 0.02f));
-  arc.push_back(c - f.ex * r + f.ey * (s * 0.02f));
-  p.Polyline(arc, s * 0.045f, ink, false);
 }
 
 void Tick(Vec2 centre, float size, Color ink, Painter& p, Vec2 ex, Vec2 ey) {
@@ -179,7 +175,7 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
     p.Circle(c + f.ey * (s * 0.03f), s * 0.4f, tint);
     p.Circle(c + f.ex * (-s * 0.12f) + f.ey * (s * 0.14f), s * 0.1f, {1, 1, 1, 0.45f * tint.a});
   } else if (sprite == "icon-settings" || sprite == "icon-home" || sprite == "icon-vibration" ||
-             sprite == "icon-stats") {
+             sprite == "icon-stats" || sprite == "icon-sound") {
     const Vec2 c = f.At(f.width / 2, f.height / 2);
     // The darker rim sits lower but stays inside the frame: a drawer that masks the button at
     // its edge shows nothing of it.
@@ -189,6 +185,7 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
     if (sprite == "icon-settings") Gear(f, ink, tint, p);
     else if (sprite == "icon-home") House(f, ink, tint, p);
     else if (sprite == "icon-stats") Bars(f, ink, p);
+    else if (sprite == "icon-sound") Speaker(f, ink, p);
     else Phone(f, ink, tint, p);
   } else if (sprite == "icon-cross") {
     const float lw = s * 0.12f;
@@ -197,9 +194,13 @@ void UiRenderer::DrawSprite(const std::string& sprite, const Frame& f, Color tin
   } else if (sprite == "selected") {
     p.RoundedRectOutline(f, Corner(f, 0.12f), std::max(2.f, s * 0.035f), tint);
   } else if (sprite == "locked") {
-    // Opaque: nothing of the card below (its price badge) shows through.
+    // A pack still to come: an opaque card (nothing of the card below shows through) with a
+    // faint outline and three dots.
     p.RoundedRect(f, Corner(f, 0.12f), {0.15f, 0.16f, 0.22f, tint.a});
-    Padlock(f, {1, 1, 1, 0.55f * tint.a}, p);
+    p.RoundedRectOutline(f, Corner(f, 0.12f), std::max(1.f, s * 0.012f), {1, 1, 1, 0.12f * tint.a});
+    for (int i = -1; i <= 1; ++i)
+      p.Circle(f.At(f.width / 2 + static_cast<float>(i) * s * 0.14f, f.height * 0.56f), s * 0.045f,
+               {1, 1, 1, 0.45f * tint.a});
   } else if (sprite == "block") {
     p.RoundedRect(f, Corner(f, 0.12f), {0.03f, 0.03f, 0.06f, 0.62f * tint.a});
   } else if (sprite == "slice") {

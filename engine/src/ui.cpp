@@ -288,7 +288,9 @@ bool Button::Click() {
   // A paused application takes no clicks, from the pointer or from a driver.
   if (!IsInteractable() || engine().applicationPaused()) return false;
   TapInput({InputRecord::Kind::Click, {}, KeyCode::A, false, &gameObject()});
+  onClickBegin.Raise();
   onClick.Raise();
+  onClickEnd.Raise();
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Replays through the real binary: sessions recorded headless play back identically, a changed
 // input is caught at its frame, damaged or mismatched files are refused; and object paths.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -208,7 +209,8 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
          h["replay"] = {1080, 1920};
        }),
        "not a ringmerge replay"},
-      {"another format", header([](json& h) { h["format"] = 2; }), "format version 2"},
+      {"another format", header([](json& h) { h["format"] = ringmerge::app::kReplayFormat + 1; }), "format version 3"},
+      {"format 1, whose paused frames ran the game", header([](json& h) { h["format"] = 1; }), "format version 1"},
       {"cut short", std::vector<std::string>(good.begin(), good.end() - 1), "no end record"},
       {"record after the end", with(good, good.size(), "{\"t\":\"pause\",\"on\":true}"), "after the end"},
       {"unknown record", with(good, 1, "{\"t\":\"teleport\"}"), "unknown record kind"},
@@ -264,10 +266,10 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
 
   // The binary refuses with exit 2 and says why: a damaged file, another format, other assets.
   const std::string file = Path("bad.replay");
-  WriteLines(file, header([](json& h) { h["format"] = 2; }));
+  WriteLines(file, header([](json& h) { h["format"] = 1; }));
   Outcome format = Binary("--headless --replay '" + file + "'");
   EXPECT_EQ(format.code, 2);
-  EXPECT_NE(format.err.find("format version 2; this ringmerge plays version 1 only"), std::string::npos) << format.err;
+  EXPECT_NE(format.err.find("format version 1; this ringmerge plays version 2 only"), std::string::npos) << format.err;
 
   WriteLines(file, header([](json& h) { h["assets"] = "0123456789abcdef"; }));
   Outcome assets = Binary("--headless --replay '" + file + "'");
@@ -293,6 +295,14 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
   Outcome missing = Binary("--headless --replay '" + Path("absent.replay") + "'");
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(missing.err.find("cannot read the replay"), std::string::npos) << missing.err;
+  // A FIFO once waited for a writer for ever; a folder or a device is no replay either.
+  ASSERT_EQ(::mkfifo(Path("pipe.replay").c_str(), 0600), 0);
+  std::filesystem::create_directory(Path("folder.replay"));
+  for (const std::string& path : {Path("pipe.replay"), Path("folder.replay"), std::string("/dev/zero")}) {
+    Outcome r = Binary("--headless --replay '" + path + "'");
+    EXPECT_EQ(r.code, 2) << path;
+    EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
+  }
 }
 
 TEST(ObjectPathTest, PathsFindTheSameObjectAmongNamesakesAndOddNames) {

@@ -156,6 +156,18 @@ TEST_F(ScriptTest, MenuPlayLoseRetryStartsTheNextRunOnceTheBoardIsUncovered) {
   EXPECT_EQ(Store()["RunCoins"]["value"], 0);
 }
 
+TEST_F(ScriptTest, PlayPressedWhileTheRetrysRunWaitsForTheFadeStartsThatRunOnce) {
+  PresetFullOuterRing();
+  Result r = Play(
+      "press Play\nframes 30\ntap\nframes 90\npress Retry\nframes 3\npress Play\nframes 2\npress Play\nframes "
+      "120\ndump\n");
+  ASSERT_EQ(r.code, 0) << Stderr();
+  EXPECT_EQ(r.dumps[0]["state"], "Game");
+  EXPECT_EQ(r.dumps[0]["level"], 1);
+  EXPECT_EQ(r.dumps[0]["stats"]["runs_started"], 1);
+  EXPECT_EQ(AnalyticsCount("level_start"), 1);
+}
+
 TEST_F(ScriptTest, HomeOnTheFailedScreenReloadsIntoTheMenuWithoutTheAd) {
   PresetFullOuterRing();
   ASSERT_EQ(Tool("--store-set OV_IFL bool true"), 0);  // ads are allowed at once
@@ -270,6 +282,23 @@ TEST_F(ScriptTest, AKeptWaitingSliceIsIgnoredWhenNoRunIsSaved) {
   Result r = Play("press Play\nframes 30\ndump\n");
   ASSERT_EQ(r.code, 0) << Stderr();
   EXPECT_EQ(r.dumps[0]["slice"], 1) << "drawn as ever: a 2 over a new cylinder";
+}
+
+TEST_F(ScriptTest, TheFirstRunHintShowsOnceAndOnlyToANewPlayer) {
+  auto hinted = [](const nlohmann::json& dump) { return dump["labels"].contains("Hint 1"); };
+  Result first = Play("press Play\nframes 60\ndump\nframes 480\ndump\nquit\n");
+  ASSERT_EQ(first.code, 0) << Stderr();
+  EXPECT_TRUE(hinted(first.dumps[0])) << "a new player's first run";
+  EXPECT_FALSE(hinted(first.dumps[1])) << "it fades after a few seconds";
+  EXPECT_EQ(Store()["HintShown"]["value"], true);
+  Result again = Play("press Play\nframes 60\ndump\n");
+  EXPECT_FALSE(hinted(again.dumps[0])) << "shown once";
+
+  std::filesystem::remove(dir / "save.db");
+  ASSERT_EQ(Tool("--store-set StatsRunsStarted int 3"), 0);  // an older store: runs, but no hint key
+  Result older = Play("press Play\nframes 60\ndump\n");
+  ASSERT_EQ(older.code, 0) << Stderr();
+  EXPECT_FALSE(hinted(older.dumps[0])) << "never to a player who has started runs";
 }
 
 TEST_F(ScriptTest, TheHomeButtonSavesAndReloadsIntoTheMenu) {
@@ -488,6 +517,8 @@ TEST_F(ScriptTest, LeavingAtAnyMomentOfAFallKeepsEverySlice) {
     ASSERT_EQ(Tool("--store-set Slice int[] " + list), 0);
     ASSERT_EQ(Tool("--store-set CylinderValue int 3"), 0);
     ASSERT_EQ(Tool("--store-set NewGame bool false"), 0);
+    // The run's kept waiting slice: a 2, whatever the previous leave kept.
+    ASSERT_EQ(Tool("--store-set WaitingSlice int 1"), 0);
   };
   // The two that fall: each on the board once (ring 0's 3 is there until its merge starts).
   auto falling = [](const nlohmann::json& slots) {
@@ -503,7 +534,7 @@ TEST_F(ScriptTest, LeavingAtAnyMomentOfAFallKeepsEverySlice) {
   ASSERT_EQ(settled.code, 0) << Stderr();
   ASSERT_EQ(settled.dumps.size(), 1u);
   ASSERT_EQ(falling(settled.dumps[0]["slots"]), both) << settled.dumps[0]["slots"];
-  int midFall = 0;
+  bool landed = false;  // the board left has reached its settled form
   for (int leaveAt = 30; leaveAt <= 70; ++leaveAt) {
     SCOPED_TRACE("left " + std::to_string(leaveAt) + " frames after the tap");
     preset();
@@ -512,11 +543,14 @@ TEST_F(ScriptTest, LeavingAtAnyMomentOfAFallKeepsEverySlice) {
     Result back = Play("dump\n");
     ASSERT_EQ(back.code, 0) << Stderr();
     EXPECT_EQ(falling(back.dumps.at(0)["slots"]), both) << back.dumps[0]["slots"];
-    if (falling(left.dumps.at(0)["slots"]) == both) continue;
-    ++midFall;  // a slice was on its way: it is kept where it lands
-    EXPECT_EQ(back.dumps[0]["slots"], settled.dumps[0]["slots"]);
+    // The dump shows the board as the leave saves it: a slice on its way in the slot it lands in.
+    EXPECT_EQ(back.dumps[0]["slots"], left.dumps.at(0)["slots"]);
+    // From the first moment it shows where the falling slices land, it stays so: each was in the
+    // slot it really took.
+    if (left.dumps[0]["slots"] == settled.dumps[0]["slots"]) landed = true;
+    else EXPECT_FALSE(landed) << left.dumps[0]["slots"];
   }
-  EXPECT_GT(midFall, 0) << "no leave moment fell in a fall: the fixture no longer reaches the case";
+  EXPECT_TRUE(landed);
 }
 
 // A purchase is reported as it is stored: a leave (or a kill) before its fold has ended keeps

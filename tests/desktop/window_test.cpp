@@ -305,6 +305,7 @@ TEST_F(WindowTest, TheShopShowsThePacksAndABoughtPackColoursTheGame) {
   for (const char* c : {"#D45214", "#058771", "#FEC2CE"})
     EXPECT_GT(shop.Near(0.05f, 0.12f, 0.95f, 0.29f, Hex(c)), 300) << c;
   EXPECT_GT(shop.White(0.05f, 0.12f, 0.95f, 0.29f), 300) << "the pack names";
+  EXPECT_GT(shop.White(0.53f, 0.34f, 0.69f, 0.365f), 30) << "the name of a pack out of reach, over its cover";
   Board(FullBoard(), 7);
   Shot play = Screenshot("press Play\nframes 40\n", "play-ocean", false);
   EXPECT_GT(play.Near(0, 0, 0.1f, 0.05f, Hex("#0E3B5C"), 20), 500) << "the pack's background at the top";
@@ -373,6 +374,29 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
         EXPECT_EQ(board.NearShare(side, Hex(c), 8), 0.f) << c << " beside the board" << tag;
     }
 
+    // The settings drawer of a muted game: the sound switch shows its cross; no vibration switch
+    // on a desktop; every icon whole inside the column, with its caption beside it.
+    fs::remove(dir / "save.db", ec);
+    Set("OV_M", "bool", "true");
+    Shot drawer =
+        Screenshot("press Play\nframes 30\npress Settings\nframes 40\n", std::string("drawer-") + size, true, window);
+    auto icon = [&](Rgb p) { return std::abs(p.b - blue.b) < 40 && p.r < 150; };
+    const auto soundIcon = drawer.InColumn(0.84f, 0.115f, 0.95f, 0.165f),
+               homeIcon = drawer.InColumn(0.84f, 0.2f, 0.95f, 0.25f);
+    EXPECT_GT(drawer.Share(soundIcon, icon), 0.3f) << "the sound switch" << tag;
+    EXPECT_GT(drawer.NearShare(soundIcon, play, 40), 0.02f) << "its cross: muted" << tag;
+    EXPECT_GT(drawer.Share(homeIcon, icon), 0.3f) << "home" << tag;
+    EXPECT_GT(drawer.WhiteShare(drawer.InColumn(0.55f, 0.125f, 0.8f, 0.155f)), 0.02f) << "SOUND" << tag;
+    EXPECT_GT(drawer.WhiteShare(drawer.InColumn(0.55f, 0.21f, 0.8f, 0.24f)), 0.02f) << "HOME" << tag;
+    EXPECT_EQ(drawer.Share(drawer.InColumn(0.975f, 0.05f, 1, 0.3f), icon), 0.f) << "nothing at the right edge" << tag;
+    EXPECT_EQ(drawer.Share(drawer.InColumn(0.84f, 0.28f, 0.95f, 0.33f), icon), 0.f) << "no third row" << tag;
+    if (std::string(size) == "360x640") {  // a finger's 44 px and 14 px text at the smallest size
+      int rows = 0;
+      for (int y = 0; y < drawer.h / 5; ++y)
+        rows += drawer.Share({soundIcon.x0, y, soundIcon.x1, y + 1}, icon) > 0 ? 1 : 0;
+      EXPECT_GE(rows, 44) << "the sound switch's height in pixels";
+    }
+
     // A run lost at a new best: its figures on their card over the dimmed board, Retry and Home.
     Board(FullOuterRing(), 2);
     Set("BestScore", "int", "200");
@@ -385,6 +409,16 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
     EXPECT_GT(failed.NearShare(failed.InColumn(0.36f, 0.81f, 0.64f, 0.85f), blue, 30), 0.3f) << "Home" << tag;
     for (const auto& side : failed.Sides())
       EXPECT_EQ(failed.Share(side, Gold), 0.f) << "the screen stays in the column" << tag;
+
+    // Retry's interstitial (not the first launch: ads are eligible; one loads about 11 s in).
+    fs::remove(dir / "save.db", ec);
+    Set("OV_IFL", "bool", "true");
+    Board(FullBoard(), 7);
+    Shot ad = Screenshot("frames 720\npress Play\nframes 20\ntap\nframes 200\npress Retry\nframes 30\n",
+                         std::string("interstitial-") + size, true, window);
+    EXPECT_GT(ad.NearShare(ad.InColumn(0.2f, 0.4f, 0.8f, 0.6f), blue, 12), 0.5f) << "the ad's card" << tag;
+    for (const char* c : kBoardColours)
+      EXPECT_LT(ad.NearShare(ad.InColumn(0, 0, 1, 1), Hex(c)), 0.001f) << c << ": the board hidden" << tag;
   }
 }
 
@@ -415,8 +449,7 @@ TEST_F(WindowTest, TheInterstitialIsAFullScreenCardHidingTheGame) {
       std::string(RINGMERGE_BINARY) + " --headless --frames 2 --data-dir '" + dir.string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(first.c_str()), 0);
   Board(FullBoard(), 7);  // nothing can merge: the first launch loses the run
-  Shot s =
-      Screenshot("frames 720\npress Play\nframes 20\ntap\nframes 200\npress Retry\nframes 30\n", "interstitial", false);
+  Shot s = Screenshot("frames 720\npress Play\nframes 20\ntap\nframes 200\npress Retry\nframes 30\n", "interstitial");
   const Rgb card{84, 158, 250};
   EXPECT_GT(s.Near(0.2f, 0.36f, 0.8f, 0.63f, card, 12), 40000) << "the ad's card fills the middle";
   EXPECT_GT(s.White(0.2f, 0.53f, 0.8f, 0.6f), 300) << "its title";
@@ -718,6 +751,20 @@ TEST_F(WindowTest, ASecondGameOnTheFolderShowsWhyItDoesNotStartAndLeavesWithCode
   ASSERT_TRUE(ringmerge::desktop::ReadPng(out.string(), s.w, s.h, s.px, error)) << error;
   EXPECT_GT(s.Count(0, 0.4f, 1, 0.6f, Alarm), s.w * s.h / 20) << "the message's card";
   EXPECT_GT(s.White(0, 0.4f, 1, 0.6f), 300) << "its text";
+}
+
+// A lock file that cannot be used (here a folder in its place) while the store could be written:
+// the window says so on its card and leaves with code 3 (it once played as if the folder were free).
+TEST_F(WindowTest, AFolderWhoseLockCannotBeTakenShowsWhyAndLeavesWithCodeThree) {
+  fs::create_directories(dir / "instance.lock");
+  const fs::path out = dir / "unlocked.png";
+  Outcome r = InWindow("frames 30\n", "--screenshot '" + out.string() + "'");
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_NE(r.err.find("cannot take the instance lock"), std::string::npos) << r.err;
+  Shot s;
+  std::string error;
+  ASSERT_TRUE(ringmerge::desktop::ReadPng(out.string(), s.w, s.h, s.px, error)) << error;
+  EXPECT_GT(s.Count(0, 0.4f, 1, 0.6f, Alarm), s.w * s.h / 20) << "the message's card";
 }
 
 // A command in the virtual display, with the test's state folder (env, put after it, may change

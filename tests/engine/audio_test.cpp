@@ -1,6 +1,7 @@
 // Audio sources, the generated clips, and the mixer seen through the recording null backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio.h"
@@ -185,6 +186,21 @@ TEST(NullMixer, VoicesStillPlayingAnswerToTheirIdsAfterTheStoppedOnesAreForgotte
   EXPECT_TRUE(mixer.Find(last)->stopped);
   EXPECT_EQ(mixer.Find(last + 1), nullptr);
   EXPECT_EQ(mixer.Find(first + 1), nullptr) << "forgotten";
+}
+
+// A headless process plays for as long as it is asked (1,000 autoplay games start about 700,000
+// voices): what the null mixer keeps stays within a fixed size, its storage included.
+TEST(NullMixer, ItsRecordsStayWithinAFixedSizeHoweverManyVoicesItPlays) {
+  NullAudioBackend mixer;
+  const VoiceId music = mixer.StartVoice({});  // one voice plays throughout
+  size_t most = 0;
+  for (int i = 0; i < 200000; ++i) {
+    mixer.StopVoice(mixer.StartVoice({}));
+    most = std::max(most, mixer.voices().capacity());
+  }
+  EXPECT_LE(most * sizeof(NullAudioBackend::Voice), 512u << 10) << most << " records";
+  EXPECT_NE(mixer.Find(music), nullptr);
+  EXPECT_FALSE(mixer.Find(music)->stopped);
 }
 
 TEST(AudioSystemDefault, TheProcessWideFactoryChoosesTheMixerOfLaterEngines) {

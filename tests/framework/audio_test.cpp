@@ -10,6 +10,7 @@
 #include "framework/Systems/AudioSystem/ButtonAudioController.h"
 #include "framework/Systems/AudioSystem/CustomAudioPitchController.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
+#include "framework/UI/TransitionGate.h"
 #include "framework/Utilities/Constants/OrvaneSaveKeys.h"
 #include "support/test_support.h"
 
@@ -41,6 +42,12 @@ struct AudioManagerTest : ::testing::Test, testing_support::EngineFixture {
     Frames(1, kDt);  // a frame has a frame time: fades read it
   }
   AudioManagerBehaviour& Behaviour() { return *AudioManager::Behaviour(); }
+  // A button named "Play" on a canvas of its own.
+  eng::Button* NewButton() {
+    auto* canvas = engine().CreateObject("Canvas");
+    canvas->AddComponent<eng::Canvas>();
+    return eng::NewUiObject(engine(), "Play", canvas)->gameObject().AddComponent<eng::Button>();
+  }
   AudioSource& Music(int i) { return *Behaviour().MusicAudioSource(i); }
   eng::NullAudioBackend& Mixer() { return *engine().Service<eng::AudioSystem>().nullBackend(); }
   // The mixer's view of the voice a source started last.
@@ -237,10 +244,8 @@ TEST_F(AudioManagerTest, EffectsPlayOnTheOwnSourceUnlessMutedOrMissing) {
 
 TEST_F(AudioManagerTest, AButtonClicksAtFullVolumeWhileUnmutedAndStopsWithItsController) {
   Launch();
-  auto* canvas = engine().CreateObject("Canvas");
-  canvas->AddComponent<eng::Canvas>();
-  eng::Object& obj = eng::NewUiObject(engine(), "Play", canvas)->gameObject();
-  auto* button = obj.AddComponent<eng::Button>();
+  auto* button = NewButton();
+  eng::Object& obj = button->gameObject();
   auto* sound = obj.AddComponent<ButtonAudioController>();
   sound->SetAudioClip(click);
   EXPECT_EQ(sound->ThisButton(), button);
@@ -387,6 +392,36 @@ TEST_F(AudioManagerTest, AFullScreenAdPausesTheMusicUntilItCloses) {
     ASSERT_FALSE(ads.IsAdOnScreen());
     EXPECT_EQ(music.isPlaying(), !muted) << "given back as it was";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A second press that the button's transition ignores does nothing, and is not heard either.
+TEST_F(AudioManagerTest, APressThatATransitionIgnoresMakesNoClick) {
+  Launch();
+  auto* button = NewButton();
+  eng::Object& obj = button->gameObject();
+  TransitionGate gate;
+  int started = 0;
+  // The handler that owns the transition is there before the click sound's component.
+  button->onClick.AddTagged(&gate, &gate, [&] { started += gate.Begin(); });
+  obj.AddComponent<ButtonAudioController>()->SetAudioClip(click);
+  auto clicks = [&] {
+    size_t n = 0;
+    for (auto& v : Mixer().voices()) n += v.clip == "click";
+    return n;
+  };
+  button->Click();
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(clicks(), 1u) << "the press that starts the transition";
+  button->Click();
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(clicks(), 1u) << "ignored, silent";
+  gate.End();
+  button->Click();
+  EXPECT_EQ(clicks(), 2u) << "heard again once the transition is over";
 }
 
 }  // namespace

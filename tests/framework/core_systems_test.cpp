@@ -222,7 +222,7 @@ TEST_F(CurrencyTest, EveryChangeIsStoredAtOnceAndOnlyTheGoOfflineSaverLogsIt) {
   GameCurrencyManager::SetCurrencyAmount(12);
   EXPECT_FLOAT_EQ(SaveManager::Load(OrvaneSaveKeys::CurrencyAmount, 0.f), 12);
   EXPECT_FALSE(eng::Log::Contains("save ", eng::LogLevel::Info));
-  OfflineManager::OnGoToOffline.Raise();
+  OfflineManager::SaveWithoutLeaving();
   EXPECT_FLOAT_EQ(SaveManager::Load(OrvaneSaveKeys::CurrencyAmount, 0.f), 12);
   EXPECT_TRUE(eng::Log::Contains("save 12", eng::LogLevel::Info));
 }

@@ -41,9 +41,9 @@ TEST(WhatPlayersHear, TheLossStandsOutOfTheMusicBesideIt) {
 TEST(WhatPlayersHear, TheMusicSitsUnderTheEffectsAndAboveTheBass) {
   // The effects of a run as they sound (each over its own length), against the music.
   std::vector<float> effects;
-  for (const auto& [clip, volume] : {std::pair{GameSounds::Launch(), kLaunchVolume},
-                                     std::pair{GameSounds::Landing(), kLandingVolume},
-                                     std::pair{Orvane::SoundBank::MergeBlip(), kMergeVolume}})
+  for (const auto& [clip, volume] :
+       {std::pair{GameSounds::Launch(), kLaunchVolume}, std::pair{GameSounds::Landing(), kLandingVolume},
+        std::pair{Orvane::SoundBank::MergeBlip(), kMergeVolume}})
     for (float s : clip->samples()) effects.push_back(static_cast<float>(s * volume));
   for (int section : {0, 1, 2, 7}) {
     SCOPED_TRACE("section " + std::to_string(section));
@@ -52,7 +52,7 @@ TEST(WhatPlayersHear, TheMusicSitsUnderTheEffectsAndAboveTheBass) {
     const double under = Decibels(Rms(effects) / (Rms(music) * kMusicVolume));
     EXPECT_GE(under, 12);
     EXPECT_LE(under, 16);
-    EXPECT_GE(ShareAbove(music, kRate, 200), 0.5) << "at least half its energy above 200 Hz";
+    EXPECT_GE(ShareAbove(music, clip->frequency(), 200), 0.5) << "at least half its energy above 200 Hz";
     EXPECT_EQ(GameSounds::MusicSection(section)->samples(), music) << "the same section every time";
   }
 }
@@ -60,7 +60,8 @@ TEST(WhatPlayersHear, TheMusicSitsUnderTheEffectsAndAboveTheBass) {
 TEST(WhatPlayersHear, NoEightSecondsOfMusicComeBackWithinTenMinutes) {
   // Ten minutes of sections, one after another as the music player plays them.
   std::vector<uint32_t> bits;
-  for (int section = 0; bits.size() < static_cast<size_t>(600) * kRate; ++section) {
+  const int rate = GameSounds::Music()->frequency();
+  for (int section = 0; bits.size() < static_cast<size_t>(600) * rate; ++section) {
     const eng::AudioClipPtr clip = GameSounds::MusicSection(section);
     for (float s : clip->samples()) {
       uint32_t b;
@@ -71,7 +72,7 @@ TEST(WhatPlayersHear, NoEightSecondsOfMusicComeBackWithinTenMinutes) {
   // Any 8 s stretch holds a whole 4 s block starting on a multiple of 4 s: a stretch that comes
   // back brings such a block back at another offset. Every offset's 4 s is hashed as it rolls
   // by and looked up among the blocks; a hit is compared sample by sample.
-  const size_t w = static_cast<size_t>(4) * kRate;
+  const size_t w = static_cast<size_t>(4) * rate;
   constexpr uint64_t kBase = 1000003;
   uint64_t top = 1;
   for (size_t i = 1; i < w; ++i) top *= kBase;
@@ -97,8 +98,8 @@ TEST(WhatPlayersHear, NoEightSecondsOfMusicComeBackWithinTenMinutes) {
           std::equal(bits.begin() + static_cast<long>(offset), bits.begin() + static_cast<long>(offset + w),
                      bits.begin() + static_cast<long>(it->second)))
         if (++repeats < 4)
-          ADD_FAILURE() << "the 4 s from " << static_cast<double>(it->second) / kRate << " s come back at "
-                        << static_cast<double>(offset) / kRate << " s";
+          ADD_FAILURE() << "the 4 s from " << static_cast<double>(it->second) / rate << " s come back at "
+                        << static_cast<double>(offset) / rate << " s";
   });
   EXPECT_EQ(repeats, 0);
 }

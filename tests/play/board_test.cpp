@@ -78,7 +78,7 @@ TEST(Board, AMergeChainUnfoldsOneMergeAtATime) {
   ASSERT_EQ(g.SlotValues()[Idx(2, 3)], 4);
   GameStateManager::SetCurrentState(GameState::Game);
   g.StopRings();
-  SlicesSpawner::OnRecalculateSlices.Raise();
+  SlicesSpawner::RaiseRecalculateSlices();
   // 1: ring 1 falls into ring 0 (3 + 3).
   EXPECT_EQ(g.slot(0, 3)->CurrentSlice()->Value(), 4);
   EXPECT_EQ(g.slot(1, 3)->CurrentSlice()->Value(), -1) << "absorbed, still in its slot for 0.3 s";
@@ -187,7 +187,7 @@ TEST(Board, StrikingADifferentOuterSliceLosesTheRunAndDiscardsTheSave) {
   g.Frames(30);
   const auto before = store.LoadIntArray("Slice", {});
   ScoreManager::SetCurrentScore(7);
-  Orvane::OfflineManager::OnGoToOffline.Raise();
+  Orvane::OfflineManager::SaveWithoutLeaving();
   EXPECT_EQ(store.LoadIntArray("Slice", {}), before);
   EXPECT_FALSE(store.Exists("LastMergeTime"));
   EXPECT_EQ(store.LoadInt("Score", -1), 7);
@@ -247,7 +247,7 @@ TEST(Board, NothingMergesOrFallsAfterTheRunIsLost) {
   ASSERT_EQ(GameStateManager::CurrentState(), GameState::LevelFailed);
   const std::vector<int> board = g.SlotValues();
   const float pending = CurrencyAnimation::lastShownValue;
-  SlicesSpawner::OnRecalculateSlices.Raise();
+  SlicesSpawner::RaiseRecalculateSlices();
   g.Seconds(2);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::LevelFailed);
   EXPECT_EQ(ScoreManager::CurrentScore(), 0);
@@ -270,15 +270,15 @@ TEST(Board, SlicesOfNineAndUpOpenThePopupAtTheNextSliceRequestOnly) {
   g.Frames(2);
   GameStateManager::SetCurrentState(GameState::Game);
   g.StopRings();
-  SlicesSpawner::OnRecalculateSlices.Raise();  // the neighbour walk: slot 3 takes slot 2
+  SlicesSpawner::RaiseRecalculateSlices();  // the neighbour walk: slot 3 takes slot 2
   Slice* taker = g.slot(0, 3)->CurrentSlice();
   EXPECT_EQ(taker->Value(), 9);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Game) << "no popup before the next request";
-  SlicesSpawner::OnInstantiateSlice.Raise(false);
+  SlicesSpawner::RaiseInstantiateSlice(false);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::NewMatch);
   EXPECT_EQ(NewMerge::value, 9);
   GameStateManager::SetCurrentState(GameState::Game);
-  SlicesSpawner::OnInstantiateSlice.Raise(false);
+  SlicesSpawner::RaiseInstantiateSlice(false);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::Game) << "one check per upgrade";
 }
 
@@ -291,7 +291,7 @@ TEST(Board, TheCylinderOpensThePopupFromFiveUpOnly) {
     g.Boot();
     g.Frames(2);
     GameStateManager::SetCurrentState(GameState::Game);
-    SlicesSpawner::OnRecalculateSlices.Raise();
+    SlicesSpawner::RaiseRecalculateSlices();
     EXPECT_EQ(g.cylinder()->Value(), start + 1);
     EXPECT_EQ(GameStateManager::CurrentState() == GameState::NewMatch, start == 5) << start;
   }

@@ -63,7 +63,7 @@ void GameFixture::Tap() {
 
 void GameFixture::StartPlay() {
   Orvane::GameStateManager::SetCurrentState(Orvane::GameState::Game);
-  if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
+  SlicesSpawner::RaiseInstantiateSlice(true);
   Frames(12);  // the input routine waits two frames, and the tap cool-down runs out
 }
 

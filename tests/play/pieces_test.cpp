@@ -32,7 +32,7 @@ struct BoardTest : ::testing::Test {
   Slice* SliceAt(float distance, float angleDeg = 180) {
     Slice* s = g.spawner()->CurrentSlice();
     if (!s) {
-      SlicesSpawner::OnInstantiateSlice.Raise(true);
+      SlicesSpawner::RaiseInstantiateSlice(true);
       s = g.spawner()->CurrentSlice();
     }
     const float a = angleDeg * eng::kDeg2Rad;
@@ -79,7 +79,7 @@ TEST_F(BoardTest, TheNumberChangesColourWithItsSlice) {
   EXPECT_TRUE(Near(s->text->color, ColorManager::LabelColor(2))) << "where the slice's colour ends";
   // Another pack chosen in the shop: the board and its numbers repaint.
   Orvane::SaveManager::Save(SaveKeys::ColorPack, 2);
-  ButtonElement::OnClickAction.Raise();
+  ButtonElement::RaiseClickAction();
   g.Frames(40);
   EXPECT_TRUE(Near(s->text->color, ColorManager::PackOrDefault(2).LabelColor(2)));
 }
@@ -176,7 +176,7 @@ TEST_F(BoardTest, ASecondMorphCutsTheFirstOneShort) {
 }
 
 TEST_F(BoardTest, ASliceMadeInTheMenuGetsNoShapeOrCollider) {
-  SlicesSpawner::OnInstantiateSlice.Raise(true);
+  SlicesSpawner::RaiseInstantiateSlice(true);
   Slice* s = g.spawner()->CurrentSlice();
   g.Frames(3);
   EXPECT_FALSE(s->blendSlice->slices[0]->enabled());
@@ -185,7 +185,7 @@ TEST_F(BoardTest, ASliceMadeInTheMenuGetsNoShapeOrCollider) {
 
 TEST_F(BoardTest, TheTapGate) {
   GameStateManager::SetCurrentState(GameState::Game);
-  SlicesSpawner::OnInstantiateSlice.Raise(true);
+  SlicesSpawner::RaiseInstantiateSlice(true);
   g.Frames(12);
   Slice* first = g.spawner()->CurrentSlice();
   EXPECT_EQ(first->gameObject().name(), "0");
@@ -207,14 +207,14 @@ TEST_F(BoardTest, TheTapGate) {
   g.Tap();
   EXPECT_TRUE(first->isMoving);
   // Nothing new is requested while a slice flies.
-  SlicesSpawner::OnInstantiateSlice.Raise(true);
+  SlicesSpawner::RaiseInstantiateSlice(true);
   EXPECT_EQ(g.spawner()->CurrentSlice(), first);
 }
 
 TEST_F(BoardTest, GoingOfflineUnderThePopupKeepsTheRun) {
   GameStateManager::SetCurrentState(GameState::Game);
   GameStateManager::SetCurrentState(GameState::NewMatch);
-  Orvane::OfflineManager::OnGoToOffline.Raise();
+  Orvane::OfflineManager::SaveWithoutLeaving();
   EXPECT_TRUE(Orvane::SaveManager::Exists("Slice"));
   EXPECT_FALSE(Orvane::SaveManager::Load("NewGame", true)) << "the next launch resumes the run";
 }

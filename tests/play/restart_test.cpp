@@ -117,7 +117,7 @@ TEST(Restart, TheNoticesAndTheGameStaticsAreFreshAfterTheFrameworkEnds) {
   }
   EXPECT_EQ(GameStatics(), created);
   strayCalls = 0;
-  notices::ButtonElement::OnClickAction.Raise();
-  notices::SlicesSpawner::OnInstantiateSlice.Raise(false);
+  notices::ButtonElement::RaiseClickAction();
+  notices::SlicesSpawner::RaiseInstantiateSlice(false);
   EXPECT_EQ(strayCalls, 0) << "a handler of the ended run was called";
 }

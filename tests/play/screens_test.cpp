@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 #include "framework/Platform/AnalyticsService.h"
 #include "framework/Platform/PlatformServices.h"
+#include "framework/Systems/AudioSystem/AudioManager.h"
 #include "framework/Systems/AudioSystem/SoundBank.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
@@ -18,9 +19,9 @@
 #include "framework/Systems/VibrationSystem/VibrationManager.h"
 #include "game/Game/BlendSlice.h"
 #include "game/Managers/ColorManager.h"
+#include "game/Managers/DevelopmentKeys.h"
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
-#include "game/UI/DevelopmentKeys.h"
 #include "game/UI/HUD.h"
 #include "game/UI/MainMenu.h"
 #include "game/UI/NewMerge.h"
@@ -127,6 +128,20 @@ TEST_F(ScreensTest, ThePopupShowsTheValueAsItsSliceAndClosesFully) {
   EXPECT_TRUE(everythingClosed) << "the last frame of the popup shows nothing of it";
 }
 
+TEST_F(ScreensTest, TheFirstRunHintTakesNoPressFromTheBoard) {
+  g.StartPlay();
+  auto* hint = Find<FirstRunHint>();
+  ASSERT_NE(hint, nullptr);
+  g.Seconds(0.5f);
+  ASSERT_GT(hint->group->alpha, 0.9f) << "a fresh store: shown";
+  const auto corners = hint->GetComponent<eng::RectTransform>()->GetWorldCorners();
+  const eng::Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+  EXPECT_FALSE(g.engine().Service<eng::UiSystem>().IsPointerOverUI(centre)) << "a tap on it reaches the board";
+  const auto gear = Find<HUD>()->settings->GetComponent<eng::RectTransform>()->GetWorldCorners();
+  EXPECT_TRUE(g.engine().Service<eng::UiSystem>().IsPointerOverUI((gear[0] + gear[2]) * 0.5f))
+      << "while a button there would take it";
+}
+
 TEST_F(ScreensTest, ANewSlicesNumberGrowsWithItsBody) {
   g.StartPlay();
   Slice* s = g.spawner()->CurrentSlice();
@@ -154,6 +169,32 @@ TEST_F(ScreensTest, ASecondPressOfNextIsIgnoredUntilThePopupHasClosed) {
   GameStateManager::SetCurrentState(GameState::NewMatch);
   g.Seconds(0.3f);
   EXPECT_EQ(GameStateManager::CurrentState(), GameState::NewMatch);
+}
+
+TEST_F(ScreensTest, ADoublePressOfAButtonThatStartsATransitionIsHeardAsOneClick) {
+  auto& mixer = *g.engine().Service<eng::AudioSystem>().nullBackend();
+  auto clicks = [&] {
+    int n = 0;
+    for (auto& v : mixer.voices()) n += v.clip == Orvane::SoundBank::ButtonClickName;
+    return n;
+  };
+  g.Seconds(1);  // the start-up fade has uncovered the menu
+  for (const char* name : {"Colors", "Play"}) {
+    SCOPED_TRACE(name);
+    eng::Button* b = ringmerge::app::FindPressable(g.engine(), name);
+    ASSERT_NE(b, nullptr);
+    const int before = clicks();
+    ASSERT_TRUE(b->Click());
+    b->Click();  // the second press of a double click: its transition has begun
+    EXPECT_EQ(clicks(), before + 1);
+    g.Seconds(1.5f);
+    if (std::string(name) == "Colors") {
+      eng::Button* back = ringmerge::app::FindPressable(g.engine(), "Back");
+      ASSERT_NE(back, nullptr);
+      back->Click();
+    }
+    g.Seconds(1.5f);
+  }
 }
 
 TEST_F(ScreensTest, TheHomeButtonSavesOnceHoweverOftenItIsPressed) {
@@ -197,6 +238,23 @@ TEST_F(ScreensTest, TheSettingsDrawerSlidesOutAndBackWithItsDelays) {
   EXPECT_NEAR(hud->vibro->anchoredPosition().y, -115, 0.5) << "the toggle waits 0.3 s";
   g.Seconds(0.3f);
   EXPECT_NEAR(hud->vibro->anchoredPosition().y, 0, 0.5);
+  EXPECT_NEAR(hud->sound->anchoredPosition().y, 0, 0.5) << "the sound switch slides with the vibration switch";
+}
+
+TEST_F(ScreensTest, TheSoundSwitchMutesAndItsCrossFollowsEveryWriteOfTheSwitch) {
+  Orvane::AudioManager::UnMute();
+  GameStateManager::SetCurrentState(GameState::Game);
+  auto* sound = Find<SoundButton>();
+  ASSERT_NE(sound, nullptr);
+  auto cross = [&] { return sound->mutedIcon->transform().localScale().x; };
+  EXPECT_FLOAT_EQ(cross(), 0.f);
+  sound->GetComponent<eng::Button>()->Click();
+  EXPECT_TRUE(Orvane::AudioManager::IsMuted());
+  g.Seconds(0.35f);
+  EXPECT_NEAR(cross(), 1.f, 1e-4);
+  Orvane::AudioManager::UnMute();  // as the M key does
+  g.Seconds(0.35f);
+  EXPECT_NEAR(cross(), 0.f, 1e-4);
 }
 
 TEST_F(ScreensTest, TheVibrationToggleShowsItsCrossWhileOff) {

@@ -6,11 +6,44 @@
 #include <random>
 
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 #include "engine/check.h"
 
 namespace testing_support {
 namespace {
+// A test binary run by hand rather than under CTest's launcher (support/fresh_home.sh) keeps off
+// the user's folders all the same: it points HOME, the XDG folders and TMPDIR into a fresh folder
+// of its own, which the processes it starts inherit, and removes it at exit. Under the launcher,
+// or started by another test, RINGMERGE_TEST_HOME names the folders already in place.
+struct OwnHome {
+  std::filesystem::path base;
+  OwnHome() {
+    if (std::getenv("RINGMERGE_TEST_HOME")) return;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/ringmerge-test-home-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return;
+    base = pattern;
+    const std::pair<const char*, const char*> folders[] = {{"HOME", "home"},
+                                                           {"XDG_DATA_HOME", "data"},
+                                                           {"XDG_STATE_HOME", "state"},
+                                                           {"XDG_CONFIG_HOME", "config"},
+                                                           {"XDG_CACHE_HOME", "cache"},
+                                                           {"TMPDIR", "tmp"}};
+    for (const auto& [variable, folder] : folders) {
+      std::error_code ec;
+      std::filesystem::create_directories(base / folder, ec);
+      ::setenv(variable, (base / folder).c_str(), 1);
+    }
+    ::setenv("RINGMERGE_TEST_HOME", base.c_str(), 1);
+  }
+  ~OwnHome() {
+    std::error_code ec;
+    if (!base.empty()) std::filesystem::remove_all(base, ec);
+  }
+} ownHome;
+
 struct Installed {
   eng::LogCapture capture;
   Installed() {

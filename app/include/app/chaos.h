@@ -7,7 +7,8 @@
 //   - press any button that can be pressed now, sometimes twice within one or two frames;
 //   - tap, sometimes twice in quick succession (a slice in flight), right after a merge, under
 //     the new-merge popup;
-//   - pause and resume, lose and regain focus;
+//   - pause and resume (tapping and pressing meanwhile: a paused game shows no change), lose and
+//     regain focus;
 //   - leave cleanly (the game saves as a phone pauses an app) or kill the process (SIGKILL),
 //     then launch again in the same data folder.
 // After every dump it checks:

@@ -23,6 +23,7 @@ class GameApp {
   // game cannot start; bootFailure() is then the exit code to leave with.
   bool Boot();
   int bootFailure() const { return bootFailure_; }
+  const Session::Refusal& bootRefusal() const { return bootRefusal_; }  // the window's card of it
   // The --console-action / --console-set list, in order. Every name is checked first: with one
   // that the launch did not register nothing runs, the error goes to stderr and false comes back.
   bool ApplyConsoleCommands();
@@ -44,6 +45,7 @@ class GameApp {
   std::unique_ptr<eng::Engine> engine_;
   bool left_ = false;
   int bootFailure_ = 1;
+  Session::Refusal bootRefusal_;
   SessionRecorder* recorder_ = nullptr;
 };
 

@@ -17,7 +17,8 @@
 
 namespace ringmerge::app {
 
-constexpr int kReplayFormat = 1;
+// 2: frames while the application is paused step nothing, and the dump says `paused`.
+constexpr int kReplayFormat = 2;
 constexpr int kDefaultCheckpointEvery = 60;  // frames between two checkpoints
 
 // The duration of one frame, from --fixed-dt or a replay: 0.1 ms to 1 s. It is kept as a float,

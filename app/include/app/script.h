@@ -35,6 +35,10 @@ constexpr size_t kScriptQuoteBytes = 80;     // what an error message quotes of 
 // escaped (\x1b, \\), "..." when cut. Names from a replay file are quoted the same way.
 std::string QuoteScriptText(const std::string& text);
 
+// Reads a whole input file (a script, a replay): a regular file of at most maxBytes.
+enum class InputRead { Ok, Unreadable, NotRegular, TooLarge };
+InputRead ReadInputFile(const std::string& path, size_t maxBytes, std::string& text);
+
 // Parses a script; on a bad line returns false with "LINE: message" in error.
 bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::string& error);
 

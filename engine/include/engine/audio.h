@@ -110,7 +110,10 @@ class NullAudioBackend : public AudioBackend {
   void SetVoiceVolume(VoiceId id, float volume) override;
   void SetVoicePitch(VoiceId id, float pitch) override;
 
-  static constexpr size_t kHistoryLimit = 20000;  // beyond this many records, stopped ones are forgotten
+  // Beyond this many records the stopped ones are forgotten: the history spans the last few games
+  // (a game starts about 700 voices) and its records stay within about 300 KiB however long the
+  // process plays.
+  static constexpr size_t kHistoryLimit = 2048;
 
   const std::vector<Voice>& voices() const { return voices_; }  // every voice started, in order
   std::vector<Voice> Active() const;                            // not stopped (paused ones included)

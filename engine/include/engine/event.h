@@ -100,6 +100,19 @@ class [[nodiscard]] ScopedConnection {
   Connection c_;
 };
 
+// The connections of one owner: each is disconnected when the list dies. A component keeps
+// one beside what its handlers reach and adds what it connects to.
+class ScopedConnections {
+ public:
+  ScopedConnections& operator+=(ScopedConnection c) {
+    list_.push_back(std::move(c));
+    return *this;
+  }
+
+ private:
+  std::vector<ScopedConnection> list_;
+};
+
 template <class... Args>
 class Event {
  public:
@@ -213,6 +226,38 @@ class Event {
   }
 
   std::vector<Entry> entries_;
+};
+
+// The connecting half of an event, for everyone but its owner: adds, removals and counts, and
+// no raise or clear. The owner keeps the event private, hands out its sink and raises it.
+template <class... Args>
+class Sink {
+ public:
+  explicit Sink(Event<Args...>& event) : event_(&event) {}
+
+  template <class T, class R, class... P>
+  decltype(auto) Add(T* obj, R (T::*method)(P...)) {
+    return event_->Add(obj, method);
+  }
+  template <class T, class R, class... P>
+  void Remove(T* obj, R (T::*method)(P...)) {
+    event_->Remove(obj, method);
+  }
+  Connection Add(void (*fn)(Args...)) { return event_->Add(fn); }
+  void Remove(void (*fn)(Args...)) { event_->Remove(fn); }
+  template <class Owner>
+  Connection AddTagged(Owner* owner, const void* tag, typename Event<Args...>::Fn fn) {
+    return event_->AddTagged(owner, tag, std::move(fn));
+  }
+  template <class Owner>
+  void RemoveTagged(Owner* owner, const void* tag) {
+    event_->RemoveTagged(owner, tag);
+  }
+  size_t Count() const { return event_->Count(); }
+  bool Empty() const { return event_->Empty(); }
+
+ private:
+  Event<Args...>* event_;
 };
 
 // A framework event: created holding one handler that does nothing.

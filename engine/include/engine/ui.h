@@ -249,6 +249,8 @@ class Button : public Component {
  public:
   bool interactable = true;
   Event<> onClick;             // raised by every accepted click
+  Event<> onClickBegin;        // raised just before onClick's handlers run
+  Event<> onClickEnd;          // and just after they all have (a click sound decides here)
   Ref<Graphic> targetGraphic;  // the graphic that shows the button; see TargetGraphic()
 
   // The target graphic, or else the first graphic on the button's own object.

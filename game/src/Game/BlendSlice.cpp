@@ -89,7 +89,7 @@ void BlendSlice::SetShapeValue(int idx) {
       *this, [] { return 0; }, [shape](int w) { shape->SetBlendShapeWeight(0, static_cast<float>(w)); }, 100, 0.1f);
   tweenAnimation.OnComplete([this, idx, shape] {
     SettleShape(idx, *shape);
-    if (!SlicesSpawner::OnRecalculateSlices.Empty()) SlicesSpawner::OnRecalculateSlices.Raise();
+    SlicesSpawner::RaiseRecalculateSlices();
   });
 }
 

@@ -26,19 +26,15 @@ int Cylinder::cylinderValue() {
 }
 
 void Cylinder::CreationHandler() {
-  notices::ButtonElement::OnClickAction.Add(static_cast<UpgradableObject*>(this), &UpgradableObject::UpdateColor);
-  Orvane::OfflineManager::OnGoToOffline.Add(this, &Cylinder::SaveGame);
+  connections_ +=
+      notices::ButtonElement::OnClickAction.Add(static_cast<UpgradableObject*>(this), &UpgradableObject::UpdateColor);
+  connections_ += Orvane::OfflineManager::OnGoToOffline.Add(this, &Cylinder::SaveGame);
   time = SaveManager::Load(SaveKeys::LastMergeTime, 0.f);
   cylinder = this;
   height = transform().localScale().y;
   _value = SaveManager::Load(SaveKeys::NewGame, true) ? 1 : SaveManager::Load(SaveKeys::CylinderValue, 1);
   if (_value < 1) _value = 1;  // a hand-edited store must not give a dead cylinder
   UpdateText(false);
-}
-
-void Cylinder::DestructionHandler() {
-  UpgradableObject::DestructionHandler();
-  Orvane::OfflineManager::OnGoToOffline.Remove(this, &Cylinder::SaveGame);
 }
 
 void Cylinder::Update() {

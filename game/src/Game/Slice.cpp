@@ -36,7 +36,7 @@ void Slice::CreationHandler() {
   slicesSpawner = engine().FindObjectOfType<SlicesSpawner>();
   if (slicesSpawner) slicesSpawner->AddToList(this);
   wasShown = true;
-  SlicesSpawner::OnInstantiateSlice.Add(this, &Slice::ShowPopUp);
+  connections_ += SlicesSpawner::OnInstantiateSlice.Add(this, &Slice::ShowPopUp);
   auto particles = gameObject().GetComponentsInChildren<eng::ParticleSystem>(true);
   particleSystemsArray.assign(particles.begin(), particles.end());
   if (blendSlice) {
@@ -47,7 +47,7 @@ void Slice::CreationHandler() {
     text->transform().SetLocalScale({0, 0, 0});
     labelPopIn_ = eng::tweens::DoScale(text->transform(), 1.f, 0.1f);
   }
-  if (collision) collision->onCollisionCallBack.Add(this, &Slice::CollisionHandle);
+  if (collision) connections_ += collision->onCollisionCallBack.Add(this, &Slice::CollisionHandle);
   UpgradableObject::CreationHandler();
   ColorTrail();
 }
@@ -62,12 +62,6 @@ void Slice::Redraw(int v) {
   _value = v;
   UpdateText(true);
   ColorTrail();
-}
-
-void Slice::DestructionHandler() {
-  SlicesSpawner::OnInstantiateSlice.Remove(this, &Slice::ShowPopUp);
-  if (collision) collision->onCollisionCallBack.Remove(this, &Slice::CollisionHandle);
-  UpgradableObject::DestructionHandler();
 }
 
 void Slice::FixedUpdate() {
@@ -85,7 +79,7 @@ void Slice::CollisionHandle(const eng::Collision& c) {
       Merge();
       if (c.transform) gameObject().SetParent(&c.transform->gameObject(), true);
       if (slicesSpawner) slicesSpawner->SetCurrentSliceNull();
-      if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
+      SlicesSpawner::RaiseInstantiateSlice(true);
       return;
     }
     if (!RunIsOver()) {  // a run ends once
@@ -216,9 +210,9 @@ void Slice::Merge() {
     eng::tweens::DoScale(blendSlice->transform(), eng::Vec3{0, 1, 0}, 0.3f)
         .SetEase(eng::Ease::InSine)
         .OnComplete([this] {
-          if (!SlicesSpawner::OnDestroySlices.Empty()) SlicesSpawner::OnDestroySlices.Raise(this);
+          SlicesSpawner::RaiseDestroySlices(this);
           eng::Destroy(&gameObject());
-          if (!SlicesSpawner::OnRecalculateSlices.Empty()) SlicesSpawner::OnRecalculateSlices.Raise();
+          SlicesSpawner::RaiseRecalculateSlices();
         });
   }
 }

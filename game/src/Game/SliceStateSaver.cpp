@@ -34,8 +34,8 @@ void SliceStateSaver::Start() {
     sliceHolderValuses.resize(sliceHolders.size(), -1);
   }
   Initialize();
-  Orvane::OfflineManager::OnGoToOffline.Add(this, &SliceStateSaver::SaveGame);
-  GameStateManager::OnGameStateChange.Add(this, &SliceStateSaver::OnUnubscribe);
+  offlineSave_ = Orvane::OfflineManager::OnGoToOffline.Add(this, &SliceStateSaver::SaveGame);
+  connections_ += GameStateManager::OnGameStateChange.Add(this, &SliceStateSaver::OnUnubscribe);
 }
 
 void SliceStateSaver::Initialize() {
@@ -57,14 +57,18 @@ void SliceStateSaver::SaveGame() {
   // keeps it (the popup itself is not reopened; its payout has already been made).
   const GameState state = GameStateManager::CurrentState();
   if (state == GameState::Game || state == GameState::NewMatch) SaveManager::Save(SaveKeys::NewGame, false);
-  // A slice being absorbed is saved as an empty slot (its value lives on in what absorbs it); a
-  // launched slice that has not landed yet is in no slot.
-  for (size_t i = 0; i < sliceHolders.size(); ++i) {
-    Slice* s = sliceHolders[i]->HaveSlice() ? sliceHolders[i]->CurrentSlice() : nullptr;
-    sliceHolderValuses[i] = s ? s->Value() : -1;
-  }
-  // A slice falling inward has left its slot and not reached the next: it is saved in the slot
-  // it will take, or leaving mid-fall would lose it.
+  sliceHolderValuses = SlotValues();
+  SaveManager::Save(SaveKeys::Slice, sliceHolderValuses);
+}
+
+std::vector<int> SliceStateSaver::SlotValues() const {
+  // A slice being absorbed is an empty slot (its value lives on in what absorbs it); a launched
+  // slice that has not landed yet is in no slot.
+  std::vector<int> values(sliceHolders.size(), -1);
+  for (size_t i = 0; i < sliceHolders.size(); ++i)
+    if (Slice* s = sliceHolders[i]->HaveSlice() ? sliceHolders[i]->CurrentSlice() : nullptr) values[i] = s->Value();
+  // A slice falling inward has left its slot and not reached the next: it is in the slot it
+  // will take, or leaving mid-fall would lose it.
   auto* spawner = engine().FindObjectOfType<SlicesSpawner>();
   if (RingsHolder* rings = spawner ? spawner->GetRingsHolder() : nullptr) {
     std::vector<Slice*> falling;
@@ -72,20 +76,14 @@ void SliceStateSaver::SaveGame() {
       if (s && s->isMoving && !s->isFirstTime && s->Value() >= 1) falling.push_back(s.get());
     for (const RingsHolder::Landing& l : rings->PlanLandings(falling)) {
       auto at = std::find(sliceHolders.begin(), sliceHolders.end(), l.slot);
-      if (at != sliceHolders.end())
-        sliceHolderValuses[static_cast<size_t>(at - sliceHolders.begin())] = l.slice->Value();
+      if (at != sliceHolders.end()) values[static_cast<size_t>(at - sliceHolders.begin())] = l.slice->Value();
     }
   }
-  SaveManager::Save(SaveKeys::Slice, sliceHolderValuses);
+  return values;
 }
 
 void SliceStateSaver::OnUnubscribe(GameState gamestate) {
-  if (RunIsOver(gamestate)) Orvane::OfflineManager::OnGoToOffline.Remove(this, &SliceStateSaver::SaveGame);
-}
-
-void SliceStateSaver::OnDestroy() {
-  GameStateManager::OnGameStateChange.Remove(this, &SliceStateSaver::OnUnubscribe);
-  Orvane::OfflineManager::OnGoToOffline.Remove(this, &SliceStateSaver::SaveGame);
+  if (RunIsOver(gamestate)) offlineSave_.Disconnect();
 }
 
 void SliceStateSaver::DeleteSave() { SaveManager::Save(SaveKeys::NewGame, true); }

@@ -9,8 +9,8 @@
 #include "game/Game/CylinderRotation/RingsHolder.h"
 #include "game/Game/RunOver.h"
 #include "game/Game/Slice.h"
+#include "game/Managers/DevelopmentKeys.h"
 #include "game/Managers/SaveKeys.h"
-#include "game/UI/DevelopmentKeys.h"
 
 namespace ringmerge {
 
@@ -25,23 +25,15 @@ float SlicesSpawner::Distance() const {
 }
 
 void SlicesSpawner::Awake() {
-  Orvane::OfflineManager::OnGoToOffline.Add(this, &SlicesSpawner::Save);
+  connections_ += Orvane::OfflineManager::OnGoToOffline.Add(this, &SlicesSpawner::Save);
   time = Orvane::SaveManager::Load(SaveKeys::GamePlayTime, 0.f);
   // A resumed run gets its waiting slice back; a new one (or one lost meanwhile) draws afresh.
   if (!Orvane::SaveManager::Load(SaveKeys::NewGame, true))
     keptSlice_ = std::clamp(Orvane::SaveManager::Load(SaveKeys::WaitingSlice, 0), 0, 6);
-  OnInstantiateSlice.Add(this, &SlicesSpawner::InstantiateSlice);
-  OnRecalculateSlices.Add(this, &SlicesSpawner::RecalculateSlices);
-  OnDestroySlices.Add(this, &SlicesSpawner::RemoveSlice);
-  GameStateManager::OnGameStateChange.Add(this, &SlicesSpawner::Handle);
-}
-
-void SlicesSpawner::OnDestroy() {
-  Orvane::OfflineManager::OnGoToOffline.Remove(this, &SlicesSpawner::Save);
-  OnInstantiateSlice.Remove(this, &SlicesSpawner::InstantiateSlice);
-  OnRecalculateSlices.Remove(this, &SlicesSpawner::RecalculateSlices);
-  OnDestroySlices.Remove(this, &SlicesSpawner::RemoveSlice);
-  GameStateManager::OnGameStateChange.Remove(this, &SlicesSpawner::Handle);
+  connections_ += OnInstantiateSlice.Add(this, &SlicesSpawner::InstantiateSlice);
+  connections_ += OnRecalculateSlices.Add(this, &SlicesSpawner::RecalculateSlices);
+  connections_ += OnDestroySlices.Add(this, &SlicesSpawner::RemoveSlice);
+  connections_ += GameStateManager::OnGameStateChange.Add(this, &SlicesSpawner::Handle);
 }
 
 void SlicesSpawner::Handle(GameState gamestate) {
@@ -109,7 +101,7 @@ void SlicesSpawner::RecalculateSlices() {
     if (s && s->MakeRayCasts()) return;
   }
   if (ringsHolder && ringsHolder->RefreshCircles()) return;
-  if (!OnInstantiateSlice.Empty()) OnInstantiateSlice.Raise(true);
+  RaiseInstantiateSlice(true);
 }
 
 void SlicesSpawner::Save() {

@@ -36,11 +36,7 @@ void UpgradableObject::CreationHandler() {
   int top = std::min(c - 1, 7);
   _value = top <= 1 ? 1 : eng::Random::Range(1, top);
   UpdateText(true);
-  notices::ButtonElement::OnClickAction.Add(this, &UpgradableObject::UpdateColor);
-}
-
-void UpgradableObject::DestructionHandler() {
-  notices::ButtonElement::OnClickAction.Remove(this, &UpgradableObject::UpdateColor);
+  connections_ += notices::ButtonElement::OnClickAction.Add(this, &UpgradableObject::UpdateColor);
 }
 
 void UpgradableObject::UpdateText(bool immediately) {

@@ -7,11 +7,7 @@ namespace ringmerge {
 
 void BackGroundManager::Awake() {
   UpdateBackGround();
-  notices::ButtonElement::OnClickAction.Add(this, &BackGroundManager::UpdateBackGround);
-}
-
-void BackGroundManager::OnDestroy() {
-  notices::ButtonElement::OnClickAction.Remove(this, &BackGroundManager::UpdateBackGround);
+  connections_ += notices::ButtonElement::OnClickAction.Add(this, &BackGroundManager::UpdateBackGround);
 }
 
 void BackGroundManager::UpdateBackGround() {

@@ -78,13 +78,8 @@ std::string StatsManager::TimeText(double seconds) {
 
 void StatsRecorder::Awake() {
   last_ = Orvane::GameStateManager::CurrentState();
-  Orvane::GameStateManager::OnGameStateChange.Add(this, &StatsRecorder::OnState);
-  Orvane::OfflineManager::OnGoToOffline.Add(this, &StatsRecorder::Flush);
-}
-
-void StatsRecorder::OnDestroy() {
-  Orvane::GameStateManager::OnGameStateChange.Remove(this, &StatsRecorder::OnState);
-  Orvane::OfflineManager::OnGoToOffline.Remove(this, &StatsRecorder::Flush);
+  connections_ += Orvane::GameStateManager::OnGameStateChange.Add(this, &StatsRecorder::OnState);
+  connections_ += Orvane::OfflineManager::OnGoToOffline.Add(this, &StatsRecorder::Flush);
 }
 
 void StatsRecorder::Update() {

@@ -4,15 +4,16 @@
 #include "engine/render.h"
 #include "engine/resources.h"
 #include "engine/ui.h"
+#include "framework/Platform/PlatformServices.h"
 #include "framework/Systems/AudioSystem/ButtonAudioController.h"
 #include "framework/Systems/AudioSystem/SoundBank.h"
 #include "framework/Systems/FadeGameSystem/FadePresetPaths.h"
 #include "framework/UI/UIManager.h"
+#include "game/Managers/DevelopmentKeys.h"
 #include "game/Managers/StatsManager.h"
 #include "game/Scene/BoardMeshes.h"
 #include "game/UI/ButtonElement.h"
 #include "game/UI/CurrencyAnimation.h"
-#include "game/UI/DevelopmentKeys.h"
 #include "game/UI/Effects.h"
 #include "game/UI/FadeHandler.h"
 #include "game/UI/GridLayout.h"
@@ -115,21 +116,28 @@ void BuildColorPackButton(Object& root) {
   Clicking(root.AddComponent<eng::Button>())->targetGraphic = skin;
   auto* el = root.AddComponent<ButtonElement>();
   el->skin = skin;
-  el->purchased = Picture(&root, "Purchased", {0.5f, 0.5f}, {0, 10}, {250, 250}, "pack-owned", kInk, false);
+  // The owned picture is the card's size at the selection's 1.1: its corners meet the card's and
+  // the marker's.
+  el->purchased = Picture(&root, "Purchased", {0.5f, 0.5f}, {0, 0}, {272, 272}, "pack-owned", kInk, false);
   el->purchased->gameObject().SetActive(false);
   el->selected = Picture(&root, "Selected", {0.5f, 0.5f}, {0, 0}, {300, 300}, "selected", kAccent, false);
   el->selected->gameObject().SetActive(false);
-  el->name = Label(&root, "Name", {0.5f, 0}, {0, 40}, {280, 60}, "", 40);
+  // The index is kept for the record but not shown.
   el->index = Label(&root, "Index", {0, 1}, {40, -35}, {60, 50}, "", 30, {1, 1, 1, 0.6f});
-  RectTransform* badge = Rect(&root, "Price", {0.5f, 0.5f}, {0, 10}, {200, 80});
+  el->index->gameObject().SetActive(false);
+  RectTransform* badge = Rect(&root, "Price", {0.5f, 0.5f}, {0, 10}, {236, 80});
   badge->gameObject().AddComponent<eng::Image>()->sprite = "badge";
   badge->gameObject().GetComponent<eng::Image>()->color = {0, 0, 0, 0.55f};
   badge->gameObject().GetComponent<eng::Image>()->raycastTarget = false;
-  Picture(&badge->gameObject(), "Coin", {0, 0.5f}, {35, 0}, {46, 46}, "coin", kAccent, false);
-  el->priceText = Label(&badge->gameObject(), "Amount", {0.5f, 0.5f}, {20, 0}, {140, 80}, "", 44, kAccent);
+  Picture(&badge->gameObject(), "Coin", {0, 0.5f}, {34, 0}, {46, 46}, "coin", kAccent, false);
+  el->priceText = Label(&badge->gameObject(), "Amount", {0.5f, 0.5f}, {22, 0}, {150, 80}, "", 44, kAccent);
+  el->priceText->alignment = eng::TextAnchor::MiddleLeft;
   el->price = &badge->gameObject();
   el->blockText = Picture(&root, "Block", {0.5f, 0.5f}, {0, 0}, {300, 300}, "block", {1, 1, 1, 0}, false);
+  // Above the cover: an unaffordable pack's name stays legible.
+  el->name = Label(&root, "Name", {0.5f, 0}, {0, 40}, {280, 60}, "", 40);
   el->locked = Picture(&root, "Locked", {0.5f, 0.5f}, {0, 0}, {300, 300}, "locked", kInk, false);
+  Label(&el->locked->gameObject(), "Soon", {0.5f, 0}, {0, 55}, {280, 60}, "SOON", 40, {1, 1, 1, 0.55f});
   el->locked->gameObject().SetActive(false);
   Object* burst =
       eng::NewUiObject(root.engine(), "Burst", &root)->gameObject().engine().CreateObject("Particles", &root);
@@ -241,24 +249,66 @@ void BuildHud(Object* canvas) {
   auto* level = root->AddComponent<Level>();
   level->level = Label(root, "Level", {0.5f, 1}, {0, -300}, {600, 60}, "", 44, {1, 1, 1, 0.7f});
 
-  // The drawer below the settings button: its buttons rest hidden behind the button and slide
-  // down into view.
-  RectTransform* drawer = Rect(root, "Settings Drawer", {1, 1}, {-110, -210}, {260, 130});
-  auto* mask = drawer->gameObject().AddComponent<eng::SoftMask>();
-  mask->shape = eng::MaskShape::Rectangle;
-  RectTransform* vibroBox = Rect(&drawer->gameObject(), "Vibration", {0.5f, 1}, {-62, 0}, {110, 110});
-  auto* vibroImg = vibroBox->gameObject().AddComponent<eng::Image>();
-  vibroImg->sprite = "icon-vibration";
-  vibroImg->color = kButtonAlt;
-  Clicking(vibroBox->gameObject().AddComponent<eng::Button>())->targetGraphic = vibroImg;
-  auto* vb = vibroBox->gameObject().AddComponent<VibrationButton>();
-  vb->turnedOffVibrationIcon =
-      Picture(&vibroBox->gameObject(), "Off", {0.5f, 0.5f}, {0, 0}, {110, 110}, "icon-cross", kButton, false);
-  vibroBox->SetPivot({0.5f, 0});
-  hud->vibro = vibroBox;
-  hud->home =
-      MakeButton(&drawer->gameObject(), "Home", {0.5f, 1}, {62, 0}, {110, 110}, "", kButtonAlt, 40, "icon-home");
-  hud->home->GetComponent<RectTransform>()->SetPivot({0.5f, 0});
+  // The drawer below the settings button: one row each for the sound switch, the vibration
+  // switch (only where the device vibrates) and the home button. A row is a masked slot whose
+  // switch rests hidden above it and slides down into it; the slots are scaled so that the
+  // slide's 115 units show the whole switch, icon and caption.
+  RectTransform* drawer = Rect(root, "Settings Drawer", {1, 1}, {-40, -195}, {0, 0});
+  constexpr float kSlot = 1.3f;  // scale of a slot
+  const Vec2 rowSize{360, 115};  // in slot units: 468 x 150 on the canvas
+  const bool vibrates = Orvane::Platform::Haptics().Present();
+  int row = 0;
+  auto slot = [&](const std::string& name) {
+    RectTransform* rt =
+        Rect(&drawer->gameObject(), name + " Slot", {1, 1}, {0, -160.f * static_cast<float>(row++)}, rowSize);
+    rt->SetPivot({1, 1});
+    rt->transform().SetLocalScale({kSlot, kSlot, 1});
+    rt->gameObject().AddComponent<eng::SoftMask>()->shape = eng::MaskShape::Rectangle;
+    return &rt->gameObject();
+  };
+  // A switch or button of the drawer: the whole row takes the press; an icon on the right, its
+  // caption beside it.
+  auto item = [&](Object* parent, const std::string& name, const std::string& caption, const std::string& icon,
+                  eng::Image** iconOut) {
+    RectTransform* rt = Rect(parent, name, {0.5f, 1}, {0, 0}, rowSize);
+    rt->SetPivot({0.5f, 0});
+    auto* hit = rt->gameObject().AddComponent<eng::Image>();
+    hit->color = {0, 0, 0, 0};  // takes presses, draws nothing
+    auto* img = Picture(&rt->gameObject(), "Icon", {1, 0.5f}, {-55, 0}, {108, 108}, icon, kButtonAlt, false);
+    auto* b = Clicking(rt->gameObject().AddComponent<eng::Button>());
+    b->targetGraphic = img;
+    Label(&rt->gameObject(), "Caption", {0, 0.5f}, {125, 0}, {230, 60}, caption, 34)->alignment =
+        eng::TextAnchor::MiddleRight;
+    if (iconOut) *iconOut = img;
+    return rt;
+  };
+  eng::Image* icon = nullptr;
+  RectTransform* soundBox = item(slot("Sound"), "Sound", "SOUND", "icon-sound", &icon);
+  soundBox->gameObject().AddComponent<SoundButton>()->mutedIcon =
+      Picture(&icon->gameObject(), "Off", {0.5f, 0.5f}, {0, 0}, {108, 108}, "icon-cross", kButton, false);
+  hud->sound = soundBox;
+  if (vibrates) {
+    RectTransform* vibroBox = item(slot("Vibration"), "Vibration", "VIBRATION", "icon-vibration", &icon);
+    vibroBox->gameObject().AddComponent<VibrationButton>()->turnedOffVibrationIcon =
+        Picture(&icon->gameObject(), "Off", {0.5f, 0.5f}, {0, 0}, {108, 108}, "icon-cross", kButton, false);
+    hud->vibro = vibroBox;
+  }
+  hud->home = item(slot("Home"), "Home", "HOME", "icon-home", nullptr)->gameObject().GetComponent<eng::Button>();
+
+  // How to play, on a new player's first run; it takes no presses from the board.
+  RectTransform* hint = Rect(root, "First Run Hint", {0.5f, 0}, {0, 210}, {1000, 270});
+  Picture(&hint->gameObject(), "Back", {0.5f, 0.5f}, {0, 0}, {1000, 270}, "panel",
+          {kPanel.r, kPanel.g, kPanel.b, 0.85f}, false);
+  const char* lines[] = {"TAP to launch the slice", "Equal numbers merge and double",
+                         "No room on the outer ring ends the run"};
+  for (int i = 0; i < 3; ++i)
+    Label(&hint->gameObject(), std::string("Hint ") + std::to_string(i + 1), {0.5f, 0.5f},
+          {0, 80 - 80.f * static_cast<float>(i)}, {960, 70}, lines[i], i == 0 ? 48 : 42, i == 0 ? kAccent : kInk);
+  auto* hintComponent = hint->gameObject().AddComponent<FirstRunHint>();
+  hintComponent->group = hint->gameObject().AddComponent<eng::CanvasGroup>();
+  hintComponent->group->alpha = 0;
+  hintComponent->group->blocksRaycasts = false;
+  hintComponent->due = FirstRunHint::DueAtLoad();
   hud->settings = MakeButton(root, "Settings", {1, 1}, {-110, -110}, {130, 130}, "", {0.25f, 0.27f, 0.36f, 1}, 40,
                              "icon-settings", false);
   hud->settingsUp = hud->settings->GetComponent<eng::Image>();
@@ -355,7 +405,9 @@ void BuildSceneUI(eng::Engine& e) {
   BuildLevelFailed(canvasObj);
   BuildLevelComplete(canvasObj);
   BuildSpareScreens(canvasObj);
-  canvasObj->AddComponent<StatsRecorder>();  // the run events' figures, on an object that is always active
+  canvasObj->AddComponent<StatsRecorder>();
+  canvasObj->AddComponent<
+      RunPayoutSaver>();  // the run's payouts, kept with the run  // the run events' figures, on an object that is always active
   // The switcher last: its creation collects the screens and writes Menu.
   canvasObj->AddComponent<Orvane::UIManager>();
   // Every scene opens by uncovering the screen.

@@ -18,13 +18,12 @@ using Orvane::GameCurrencyManager;
 using Orvane::SaveManager;
 
 void ButtonElement::Awake() {
-  GameCurrencyManager::OnGameCurrencyChange.Add(this, &ButtonElement::UpdateBlock);
+  connections_ += GameCurrencyManager::OnGameCurrencyChange.Add(this, &ButtonElement::UpdateBlock);
   if (auto* b = GetComponent<eng::Button>()) b->onClick.Add(this, &ButtonElement::OnClick);
 }
 
 void ButtonElement::OnDestroy() {
   if (auto* b = GetComponent<eng::Button>()) b->onClick.Clear();
-  GameCurrencyManager::OnGameCurrencyChange.Remove(this, &ButtonElement::UpdateBlock);
 }
 
 void ButtonElement::Initialize(const ButtonSettings& s, const std::string& id) {
@@ -90,7 +89,7 @@ void ButtonElement::OnClick() {
   buttonSettings.Price = 0;
   ClearBlock();
   ButtonsHolder::Deselect.Raise();
-  OnClickAction.Raise();
+  RaiseClickAction();
   if (wasSelected || cost == 0) {
     Select();
     return;
@@ -137,13 +136,11 @@ void ButtonElement::OnUnlockSkin() {
 }
 
 void ButtonsHolder::Awake() {
-  Deselect.Add(this, &ButtonsHolder::SetAllDeselect);
+  connections_ += Deselect.Add(this, &ButtonsHolder::SetAllDeselect);
   buttonElements.clear();
   const int packs = static_cast<int>(ColorManager::Packs().size());
   for (int i = 0; i < packs + 10; ++i) CreateButton(i);
 }
-
-void ButtonsHolder::OnDestroy() { Deselect.Remove(this, &ButtonsHolder::SetAllDeselect); }
 
 void ButtonsHolder::CreateButton(int i) {
   if (!buttonElementTemplate) return;

@@ -7,12 +7,8 @@ namespace ringmerge {
 using Orvane::GameCurrencyManager;
 
 void CurrencyAnimation::Awake() {
-  GameCurrencyManager::OnGameCurrencyChange.Add(this, &CurrencyAnimation::UpdateCurrency);
+  connections_ += GameCurrencyManager::OnGameCurrencyChange.Add(this, &CurrencyAnimation::UpdateCurrency);
 }
-void CurrencyAnimation::OnDestroy() {
-  GameCurrencyManager::OnGameCurrencyChange.Remove(this, &CurrencyAnimation::UpdateCurrency);
-}
-
 void CurrencyAnimation::OnEnable() {
   lastShownValue = GameCurrencyManager::CurrencyAmount();
   if (text) text->text = GameCurrencyManager::GetDisplayString(lastShownValue);

@@ -11,6 +11,7 @@
 #include "game/Game/SlicesSpawner.h"
 #include "game/Managers/LevelManager.h"
 #include "game/Managers/SaveKeys.h"
+#include "game/UI/NewMerge.h"
 
 namespace ringmerge {
 
@@ -93,10 +94,10 @@ void MainMenu::StartRun() {
   // up to the commit's first write separate the two.
   eng::KvStore::Batch batch(eng::KvStore::Default(), "a run's start");
   GameStateManager::SetCurrentState(GameState::Game);
-  if (!SlicesSpawner::OnInstantiateSlice.Empty()) SlicesSpawner::OnInstantiateSlice.Raise(true);
+  SlicesSpawner::RaiseInstantiateSlice(true);
   Orvane::GameCurrencyManager::ResetSessionCurrencyAmount();
   if (newRun) {
-    Orvane::SaveManager::Save(SaveKeys::RunCoins, 0.f);
+    RunPayouts::Reset();
     if (LevelManager::OnIncreaseLevel) LevelManager::OnIncreaseLevel();
     LevelStart();
   }

@@ -4,8 +4,8 @@
 
 namespace ringmerge {
 
-void MergeSound::Awake() { ScoreManager::OnScoreChange.Add(this, &MergeSound::OnScore); }
-void MergeSound::OnDestroy() { ScoreManager::OnScoreChange.Remove(this, &MergeSound::OnScore); }
+void MergeSound::Awake() { connections_ += ScoreManager::OnScoreChange.Add(this, &MergeSound::OnScore); }
+
 void MergeSound::OnScore() {
   if (effect) effect->PlayEffect();
 }

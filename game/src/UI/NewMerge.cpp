@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "framework/OrvaneContext.h"
 #include "framework/Systems/AdvertisingSystem/AdvertisingManager.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
+#include "framework/Systems/OfflineSystem/OfflineManager.h"
 #include "framework/Systems/SaveSystem/SaveManager.h"
 #include "framework/Utilities/Text/NumberText.h"
 #include "game/Managers/ColorManager.h"
@@ -61,8 +63,7 @@ void NewMerge::Animation() {
   const float pending = CurrencyAnimation::lastShownValue;
   const float paid = pending - GameCurrencyManager::CurrencyAmount();
   if (amount) amount->text = GameCurrencyManager::GetDisplayString(paid);
-  if (paid > 0)  // the run's sum, shown when it is lost
-    Orvane::SaveManager::Save(SaveKeys::RunCoins, Orvane::SaveManager::Load(SaveKeys::RunCoins, 0.f) + paid);
+  if (paid > 0) RunPayouts::Add(paid);  // the run's sum, shown when it is lost
   eng::Log::Info("update value");
   GameCurrencyManager::SetCurrencyAmount(pending);
   if (next) seq.Append(eng::tweens::DoScale(next->transform(), 1.f, 0.25f).SetEase(eng::Ease::OutBack));
@@ -116,13 +117,26 @@ void NewMerge::OtherAnimation() {
   });
 }
 
-void NewMergeConfetti::Awake() {
-  if (!ps) ps = GetComponent<eng::ParticleSystem>();
-  GameStateManager::OnGameStateChange.Add(this, &NewMergeConfetti::GameStateChangeHandle);
+RunPayouts::State& RunPayouts::S() {
+  State& s = Orvane::OrvaneContext::StateOf<State>();
+  if (!s.loaded) {
+    s.loaded = true;
+    s.amount = Orvane::SaveManager::Load(SaveKeys::RunCoins, 0.f);
+  }
+  return s;
 }
 
-void NewMergeConfetti::OnDestroy() {
-  GameStateManager::OnGameStateChange.Remove(this, &NewMergeConfetti::GameStateChangeHandle);
+float RunPayouts::Amount() { return S().amount; }
+void RunPayouts::Add(float paid) { S().amount += paid; }
+void RunPayouts::Reset() { S().amount = 0; }
+void RunPayouts::Save() { Orvane::SaveManager::Save(SaveKeys::RunCoins, S().amount); }
+
+void RunPayoutSaver::Awake() { Orvane::OfflineManager::OnGoToOffline.Add(this, &RunPayoutSaver::Store); }
+void RunPayoutSaver::OnDestroy() { Orvane::OfflineManager::OnGoToOffline.Remove(this, &RunPayoutSaver::Store); }
+
+void NewMergeConfetti::Awake() {
+  if (!ps) ps = GetComponent<eng::ParticleSystem>();
+  connections_ += GameStateManager::OnGameStateChange.Add(this, &NewMergeConfetti::GameStateChangeHandle);
 }
 
 void NewMergeConfetti::GameStateChangeHandle(GameState state) {

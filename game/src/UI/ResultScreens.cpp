@@ -16,6 +16,7 @@
 #include "game/Managers/SaveKeys.h"
 #include "game/Managers/ScoreManager.h"
 #include "game/UI/MainMenu.h"
+#include "game/UI/NewMerge.h"
 
 namespace ringmerge {
 
@@ -75,9 +76,7 @@ void LevelFailed::Animation() {
   if (score) score->text = std::to_string(runScore);
   if (best) best->text = "BEST " + std::to_string(std::max(stored, runScore));
   if (newBest) newBest->gameObject().SetActive(runScore > stored);
-  if (coins)
-    coins->text =
-        "+" + Orvane::GameCurrencyManager::GetDisplayString(Orvane::SaveManager::Load(SaveKeys::RunCoins, 0.f));
+  if (coins) coins->text = "+" + Orvane::GameCurrencyManager::GetDisplayString(RunPayouts::Amount());
   MarkTheLoss(engine());
 
   // Only the screen waits for the beat.
@@ -90,7 +89,7 @@ void LevelFailed::Animation() {
   if (home) seq.Join(eng::tweens::DoScale(home->transform(), 1.f, 0.2f).SetEase(eng::Ease::OutBack));
   seq.PrependInterval(kBeat);
   // From here on going offline saves the score and the currency only, never the failed board.
-  Orvane::OfflineManager::OnGoToOffline.Clear();
+  Orvane::OfflineManager::DropEveryGoOfflineHandler();
   ScoreManager::SubscribeOnOffline();
   Orvane::GameCurrencyManager::SubscribeOnOffline();
 }
@@ -111,7 +110,7 @@ void LevelFailed::GoHome() {
   engine().LoadScene(0);
   // As the play screen's home button: everything that still saves (the score and the currency)
   // is stored before the reload.
-  Orvane::OfflineManager::OnGoToOffline.Raise();
+  Orvane::OfflineManager::SaveWithoutLeaving();
 }
 
 void LevelComplete::ResetAll() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "framework/OrvaneContext.h"
@@ -20,7 +22,11 @@ namespace {
 constexpr int kRate = eng::AudioClip::kSampleRate;
 constexpr double kTwoPi = 6.283185307179586;
 
-size_t Samples(double seconds) { return static_cast<size_t>(std::lround(seconds * kRate)); }
+// The music's rate: its notes and their octaves lie far under half of it, and a section costs
+// half the work (the game makes one every 8 s of play, also when autoplay runs faster than time).
+constexpr int kMusicRate = kRate / 2;
+
+size_t Samples(double seconds, int rate = kRate) { return static_cast<size_t>(std::lround(seconds * rate)); }
 
 // Adds one note to out at start seconds: a sine with some of its octave (harmonic > 0) or a
 // triangle (harmonic < 0), gliding from hz to endHz, a short attack, an exponential decay of
@@ -28,11 +34,11 @@ size_t Samples(double seconds) { return static_cast<size_t>(std::lround(seconds 
 // The decay is a running product and, at a steady pitch, the sine's phase a turning unit vector:
 // no exp or sin per sample (the music alone is 700,000 samples, made while its first frame runs).
 void Note(std::vector<float>& out, double start, double seconds, double hz, double endHz, double amplitude,
-          double decay, double harmonic = 0.25, double attack = 0.006) {
-  const size_t first = Samples(start), n = Samples(seconds);
+          double decay, double harmonic = 0.25, double attack = 0.006, int rate = kRate) {
+  const size_t first = Samples(start, rate), n = Samples(seconds, rate);
   if (out.size() < first + n) out.resize(first + n, 0.f);
   const double release = 0.005;
-  const double fall = std::exp(-1.0 / (decay * kRate));
+  const double fall = std::exp(-1.0 / (decay * rate));
   double decayed = 1;
   auto envelope = [&](double t) {
     double env = decayed;
@@ -42,10 +48,10 @@ void Note(std::vector<float>& out, double start, double seconds, double hz, doub
     return env;
   };
   if (hz == endHz && harmonic >= 0) {
-    const double turn = kTwoPi * hz / kRate, cosTurn = std::cos(turn), sinTurn = std::sin(turn);
+    const double turn = kTwoPi * hz / rate, cosTurn = std::cos(turn), sinTurn = std::sin(turn);
     double c = 1, s = 0;  // cos and sin of the phase
     for (size_t i = 0; i < n; ++i) {
-      const double env = envelope(static_cast<double>(i) / kRate);
+      const double env = envelope(static_cast<double>(i) / rate);
       out[first + i] += static_cast<float>(amplitude * env * (s + harmonic * 2 * s * c));
       const double nc = c * cosTurn - s * sinTurn;
       s = s * cosTurn + c * sinTurn;
@@ -55,14 +61,28 @@ void Note(std::vector<float>& out, double start, double seconds, double hz, doub
   }
   double phase = 0;
   for (size_t i = 0; i < n; ++i) {
-    const double t = static_cast<double>(i) / kRate;
+    const double t = static_cast<double>(i) / rate;
     const double env = envelope(t);
     const double p = phase - std::floor(phase);
     const double wave =
         harmonic >= 0 ? std::sin(kTwoPi * p) + harmonic * std::sin(2 * kTwoPi * p) : (p < 0.5 ? 4 * p - 1 : 3 - 4 * p);
     out[first + i] += static_cast<float>(amplitude * env * wave);
-    phase += (hz + (endHz - hz) * t / seconds) / kRate;
+    phase += (hz + (endHz - hz) * t / seconds) / rate;
   }
+}
+
+// The music's notes, each made once and then added where it falls (a section is a few dozen of
+// them): the result is the sample-for-sample sum Note would write.
+void MusicNote(std::vector<float>& out, double start, double seconds, double hz, double amplitude, double decay,
+               double harmonic, double attack) {
+  using Key = std::tuple<double, double, double, double, double, double>;
+  static std::map<Key, std::vector<float>> made;  // a few dozen notes at most: the chords' tones
+  auto [it, fresh] = made.try_emplace(Key{seconds, hz, amplitude, decay, harmonic, attack});
+  if (fresh) Note(it->second, 0, seconds, hz, hz, amplitude, decay, harmonic, attack, kMusicRate);
+  const std::vector<float>& note = it->second;
+  const size_t first = Samples(start, kMusicRate);
+  if (out.size() < first + note.size()) out.resize(first + note.size(), 0.f);
+  for (size_t i = 0; i < note.size(); ++i) out[first + i] += note[i];
 }
 
 eng::AudioClipPtr Make(const char* name, std::vector<float> samples) {
@@ -97,24 +117,24 @@ eng::AudioClipPtr MakeMusicSection(int section) {
   Draws draw(static_cast<unsigned long long>(section) + 1);
   const auto& progression = kProgressions[section == 0 ? 0 : draw.Below(4)];
   const int* pattern = kPatterns[section == 0 ? 0 : draw.Below(4)];
-  std::vector<float> s(Samples(8.0), 0.f);
+  std::vector<float> s(Samples(8.0, kMusicRate), 0.f);
   for (int bar = 0; bar < 4; ++bar) {
     const Chord& c = *progression[bar];
     // The bass an octave up from the chord's root sits above 200 Hz with most of its energy.
-    Note(s, bar * 2.0, 2.0, c.bass * 2, c.bass * 2, 0.08, 0.9, 0.3, 0.03);
+    MusicNote(s, bar * 2.0, 2.0, c.bass * 2, 0.08, 0.9, 0.3, 0.03);
     for (int step = 0; step < 8; ++step) {
       const double hz = c.tones[pattern[step]];
-      Note(s, bar * 2.0 + step * 0.25, 0.25, hz, hz, 0.15, 0.16, 0.15, 0.01);
+      MusicNote(s, bar * 2.0 + step * 0.25, 0.25, hz, 0.15, 0.16, 0.15, 0.01);
     }
     for (int beat = 0; beat < 4; ++beat) {
       const int pick = draw.Below(5);  // four chord tones an octave up, or a rest
       if (pick == 4) continue;
       const double hz = c.tones[pick] * 2;
-      Note(s, bar * 2.0 + beat * 0.5, 0.5, hz, hz, 0.07, 0.25, 0.1, 0.02);
+      MusicNote(s, bar * 2.0 + beat * 0.5, 0.5, hz, 0.07, 0.25, 0.1, 0.02);
     }
   }
-  s.resize(Samples(8.0));  // every note ends inside the section: the seams are silent on both sides
-  return Make(GameSounds::MusicName, std::move(s));
+  s.resize(Samples(8.0, kMusicRate));  // every note ends inside the section: silent seams
+  return std::make_shared<eng::AudioClip>(GameSounds::MusicName, std::move(s), kMusicRate);
 }
 
 }  // namespace
@@ -182,13 +202,8 @@ eng::AudioClipPtr GameSounds::MusicSection(int section) { return section <= 0 ? 
 void RunSounds::Awake() {
   flight_ = gameObject().AddComponent<eng::AudioSource>();
   flight_->SetPlayOnAwake(false);
-  Orvane::GameStateManager::OnGameStateChange.Add(this, &RunSounds::OnState);
-  Orvane::GameCurrencyManager::OnGameCurrencyChange.Add(this, &RunSounds::OnCurrency);
-}
-
-void RunSounds::OnDestroy() {
-  Orvane::GameStateManager::OnGameStateChange.Remove(this, &RunSounds::OnState);
-  Orvane::GameCurrencyManager::OnGameCurrencyChange.Remove(this, &RunSounds::OnCurrency);
+  connections_ += Orvane::GameStateManager::OnGameStateChange.Add(this, &RunSounds::OnState);
+  connections_ += Orvane::GameCurrencyManager::OnGameCurrencyChange.Add(this, &RunSounds::OnCurrency);
 }
 
 void RunSounds::PlayFlight(const eng::AudioClipPtr& clip, float volume) {

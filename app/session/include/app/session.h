@@ -21,6 +21,7 @@ struct AppOptions {
   float fixedDt = 1.f / 60.f;  // frame duration of the fixed-step clock
   long long frames = -1;       // headless: frames to run, -1 until stopped
   bool analyticsDebug = false;
+  bool haptics = true;  // the device can vibrate (a phone, as simulated; the desktop window cannot)
   int screenWidth = 1080, screenHeight = 1920;
   std::vector<std::string> consoleActions;               // labels, in the order given
   std::vector<std::pair<std::string, int>> consoleSets;  // name=value, in the order given
@@ -96,6 +97,12 @@ class Session {
   // bootFailure() is then the exit code.
   virtual bool Boot(int width, int height) = 0;
   virtual int bootFailure() const = 0;
+  // Why the game did not start, as the window's card shows it: a title and a detail line (an
+  // empty title when there is nothing to show).
+  struct Refusal {
+    std::string title, detail;
+  };
+  virtual Refusal bootRefusal() const = 0;
   virtual eng::Engine& engine() = 0;  // after Boot
 
   virtual void Frame(float dt) = 0;  // one frame

@@ -13,6 +13,9 @@ class IHapticsService {
   // has no haptics; allowRumble: also rumble a connected game controller.
   virtual void Haptic(HapticTypes type, bool defaultToRegularVibrate, bool allowRumble) = 0;
   virtual void Vibrate() = 0;  // the engine's plain vibration
+  // Whether the device can vibrate at all (a desktop computer cannot): its switch is offered
+  // only then.
+  virtual bool Present() const { return true; }
 };
 
 #ifdef __EMSCRIPTEN__
@@ -23,6 +26,8 @@ void PageVibrate(HapticTypes type);
 // Records every request.
 class SimulatedHaptics : public IHapticsService {
  public:
+  explicit SimulatedHaptics(bool present = true) : present_(present) {}
+
   struct Played {
     HapticTypes type;
     bool defaultToRegularVibrate;
@@ -36,6 +41,7 @@ class SimulatedHaptics : public IHapticsService {
 #endif
   }
   void Vibrate() override { ++plainVibrations_; }
+  bool Present() const override { return present_; }
 
   const std::vector<Played>& PlayedPatterns() const { return played_; }  // in the order played
   int PlainVibrations() const { return plainVibrations_; }
@@ -43,6 +49,7 @@ class SimulatedHaptics : public IHapticsService {
  private:
   std::vector<Played> played_;
   int plainVibrations_ = 0;
+  bool present_;
 };
 
 }  // namespace Orvane::Platform

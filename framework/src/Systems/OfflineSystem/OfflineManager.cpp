@@ -49,15 +49,19 @@ void OfflineManager::CheckOfflineThreshold() {
   S().offlineTimeRate = maxDelta != 0 ? eng::mathf::Clamp(S().offlineTime, 0.f, static_cast<float>(maxDelta)) /
                                             static_cast<float>(maxDelta)
                                       : 0.f;
-  OnReturnToOnline.Raise();
-  if (maxDelta >= 1 && S().isOfflineThresholdPassed) OnOfflineThresholdPassed.Raise();
+  returnToOnline_.Raise();
+  if (maxDelta >= 1 && S().isOfflineThresholdPassed) offlineThresholdPassed_.Raise();
 }
 
 void OfflineManager::ProcessGoToOfflineAction() {
   const double now = Now();
   if (!S().isOfflineThresholdPassed) SaveManager::Save(OrvaneSaveKeys::LastTimeOnline, now);
-  OnGoToOffline.Raise();
+  goToOffline_.Raise();
 }
+
+void OfflineManager::SaveWithoutLeaving() { goToOffline_.Raise(); }
+
+void OfflineManager::DropEveryGoOfflineHandler() { goToOffline_.Clear(); }
 
 void OfflineManager::ResetLastTimeOnline() {
   S().isOfflineThresholdPassed = false;

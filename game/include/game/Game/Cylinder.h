@@ -17,7 +17,6 @@ class Cylinder : public UpgradableObject {
   static int cylinderValue();
 
   void CreationHandler() override;
-  void DestructionHandler() override;
   void Update() override;
   bool Upgrade(int value) override;
   void LevelProgression();

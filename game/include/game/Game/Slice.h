@@ -32,7 +32,6 @@ class Slice : public UpgradableObject {
   const std::string& Name() const override { return gameObject().name(); }
 
   void CreationHandler() override;
-  void DestructionHandler() override;
   void FixedUpdate() override;
   bool Upgrade(int value) override;
 

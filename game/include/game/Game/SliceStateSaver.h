@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/event.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
 #include "game/Notices/Notices.h"
 
@@ -17,11 +18,17 @@ class SliceStateSaver : public eng::Component, public notices::SliceStateSaver {
   std::vector<int> sliceHolderValuses;              // the slot values as loaded, rewritten at each save
 
   void Start() override;
-  void OnDestroy() override;
   void Initialize();
   void SaveGame();  // go-offline handler
+  // The board as it is saved: each slot's value, -1 for empty; a falling slice in the slot it
+  // will land in.
+  std::vector<int> SlotValues() const;
   void OnUnubscribe(Orvane::GameState gamestate);
   static void DeleteSave();  // "NewGame" = true
+
+ private:
+  eng::ScopedConnection offlineSave_;   // the board saver, until the run is lost
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 }  // namespace ringmerge

@@ -31,7 +31,6 @@ class SlicesSpawner : public eng::Component, public notices::SlicesSpawner {  //
   float Distance() const;  // spawn point to board centre
 
   void Awake() override;
-  void OnDestroy() override;
 
   void Handle(Orvane::GameState gamestate);
   void InstantiateSlice(bool isFirsTime);
@@ -49,6 +48,9 @@ class SlicesSpawner : public eng::Component, public notices::SlicesSpawner {  //
   eng::Ref<Slice> currentSlice_;
   int keptSlice_ = 0;  // the resumed run's waiting slice, not yet drawn again (0: none)
   eng::RoutineHandle update1_;
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 }  // namespace ringmerge

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/render.h"
 #include "engine/tween.h"
 #include "game/Game/IMergeable.h"
@@ -22,9 +23,7 @@ class UpgradableObject : public eng::Component, public IMergeable {
   void SetValue(int v);  // stores, then label and colour over 0.5 s
 
   void Awake() override { CreationHandler(); }
-  void OnDestroy() override { DestructionHandler(); }
   virtual void CreationHandler();
-  virtual void DestructionHandler();
   bool Upgrade(int value) override;  // the merge step: true when value equals v
 
   void UpdateText(bool immediately);
@@ -33,6 +32,9 @@ class UpgradableObject : public eng::Component, public IMergeable {
   // 2^v as a 32-bit int (saturating); "16k" style above 10000.
   static int Pow2(int v);
   static std::string Label(int v);
+
+ protected:
+  eng::ScopedConnections connections_;  // disconnected with this component
 
  private:
   void Paint(bool immediately);  // the piece's colour and its number's, at once or over 0.5 s

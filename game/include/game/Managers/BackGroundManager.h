@@ -2,6 +2,7 @@
 // that texture stands for on the backdrop.
 #pragma once
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/render.h"
 
 namespace ringmerge {
@@ -11,8 +12,10 @@ class BackGroundManager : public eng::Component {
   eng::Ref<eng::MeshRenderer> meshRenderer;
   eng::Ref<eng::BackgroundGradient> gradient;  // painted in the pack's background colours
   void Awake() override;
-  void OnDestroy() override;
   void UpdateBackGround();
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 }  // namespace ringmerge

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/event.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
 
 namespace ringmerge {
@@ -46,7 +47,6 @@ class StatsManager {
 class StatsRecorder : public eng::Component {
  public:
   void Awake() override;
-  void OnDestroy() override;
   void Update() override;
 
  private:
@@ -54,6 +54,9 @@ class StatsRecorder : public eng::Component {
   void Flush();
   double pending_ = 0;  // play time not stored yet
   Orvane::GameState last_ = Orvane::GameState::None;
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 }  // namespace ringmerge

@@ -8,6 +8,7 @@
 // of the framework and survive scene reloads; the framework's teardown puts every one back as
 // it was created (no handlers, the values below), so a second game in the process starts fresh.
 #pragma once
+#include "engine/event.h"
 #include "framework/OrvaneContext.h"
 
 namespace ringmerge {
@@ -16,11 +17,28 @@ class Slice;
 
 namespace notices {
 
-// The board notices; each is raised only when it has handlers.
+// The board notices. Everyone connects through the sinks; the raises are these (each raises
+// only when the notice has handlers).
 struct SlicesSpawner {
-  static inline Orvane::ContextNotice<bool> OnInstantiateSlice;  // the next slice, and every slice's popup check
-  static inline Orvane::ContextNotice<> OnRecalculateSlices;     // the board changed: run a merge pass
-  static inline Orvane::ContextNotice<Slice*> OnDestroySlices;   // a merged slice is about to be destroyed
+ private:
+  static inline Orvane::ContextNotice<bool> instantiateSlice_;
+  static inline Orvane::ContextNotice<> recalculateSlices_;
+  static inline Orvane::ContextNotice<Slice*> destroySlices_;
+
+ public:
+  static inline eng::Sink<bool> OnInstantiateSlice{instantiateSlice_};  // the next slice, and every slice's popup check
+  static inline eng::Sink<> OnRecalculateSlices{recalculateSlices_};    // the board changed: run a merge pass
+  static inline eng::Sink<Slice*> OnDestroySlices{destroySlices_};      // a merged slice is about to be destroyed
+
+  static void RaiseInstantiateSlice(bool isFirstTime) {
+    if (!instantiateSlice_.Empty()) instantiateSlice_.Raise(isFirstTime);
+  }
+  static void RaiseRecalculateSlices() {
+    if (!recalculateSlices_.Empty()) recalculateSlices_.Raise();
+  }
+  static void RaiseDestroySlices(Slice* slice) {
+    if (!destroySlices_.Empty()) destroySlices_.Raise(slice);
+  }
 };
 
 struct CurrencyAnimation {
@@ -34,7 +52,14 @@ struct NewMerge {
 };
 
 struct ButtonElement {
-  static inline Orvane::ContextNotice<> OnClickAction;  // the player chose or bought a colour pack
+ private:
+  static inline Orvane::ContextNotice<> clickAction_;
+
+ public:
+  static inline eng::Sink<> OnClickAction{clickAction_};  // the player chose or bought a colour pack
+  static void RaiseClickAction() {
+    if (!clickAction_.Empty()) clickAction_.Raise();
+  }
 };
 
 struct SliceStateSaver {

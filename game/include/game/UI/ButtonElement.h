@@ -55,9 +55,10 @@ class ButtonElement : public eng::Component, public notices::ButtonElement {
   bool Unfolding() const { return unfold_.Busy(); }
 
  private:
-  Orvane::TransitionGate unfold_;  // a purchase's fold and unfold
-  eng::Tween blockFade_;           // the cover's running fade
-  void ClearBlock();               // owned: the cover goes at once
+  Orvane::TransitionGate unfold_;       // a purchase's fold and unfold
+  eng::Tween blockFade_;                // the cover's running fade
+  void ClearBlock();                    // owned: the cover goes at once
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 class ButtonsHolder : public eng::Component {
@@ -68,9 +69,11 @@ class ButtonsHolder : public eng::Component {
   std::vector<eng::Ref<ButtonElement>> buttonElements;
 
   void Awake() override;
-  void OnDestroy() override;
   void CreateButton(int i);
   void SetAllDeselect();
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 // The shop's own screen: a back button that returns to the menu.

@@ -2,6 +2,7 @@
 // and the new-merge popup has not paid out yet.
 #pragma once
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/ui.h"
 #include "game/Notices/Notices.h"
 
@@ -12,9 +13,11 @@ class CurrencyAnimation : public eng::Component, public notices::CurrencyAnimati
   eng::Ref<eng::Text> text;
 
   void Awake() override;
-  void OnDestroy() override;
   void OnEnable() override;
   void UpdateCurrency(float amount, float deltaamount);
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 }  // namespace ringmerge

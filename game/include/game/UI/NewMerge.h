@@ -40,13 +40,43 @@ class NewMerge : public Orvane::UIScreen, public notices::NewMerge {  // value: 
   bool takesPresses_ = false;
 };
 
+// The soft currency the popups paid out during the run in progress, which the failed screen
+// shows. Kept with the run: stored at the go-offline notice (by a RunPayoutSaver) and read back
+// with the next launch's first use.
+class RunPayouts {
+ public:
+  static float Amount();
+  static void Add(float paid);
+  static void Reset();  // a new run
+  static void Save();
+
+ private:
+  struct State {
+    bool loaded = false;
+    float amount = 0;
+  };
+  static State& S();
+};
+
+// Stores the run's payouts with every go-offline notice while its scene lives.
+class RunPayoutSaver : public eng::Component {
+ public:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void Store() { RunPayouts::Save(); }
+};
+
 // Plays its particles whenever the state becomes NewMatch.
 class NewMergeConfetti : public eng::Component {
  public:
   eng::Ref<eng::ParticleSystem> ps;
   void Awake() override;
-  void OnDestroy() override;
   void GameStateChangeHandle(Orvane::GameState state);
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 }  // namespace ringmerge

@@ -2,21 +2,23 @@
 // files) the first time they are needed, so none of them delays the first frame.
 //
 //   launch     a short rising whoosh as the waiting slice sets off
-//   landing    a low thud as a launched slice comes to rest (or merges)
+//   landing    a wooden knock as a launched slice comes to rest (or merges); none under a loss
 //   new merge  a bright four-note arpeggio when the new-merge popup opens
 //   lost       three falling notes when a run is lost
 //   purchase   a two-note chime when the shop spends the balance
 //   music      soft arpeggiated chords in sections of 8 s, each drawn anew (progression,
 //              pattern, melody), played one after another
 //
-// Effects go through AudioManager::PlaySfx and the music through AudioManager::PlayMusic, so the
-// mute switch silences both.
+// Effects go through AudioManager::PlaySfx (the launch and the landing through RunSounds' own
+// source, which a lost run stops, asking the mute switch first) and the music through
+// AudioManager::PlayMusic, so the mute switch silences all of them.
 #pragma once
 #include <utility>
 #include <vector>
 
 #include "engine/audio.h"
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/lifetime.h"
 #include "engine/routine.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
@@ -52,7 +54,6 @@ class RunSounds : public eng::Component {
   eng::Ref<SlicesSpawner> spawner;  // whose slices are heard
 
   void Awake() override;
-  void OnDestroy() override;
   void Update() override;
 
  private:
@@ -62,6 +63,9 @@ class RunSounds : public eng::Component {
   eng::Ref<eng::AudioSource> flight_;  // the launch and the landing
   eng::Ref<Slice> flying_;             // the launched slice until it comes to rest
   bool inFlight_ = false;
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 // Starts the music one frame after the scene's first, unless it is playing already (a reloaded

@@ -12,7 +12,7 @@
 #include "game/Game/CylinderRotation/SliceHolder.h"
 #include "game/Game/Slice.h"
 #include "game/Game/SlicesSpawner.h"
-#include "game/UI/DevelopmentKeys.h"
+#include "game/Managers/DevelopmentKeys.h"
 
 namespace ringmerge {
 
@@ -94,9 +94,9 @@ void RingsHolder::DetectPosition(Slice* slice) {
       &pushedTo);
   if (!slot) {
     eng::Log::Warning("A landing slice found no free slot; it is removed from the board");
-    if (!SlicesSpawner::OnDestroySlices.Empty()) SlicesSpawner::OnDestroySlices.Raise(slice);
+    SlicesSpawner::RaiseDestroySlices(slice);
     eng::Destroy(&slice->gameObject());
-    if (!SlicesSpawner::OnRecalculateSlices.Empty()) SlicesSpawner::OnRecalculateSlices.Raise();
+    SlicesSpawner::RaiseRecalculateSlices();
     return;
   }
   slot->SetCurrentSlice(slice, pushedTo);

@@ -9,8 +9,7 @@
 
 namespace ringmerge {
 
-void SliceHolder::Awake() { SlicesSpawner::OnDestroySlices.Add(this, &SliceHolder::RemoveSlice); }
-void SliceHolder::OnDestroy() { SlicesSpawner::OnDestroySlices.Remove(this, &SliceHolder::RemoveSlice); }
+void SliceHolder::Awake() { connections_ += SlicesSpawner::OnDestroySlices.Add(this, &SliceHolder::RemoveSlice); }
 
 void SliceHolder::RemoveSlice(Slice* slice) {
   if (slice && currentSlice.Raw() == slice) currentSlice.reset();

@@ -1,4 +1,5 @@
-// Plays a click sound whenever the button on its object is clicked.
+// Plays a click sound whenever the button on its object is clicked, unless a transition in
+// progress ignored the press (a TransitionGate refused it): a press that does nothing is silent.
 #pragma once
 #include "engine/audio.h"
 #include "engine/component.h"
@@ -21,7 +22,10 @@ class ButtonAudioController : public eng::Component {
   eng::Button* ThisButton() const { return thisButton.get(); }  // null when it has none
 
  private:
+  void OnPress();    // before the click's handlers
+  void OnPressed();  // after them: the click, unless a gate refused the press
   eng::Ref<eng::Button> thisButton;
+  unsigned long long refusalsAtPress_ = 0;
 };
 
 }  // namespace Orvane

@@ -36,6 +36,11 @@ class OfflineManagerBehaviour : public eng::Component {
 };
 
 class OfflineManager {
+  // The notices' lists, raised and cleared here only; everyone else connects through the sinks.
+  static inline FrameworkEvent<> goToOffline_;
+  static inline FrameworkEvent<> offlineThresholdPassed_;
+  static inline FrameworkEvent<> returnToOnline_;
+
  public:
   static void Initialize();
   static inline const InvokeOnAppLaunch Launch{Deps<PubSubManager>()};
@@ -43,6 +48,12 @@ class OfflineManager {
   static void CheckOfflineThreshold();
   static void ProcessGoToOfflineAction();
   static void ResetLastTimeOnline();
+  // Raises OnGoToOffline without recording the leave time: every saver stores its state while
+  // the application stays (the play screen's home button, before its scene reload takes effect).
+  static void SaveWithoutLeaving();
+  // Removes every handler of OnGoToOffline, the do-nothing one included (the failed screen, which
+  // then adds back the savers that still apply).
+  static void DropEveryGoOfflineHandler();
 
   static bool IsOfflineThresholdPassed() { return S().isOfflineThresholdPassed; }
   static float OfflineTimeRate() { return S().offlineTimeRate; }
@@ -53,9 +64,10 @@ class OfflineManager {
   static void SetClock(std::function<double()> clock);
   static double DeviceNow();  // the device's own local time, whatever clock is set
 
-  static inline FrameworkEvent<> OnGoToOffline;
-  static inline FrameworkEvent<> OnOfflineThresholdPassed;
-  static inline FrameworkEvent<> OnReturnToOnline;
+  // The notices, raised by this manager only.
+  static inline eng::Sink<> OnGoToOffline{goToOffline_};
+  static inline eng::Sink<> OnOfflineThresholdPassed{offlineThresholdPassed_};
+  static inline eng::Sink<> OnReturnToOnline{returnToOnline_};
 
   static const OfflineSettings* Settings() { return S().settings.get(); }
 

@@ -1,6 +1,7 @@
 // One slot of a ring: holds at most one slice, which turns with the ring as its child.
 #pragma once
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/lifetime.h"
 #include "engine/prefab.h"
 
@@ -16,7 +17,6 @@ class SliceHolder : public eng::Component {
   bool HaveSlice() const { return static_cast<bool>(currentSlice); }  // a destroyed slice counts as none
 
   void Awake() override;
-  void OnDestroy() override;
   void RemoveSlice(Slice* slice);
   void UnsetCurrentSlice(Slice* slice) { RemoveSlice(slice); }
   // Takes slice; it morphs into the shape of the ring its stop distance picks, or of `ring` when
@@ -26,6 +26,9 @@ class SliceHolder : public eng::Component {
 
  private:
   eng::Ref<Slice> currentSlice;
+
+ private:
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 }  // namespace ringmerge

@@ -1,4 +1,4 @@
-#include "game/UI/DevelopmentKeys.h"
+#include "game/Managers/DevelopmentKeys.h"
 
 #include "engine/engine.h"
 #include "framework/Systems/DebugSystem/DebugConsole.h"
