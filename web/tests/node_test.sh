@@ -69,6 +69,23 @@ fi
 # Without --data-dir the store goes where the environment says, as natively.
 XDG_DATA_HOME=$tmp/env-data "$node_rm" --headless --frames 30 >/dev/null 2>&1
 check "node: without --data-dir the store is in \$XDG_DATA_HOME/ringmerge" [ -s "$tmp/env-data/ringmerge/save.db" ]
+# One game per data folder under node too (its file system takes no flock): a second one is
+# refused with exit 3 while the first plays; a lock left by a killed process is taken over.
+d=$tmp/locked
+mkfifo "$tmp/hold"
+(sleep 4 >"$tmp/hold" &)
+"$node_rm" --headless --script - --data-dir "$d" <"$tmp/hold" >/dev/null 2>&1 &
+first=$!
+for _ in $(seq 50); do [ -e "$d/instance.lock.owner" ] && break; sleep 0.1; done
+rc=0
+"$node_rm" --headless --frames 10 --data-dir "$d" >/dev/null 2>&1 || rc=$?
+check "node: a second game on a folder in use exits 3 (got $rc)" [ "$rc" = 3 ]
+wait "$first"
+check "node: the lock is let go at the end" [ ! -e "$d/instance.lock.owner" ]
+echo 999999 >"$d/instance.lock.owner"  # a process id that is not running
+rc=0
+"$node_rm" --headless --frames 10 --data-dir "$d" >/dev/null 2>&1 || rc=$?
+check "node: a dead process's lock is taken over (exit $rc)" [ "$rc" = 0 ]
 rc=0
 "$node_rm" --headless --replay "$tmp/run.replay" >"$tmp/replay.out" 2>"$tmp/replay.err" || rc=$?
 check "node: its own replay plays back identically (exit $rc)" [ "$rc" = 0 ]
