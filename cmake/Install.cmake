@@ -12,7 +12,7 @@
 include(GNUInstallDirs)
 
 set(RINGMERGE_APP_ID "org.ringmerge.ringmerge")
-set(RINGMERGE_RELEASE_DATE "2026-12-24")  # of PROJECT_VERSION, for the metadata's release entry
+set(RINGMERGE_RELEASE_DATE "2027-01-03")  # of PROJECT_VERSION, for the metadata's release entry
 set(RINGMERGE_HOMEPAGE "https://example.org/ringmerge" CACHE STRING "Project page named in the AppStream metadata")
 set(RINGMERGE_SCREENSHOT_URL "${RINGMERGE_HOMEPAGE}/screenshots/play.png" CACHE STRING
     "Published copy of docs/screenshots/play.png, for the AppStream screenshot entry")

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
+#include "engine/json_text.h"
 #include "engine/resources.h"
 #include "framework/Platform/AdMediationService.h"
 #include "framework/Systems/AdvertisingSystem/AdvertisingSettings.h"

@@ -77,7 +77,7 @@ if [ "$(id -u)" != 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
     sudo_cmd=(sudo)
   else
-    say "the $name set lacks ${#missing[@]} packages: ${missing[*]}"
+    say "the $name set lacks ${#missing[@]} package(s): ${missing[*]}"
     say "installing them needs root (and there is no sudo here); as root, run:"
     echo "  $line"
     exit 1
@@ -125,11 +125,12 @@ as_root_apt() {  # as_root_apt ARGS...: apt-get as root, its output to the log
 }
 failed() { say "$1 (the log: $log):"; tail -n 15 "$log" | sed 's/^/  /'; exit 1; }
 
-say "the $name set lacks ${#missing[@]} packages: ${missing[*]}"
+say "the $name set lacks ${#missing[@]} package(s): ${missing[*]}"
 say "updating the package lists (log: $log)"
 as_root_apt update -q || failed "apt-get update failed"
 
-# What installing would do, before it is done: a removal stops it here.
+# What installing would do, before it is done: a removal stops it here. (The download counts what
+# apt's cache does not hold already.)
 plan="$(apt-get -s "${options[@]}" install "${missing[@]}" 2>&1)" || {
   echo "$plan" >>"$log"
   failed "apt cannot install the $name set here"
@@ -149,6 +150,10 @@ bytes="$(apt-get --print-uris -qq "${options[@]}" install "${missing[@]}" 2>/dev
 size="$(awk -v b="$bytes" 'BEGIN { printf(b >= 1e6 ? "%.0f MB" : "%.0f kB", b >= 1e6 ? b / 1e6 : b / 1e3) }')"
 say "downloading $size and installing ${#new[@]} packages${upgraded:+ (and upgrading ${#upgraded[@]})}"
 as_root_apt install -y -q --no-remove "${options[@]}" "${missing[@]}" || failed "apt-get install failed"
+if [ ${#new[@]} = 0 ]; then
+  say "installed nothing new${upgraded:+ (upgraded ${upgraded[*]})}; nothing to undo"
+  exit 0
+fi
 say "installed ${#new[@]} packages${upgraded:+, upgraded ${upgraded[*]}}; to undo, as root:"
 echo "  apt-get remove ${new[*]}"
 echo "undo: apt-get remove ${new[*]}" >>"$log"

@@ -8,6 +8,7 @@
 
 #include "app/game_app.h"
 #include "app/game_view.h"
+#include "app/paths.h"
 #include "engine/kvstore.h"
 #include "engine/ui.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
@@ -27,11 +28,7 @@ namespace ringmerge::app {
 using Orvane::GameState;
 using Orvane::GameStateManager;
 
-ScratchDataFolder::ScratchDataFolder() {
-  std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / "ringmerge-autoplay-XXXXXX").string();
-  if (!ec && ::mkdtemp(pattern.data())) path_ = pattern;
-}
+ScratchDataFolder::ScratchDataFolder() { path_ = MakeTempFolder("ringmerge-autoplay", why_); }
 
 ScratchDataFolder::~ScratchDataFolder() {
   if (path_.empty() || keep_) return;

@@ -1,3 +1,9 @@
+// The chaos player: launches the real game as a child on a script pipe, plays it with random
+// taps, presses, pauses, leaves and kills, and checks every dump against a model of the store.
+//
+// Sections: the child process (Child) / the shared helpers and a run's record / the player
+// (Chaos: randomness, the child, failing, the store and the event file, reading a dump, the
+// checks, one step) / RunChaos, the entry point with its data folder.
 #include "app/chaos.h"
 
 #include <fcntl.h>
@@ -631,7 +637,11 @@ class Chaos {
 
   void Step() {
     const std::string state = State(last_);
-    const json buttons = last_.value("buttons", json::array());
+    // The mute switch changes no figure that is checked here; it is left out, so the choices
+    // stay those of a game without it.
+    json buttons = json::array();
+    for (const json& b : last_.value("buttons", json::array()))
+      if (b != "Sound") buttons.push_back(b);
     const bool merged = prev2Score_ >= 0 && Int(last_, "score") > prev2Score_;
     prev2Score_ = Int(last_, "score");
     Action a = Choose(state, !buttons.empty());

@@ -278,7 +278,8 @@ int RunHeadless(const Parsed& p) {
   if (p.autoplay && options.dataDir.empty()) {
     scratch.emplace();
     if (scratch->path().empty()) {
-      std::cerr << "ringmerge: cannot make a data folder for autoplay (give one with --data-dir)\n";
+      std::cerr << "ringmerge: cannot make a data folder for autoplay: " << scratch->why()
+                << " (give one with --data-dir)\n";
       return 1;
     }
     options.dataDir = scratch->path();

@@ -1,3 +1,8 @@
+// The replay file: its header and records as JSON lines, read with every field's range checked
+// and written back.
+//
+// Sections: record kinds / numbers, hashes and names from JSON / the store / the header / the
+// records / keys and the asset hash / writing a line / ParseReplay.
 #include "app/replay.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// Recording a session into a replay and playing one back against the game.
+//
+// Sections: object paths (a button's path in the scene and back) / recording (SessionRecorder) /
+// playing (loading, the store restored, ReplayPlayer: its preparation, frames, end).
 #include "app/replay_session.h"
 
 #include <cstdlib>
@@ -332,13 +336,17 @@ bool ReplayPlayer::Prepare(const Replay& replay, const ReplayPlayOptions& option
   const ReplayHeader& h = replay.header;
   // The assets as a game finds them: named, installed beside the binary, or the source tree's.
   if (const std::string dir = FindResourceDir(options.resourcesDir); !dir.empty()) eng::Resources::SetRoot(dir);
+  // Another version draws and plays otherwise (the same seed gives another game).
+  if (h.game != RINGMERGE_VERSION) {
+    err << "ringmerge: the replay was recorded by ringmerge " << h.game.substr(0, 80) << ", this is "
+        << RINGMERGE_VERSION << ": refused, another version of the game does not play it the same\n";
+    return false;
+  }
   if (const std::string here = AssetHash(eng::Resources::Root()); here != h.assets) {
     err << "ringmerge: the replay was recorded with other settings assets (hash " << h.assets << "; the assets in "
         << eng::Resources::Root() << " hash to " << here << "): refused, it would not play the same game\n";
     return false;
   }
-  if (h.game != RINGMERGE_VERSION)
-    err << "ringmerge: the replay was recorded by ringmerge " << h.game << ", this is " << RINGMERGE_VERSION << "\n";
   if (options.dataDir.empty()) {
     std::string why;
     dataDir_ = MakeTempFolder("ringmerge-replay", why);

@@ -1,3 +1,9 @@
+// The desktop window: one session (SDL's video, the window and its renderer, the frame renderer,
+// the sound device, the game's session) and its loops.
+//
+// Sections: keys and the display check / the session (its start: video, window, frame renderer;
+// the screen size and the pointer; keys and events; drawing; the play, script, bench and replay
+// loops; sound; the game's start and Run) / the state folder and the log / RunDesktop.
 #include "desktop/desktop.h"
 
 #include <SDL.h>

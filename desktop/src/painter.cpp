@@ -90,7 +90,6 @@ void Painter::Begin(int width, int height) {
   batchStart_ = 0;
   batchTexture_ = nullptr;
   clipPolygon_.clear();
-  trianglesDrawn_ = 0;
   commands_.push_back({Command::kClip, nullptr, 0, 0, std::nullopt});
   visible_ = {0, 0, width_, height_};
   if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -100,7 +99,6 @@ void Painter::Close() {
   const size_t count = vertices_.size() - batchStart_;
   if (count == 0) return;
   commands_.push_back({Command::kDraw, batchTexture_, batchStart_, count, std::nullopt});
-  trianglesDrawn_ += count / 3;
   batchStart_ = vertices_.size();
 }
 

@@ -274,7 +274,6 @@ void UiRenderer::ApplyClips(const std::vector<eng::UiClip>& clips, Painter& pain
 }
 
 void UiRenderer::Draw(const std::vector<eng::UiDrawItem>& items, Painter& painter, TextCache* text) {
-  texts_ = 0;
   clipped_ = false;
   for (const eng::UiDrawItem& item : items) {
     const Frame f = Frame::FromCorners(item.corners);
@@ -289,7 +288,6 @@ void UiRenderer::Draw(const std::vector<eng::UiDrawItem>& items, Painter& painte
         if (std::fabs(s.y) > 1e-6f) widthScale = std::fabs(s.x / s.y);
       }
       DrawText(item.text, item.fontPixels, item.alignment, f, item.color, widthScale, painter, *text);
-      ++texts_;
     }
   }
   painter.SetClipRect(std::nullopt);

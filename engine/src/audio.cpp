@@ -297,16 +297,6 @@ bool AudioSource::isPlaying() const {
 
 float AudioSource::time() const { return mainActive_ ? main_.position : 0.f; }
 
-void AudioSource::SetTime(float seconds) {
-  if (!clip_) return;
-  const float t = std::isfinite(seconds) ? mathf::Clamp(seconds, 0.f, clip_->length()) : 0.f;
-  main_.position = t;
-  if (mainActive_) {
-    EndVoice(main_);
-    StartVoice(main_);
-  }
-}
-
 void AudioSource::Play() {
   if (!clip_ || clip_->sampleCount() == 0) return;
   if (!isActiveAndEnabled()) {

@@ -22,7 +22,6 @@ int NavMesh::AddArea(NavMeshArea a) {
 }
 
 void NavMesh::Clear() { AreasRef().clear(); }
-const std::vector<NavMeshArea>& NavMesh::Areas() { return AreasRef(); }
 
 bool NavMesh::SamplePosition(Vec3 point, float maxDistance, int areaMask, NavMeshHit& out) {
   out = NavMeshHit{};

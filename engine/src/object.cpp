@@ -226,6 +226,5 @@ void Component::SetEnabled(bool e) {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) { return engine().StartRoutine(*this, std::move(routine)); }
-void Component::StopAllRoutines() { engine().StopRoutines(*this); }
 
 }  // namespace eng

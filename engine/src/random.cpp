@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "engine/random_draw.h"
+
 namespace eng {
 namespace {
 std::mt19937_64& Gen() {
@@ -14,17 +16,11 @@ void Random::InitState(uint64_t seed) { Gen().seed(seed); }
 
 int Random::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
-  std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-  return d(Gen());
+  const auto span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
+  return static_cast<int>(minInclusive + static_cast<int64_t>(DrawBelow(Gen(), span)));
 }
 
-float Random::Range(float lo, float hi) {
-  if (hi <= lo) return lo;
-  // Both ends included: draw on a grid of 2^24 steps that reaches hi exactly.
-  constexpr uint32_t kSteps = 1u << 24;
-  std::uniform_int_distribution<uint32_t> d(0, kSteps);
-  return lo + (hi - lo) * (static_cast<float>(d(Gen())) / static_cast<float>(kSteps));
-}
+float Random::Range(float lo, float hi) { return DrawBetween(Gen(), lo, hi); }
 
 float Random::Value() { return Range(0.f, 1.f); }
 

@@ -95,13 +95,13 @@ void ParticleSystem::Play(bool withChildren) {
   if (playing_) return;
   playing_ = true;
   rng_.seed(seed);
-  std::uniform_real_distribution<float> u(-1.f, 1.f);
+  auto u = [this] { return DrawBetween(rng_, -1.f, 1.f); };
   const Vec3 origin = transform().position();
   const int n = std::max(0, burstCount);
   for (int i = 0; i < n; ++i) {
     Vec3 dir;
     do {  // uniform direction: a point in the unit ball, normalized
-      dir = {u(rng_), u(rng_), u(rng_)};
+      dir = {u(), u(), u()};
     } while (dir.Length() > 1.f || dir.Length() < 1e-3f);
     particles_.push_back(Particle{origin, dir.Normalized() * speed, 0.f, lifetime, color});
   }

@@ -144,8 +144,9 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& assetPath) 
   const auto status = fs::status(file, ec);
   std::ifstream in;
   if (!ec && fs::is_regular_file(status)) in.open(file, std::ios::binary);
-  if (!in) {
-    Log::Error("Asset " + file + " could not be read (missing resource '" + assetPath + "')");
+  if (!in.is_open()) {  // a stream never opened tests as good: what was wrong is said here
+    const std::string why = ec ? ec.message() : fs::exists(status) ? "not a regular file" : "cannot be opened";
+    Log::Error("Asset " + file + " could not be read: " + why + " (missing resource '" + assetPath + "')");
     return std::nullopt;
   }
   // A device or pipe behind the name (refused above) would be read for ever; a file is capped.

@@ -1,3 +1,8 @@
+// The UI canvas: rectangles laid out under canvases, graphics and buttons, and the system that
+// walks them for drawing and pointer hits.
+//
+// Sections: helpers / RectTransform / Canvas / graphics, buttons, masks / UiSystem (layout, the
+// walk, pointer hits, the draw list) / tweens of UI values.
 #include "engine/ui.h"
 
 #include <algorithm>
@@ -55,9 +60,6 @@ void CommitTree(Object& o, void (*commit)(RectTransform&)) {
 // ---------------------------------------------------------------------------------------------
 // RectTransform
 // ---------------------------------------------------------------------------------------------
-
-void RectTransform::SetAnchorMin(Vec2 a) { SetAnchors(a, anchorMax_); }
-void RectTransform::SetAnchorMax(Vec2 a) { SetAnchors(anchorMin_, a); }
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
   Absorb();

@@ -174,6 +174,8 @@ TEST_F(HostileInput, FoldersThatLoopOrCannotBeUsedAreNamedNotAborted) {
                    "--headless --replay '" + replay + "'", false, 2, reason});
     all.push_back({std::string("the chaos player, TMPDIR ") + what, "TMPDIR='" + tmp + "'",
                    "--headless --chaos --steps 2", false, -1, reason});
+    all.push_back({std::string("autoplay, TMPDIR ") + what, "TMPDIR='" + tmp + "'", "--headless --autoplay --games 1",
+                   false, 1, reason});
   }
   all.push_back({"the chaos player, a data folder past PATH_MAX", "",
                  "--headless --chaos --steps 2 --data-dir '" + tooLong + "'", false, -1, "File name too long"});

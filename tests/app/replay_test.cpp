@@ -271,6 +271,13 @@ TEST_F(ReplayTest, DamagedOrMismatchedReplaysAreRefused) {
   EXPECT_EQ(format.code, 2);
   EXPECT_NE(format.err.find("format version 1; this ringmerge plays version 2 only"), std::string::npos) << format.err;
 
+  // The same seed plays another game in another version (its random draws changed in 0.2.0).
+  WriteLines(file, header([](json& h) { h["game"] = "0.1.0"; }));
+  Outcome version = Binary("--headless --replay '" + file + "'");
+  EXPECT_EQ(version.code, 2);
+  EXPECT_NE(version.err.find("recorded by ringmerge 0.1.0, this is " RINGMERGE_VERSION ": refused"), std::string::npos)
+      << version.err;
+
   WriteLines(file, header([](json& h) { h["assets"] = "0123456789abcdef"; }));
   Outcome assets = Binary("--headless --replay '" + file + "'");
   EXPECT_EQ(assets.code, 2);

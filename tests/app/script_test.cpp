@@ -496,8 +496,20 @@ TEST_F(ScriptTest, LeavingUnderTheNewMergePopupKeepsTheRun) {
   ASSERT_EQ(left.dumps[0]["state"], "NewMatch");
   Result back = Play("dump\npress Play\nframes 30\ndump\n");
   ASSERT_EQ(back.code, 0) << Stderr();
-  for (const char* key : {"slots", "cylinder", "score", "level"})
-    EXPECT_EQ(back.dumps[0][key], left.dumps[0][key]) << key;
+  for (const char* key : {"cylinder", "score", "level"}) EXPECT_EQ(back.dumps[0][key], left.dumps[0][key]) << key;
+  // Every slice in a slot is found in it again. One falling inward when the popup opened is in no
+  // slot of the dump; it was saved in the slot it falls to, and the relaunch shows it there.
+  const auto &was = left.dumps[0]["slots"], &now = back.dumps[0]["slots"];
+  ASSERT_EQ(now.size(), was.size());
+  int arrived = 0;
+  for (size_t i = 0; i < was.size(); ++i) {
+    if (was[i] != -1) {
+      EXPECT_EQ(now[i], was[i]) << "slot " << i;
+    } else if (now[i] != -1) {
+      ++arrived;
+    }
+  }
+  EXPECT_LE(arrived, 1) << "only the slice in flight";
   EXPECT_EQ(back.dumps[1]["state"], "Game") << "the popup is not reopened";
   EXPECT_EQ(back.dumps[1]["level"], left.dumps[0]["level"]) << "the run is resumed, not a new one";
   EXPECT_FALSE(back.dumps[1]["slice"].is_null()) << "a new waiting slice";

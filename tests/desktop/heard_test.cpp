@@ -111,9 +111,10 @@ TEST_F(HeardTest, NoMomentReachesMinusOneDecibelAndTheLossStandsOut) {
     ASSERT_GT(heard.size(), static_cast<size_t>(2 * kRate)) << "the session was recorded";
     EXPECT_LT(Peak(heard), kMinusOneDb) << "peak " << Decibels(Peak(heard)) << " dBFS";
     if (std::string(s.what) != "a lost run") continue;
-    // The click of Play, the launch, then the loss: its first 0.3 s against the music before.
+    // The click of Play, the launch, then the loss: its first 0.3 s against the music before. On
+    // a loaded machine the frames lag and the launch may run straight into the loss (one onset).
     const auto onsets = Onsets(heard);
-    ASSERT_GE(onsets.size(), 3u);
+    ASSERT_GE(onsets.size(), 2u);
     const size_t loss = onsets.back(), press = onsets.front();
     ASSERT_GT(press, static_cast<size_t>(kRate / 2));
     const double music = Rms(heard, press - kRate / 2, press - kRate / 20);

@@ -199,6 +199,7 @@ class WindowTest : public ::testing::Test {
     Set("NewGame", "bool", "false");
     Set("Score", "int", "1264");
     Set("Level", "int", "7");
+    Set("StatsRunsStarted", "int", "7");
   }
 
   // Plays the script in the window; env is put before the command (display settings).
@@ -399,6 +400,7 @@ TEST_F(WindowTest, EveryScreenHoldsInLandscapeBigAndSmallWindows) {
 
     // A run lost at a new best: its figures on their card over the dimmed board, Retry and Home.
     Board(FullOuterRing(), 2);
+    Set("WaitingSlice", "int", "1");  // not the one the play above kept: a 2 would merge into the outer ring
     Set("BestScore", "int", "200");
     Set("RunCoins", "float", "37");
     Shot failed = Screenshot("press Play\nframes 30\ntap\nframes 100\n", std::string("failed-") + size, true, window);

@@ -449,6 +449,16 @@ TEST_F(HostileSettings, AnAssetThatIsNoFileIsRefusedNotReadForEver) {
   EXPECT_EQ(eng::Resources::Load<Orvane::AnalyticsSettings>("Analytics System/Settings"), nullptr);
   EXPECT_EQ(eng::Log::Count(eng::LogLevel::Error), 4u);
   EXPECT_TRUE(Logged("Analytics System/Settings.json is larger than 16 MiB"));
+  // Each says what it is, not that it holds bad JSON.
+  EXPECT_TRUE(Logged("Offline System/Settings.json could not be read: not a regular file"));
+  EXPECT_TRUE(Logged("Store Review System.json could not be read: not a regular file"));
+  EXPECT_TRUE(Logged("Upgrades System/Settings.json could not be read: not a regular file"));
+  eng::Log::Clear();
+  fs::create_symlink("loop.json", root / "loop.json");
+  EXPECT_EQ(eng::Resources::Load<Orvane::StoreReviewSettings>("loop"), nullptr);
+  EXPECT_EQ(eng::Resources::Load<Orvane::StoreReviewSettings>("absent"), nullptr);
+  EXPECT_TRUE(Logged("loop.json could not be read: Too many levels of symbolic links"));
+  EXPECT_TRUE(Logged("absent.json could not be read: No such file or directory (missing resource 'absent')"));
 }
 
 }  // namespace

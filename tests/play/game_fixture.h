@@ -29,6 +29,7 @@ class GameFixture {
 
   void Boot();
   eng::Engine& engine() { return app_->engine(); }
+  ringmerge::app::GameApp& app() { return *app_; }
   void Frames(int n);
   void Seconds(float s);
   void Tap();                   // the primary pointer goes down this frame, off the interface

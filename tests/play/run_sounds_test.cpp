@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
+#include "framework/Systems/AudioSystem/AudioManager.h"
+#include "framework/Systems/AudioSystem/AudioManagerBehaviour.h"
 #include "framework/Systems/GameStateSystem/GameStateManager.h"
 #include "game/Game/BoardGeometry.h"
 #include "game/UI/RunSounds.h"
@@ -42,6 +44,38 @@ TEST(RunSounds, TheLossPlaysAloneOverTheMusic) {
     const char* second = c.fullOuterRing ? GameSounds::LostName : GameSounds::LandingName;
     EXPECT_EQ(started, (std::vector<std::string>{GameSounds::LaunchName, second}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The music goes on section after section, and a reloaded scene carries on with the section
+// that plays rather than starting over.
+TEST(RunSounds, TheMusicMovesOnSectionBySection) {
+  GameFixture g;
+  g.Boot();
+  g.Frames(2);
+  auto* audio = Orvane::AudioManager::Behaviour();
+  ASSERT_NE(audio, nullptr);
+  auto playing = [&] { return audio->MusicAudioSource(audio->ActiveMusicSourceIndex())->clip(); };
+  ASSERT_EQ(playing(), GameSounds::Music()) << "the first section";
+  std::vector<eng::AudioClipPtr> heard{playing()};
+  for (int i = 0; i < 3; ++i) {
+    g.Seconds(8);
+    if (playing() != heard.back()) heard.push_back(playing());
+  }
+  EXPECT_EQ(heard.size(), 4u) << "a new section every 8 s";
+  for (size_t i = 1; i < heard.size(); ++i) {
+    EXPECT_NE(heard[i]->samples(), heard[i - 1]->samples()) << "section " << i;
+    EXPECT_TRUE(audio->MusicAudioSource(audio->ActiveMusicSourceIndex())->isPlaying());
+  }
+  const eng::AudioClipPtr before = playing();
+  g.ReloadScene();
+  g.Frames(3);
+  EXPECT_EQ(playing(), before) << "the reload keeps the section going";
+  g.Seconds(8);
+  EXPECT_NE(playing(), before) << "and moves on from it";
 }
 
 }  // namespace

@@ -154,6 +154,22 @@ TEST_F(ScreensTest, ANewSlicesNumberGrowsWithItsBody) {
   EXPECT_NEAR(s->text->transform().localScale().x, 1.f, 1e-4);
 }
 
+TEST_F(ScreensTest, ThePopupsNumberTakesItsSlicesLabelColour) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  for (int v : {2, 9}) {  // a light slice (a dark number) and a dark one (a white number) in Classic
+    SCOPED_TRACE(v);
+    NewMerge::value = v;
+    GameStateManager::SetCurrentState(GameState::NewMatch);
+    g.Seconds(0.5f);
+    auto* popup = Find<NewMerge>();
+    ASSERT_NE(popup->NewMatchAmount.get(), nullptr);
+    EXPECT_EQ(popup->NewMatchAmount->color, ColorManager::LabelColor(v));
+    GameStateManager::SetCurrentState(GameState::Game);
+    g.Seconds(0.5f);
+  }
+  EXPECT_NE(ColorManager::LabelColor(2), ColorManager::LabelColor(9)) << "the case needs both";
+}
+
 TEST_F(ScreensTest, ASecondPressOfNextIsIgnoredUntilThePopupHasClosed) {
   GameStateManager::SetCurrentState(GameState::Game);
   NewMerge::value = 8;

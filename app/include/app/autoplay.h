@@ -52,10 +52,11 @@ class ScratchDataFolder {
   ScratchDataFolder(const ScratchDataFolder&) = delete;
   ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
   const std::string& path() const { return path_; }  // "" when it could not be made
+  const std::string& why() const { return why_; }    // then, what is wrong with the temporary folder
   void Keep() { keep_ = true; }
 
  private:
-  std::string path_;
+  std::string path_, why_;
   bool keep_ = false;
 };
 

@@ -34,8 +34,6 @@ class Overlay {
   // when taken. Escape also closes an ad whose countdown is over.
   bool Key(SDL_Keycode key, app::Overlays& overlays);
   void ToggleConsole(app::Overlays& overlays);  // F1: opens or closes the console
-  bool AdShown() const { return adShown_; }     // an ad was on screen at the last Draw
-  bool Editing() const { return !editing_.empty(); }
 
  private:
   struct Hit {

@@ -94,8 +94,6 @@ class Painter {
   void Texture(SDL_Texture* texture, const Frame& f, eng::Color color);
   void Texture(SDL_Texture* texture, SDL_FRect uv, const Frame& f, eng::Color color);
 
-  size_t trianglesDrawn() const { return trianglesDrawn_; }  // since Begin
-
  private:
   void Emit(const ColoredPoint* points, int count);  // a convex polygon, clipped by the polygon
   SDL_Vertex ToSdl(const ColoredPoint& p) const;
@@ -127,7 +125,6 @@ class Painter {
   SDL_Rect visible_{0, 0, 1, 1};  // the target within the clip in force, in SDL space
   std::vector<eng::Vec2> clipPolygon_;
   float clipSign_ = 1;  // orientation of the clip polygon
-  size_t trianglesDrawn_ = 0;
 };
 
 // The number of segments that makes an arc of that radius (pixels) and angle (radians) look round.

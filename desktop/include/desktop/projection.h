@@ -37,7 +37,6 @@ class Projection {
   // World point on screen; false when it lies behind the near plane.
   bool Project(eng::Vec3 world, eng::Vec2& screen) const;
   float PixelsPerUnit(float depth) const { return focal_ / depth; }  // at that depth
-  float focal() const { return focal_; }                             // pixels per unit at depth 1
 
  private:
   eng::Vec3 eye_{};

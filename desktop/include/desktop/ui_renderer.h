@@ -38,13 +38,10 @@ class UiRenderer {
   static void DrawText(const std::string& text, float pixels, eng::TextAnchor alignment, const Frame& frame,
                        eng::Color color, float widthScale, Painter& painter, TextCache& cache);
 
-  int textsDrawn() const { return texts_; }
-
  private:
   void ApplyClips(const std::vector<eng::UiClip>& clips, Painter& painter);
   std::vector<eng::UiClip> current_;
   bool clipped_ = false;
-  int texts_ = 0;
 };
 
 }  // namespace ringmerge::desktop

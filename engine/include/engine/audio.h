@@ -173,8 +173,7 @@ class AudioSource : public Component {
 
   // True while the clip or a one-shot is sounding (paused ones do not count).
   bool isPlaying() const;
-  float time() const;           // seconds into the clip (0 when it is not playing)
-  void SetTime(float seconds);  // seek the clip, clamped to its length
+  float time() const;  // seconds into the clip (0 when it is not playing)
 
   void Play();     // the clip from the start (restarts it); missing clip: nothing
   void Stop();     // the clip and every one-shot

@@ -54,7 +54,6 @@ class Component : public Lifetime {
 
   // Start a routine owned by this component; it runs to its first wait right now.
   RoutineHandle StartRoutine(Routine routine);
-  void StopAllRoutines();
 
   // --- engine callbacks ---
   virtual void Awake() {}

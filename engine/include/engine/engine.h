@@ -85,14 +85,12 @@ class Engine {
   void LoadScene(int buildIndex);  // after the current frame
   void LoadSceneNow();             // builds scene 0 now (used once at launch)
   Event<> onSceneUnloaded;         // raised before the scene's objects are destroyed
-  int sceneLoads() const { return sceneLoads_; }
 
   // --- frames ---
   void Step(float unscaledDt);  // one whole frame
   TimeState& time() { return time_; }
   InputState& input() { return input_; }
   TweenManager& tweenManager() { return tweens_; }
-  RoutineScheduler& routineScheduler() { return routines_; }
 
   // --- application ---
   // A paused application takes no input (InputState drops it, Button::Click refuses) until it
@@ -125,11 +123,6 @@ class Engine {
       return *raw;
     }
     return static_cast<T&>(*it->second);
-  }
-  template <class T>
-  T* FindService() {
-    auto it = services_.find(typeid(T));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
 
   // Scope in which components added to a tree do not get their creation callbacks until the

@@ -33,7 +33,6 @@ class NavMesh {
   // Adds a walkable rectangle (corners may be given in any order); returns its index.
   static int AddArea(NavMeshArea area);
   static void Clear();  // no walkable surface at all
-  static const std::vector<NavMeshArea>& Areas();
 
   // The nearest walkable point to `point` on the areas of `areaMask`, within maxDistance.
   // False (and out.hit false, out.position = point) when there is none.
@@ -50,8 +49,7 @@ class NavMeshAgent : public Component {
   bool hasDestination() const { return hasDestination_; }
   // Sets the point to walk to (x, y, z as given); returns true.
   bool SetDestination(Vec3 target);
-  void ResetPath() { hasDestination_ = false; }  // stop where it is
-  float remainingDistance() const;               // 0 without a destination
+  float remainingDistance() const;  // 0 without a destination
 
   void Update() override;  // one step towards the destination; arriving clears it
 

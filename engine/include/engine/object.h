@@ -59,7 +59,6 @@ class Transform {
     localScale_ = s;
     scaleChangedAt_ = ++changes_;
   }
-  Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
   Vec3 position() const;  // world
@@ -68,7 +67,6 @@ class Transform {
   void SetPosition(Vec3 world);
   void SetRotation(Quat world);
   Vec3 eulerAngles() const { return rotation().EulerAngles(); }
-  void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
 
   Vec3 forward() const { return rotation() * Vec3::Forward(); }
   Vec3 up() const { return rotation() * Vec3::Up(); }
@@ -76,7 +74,6 @@ class Transform {
 
   Vec3 TransformPoint(Vec3 local) const;         // local -> world
   Vec3 InverseTransformPoint(Vec3 world) const;  // world -> local
-  Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
 
   void Translate(Vec3 delta, bool worldSpace = false);
   void Rotate(Vec3 axis, float degrees, bool worldSpace = false);

@@ -1,4 +1,6 @@
-// Seeded random numbers (process-wide), with the engine's range conventions.
+// Seeded random numbers (process-wide), with the engine's range conventions: std::mt19937_64's
+// words turned into numbers by engine/random_draw.h, so a seed plays the same game on every
+// platform and standard library.
 #pragma once
 #include <cstdint>
 

@@ -12,6 +12,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/random_draw.h"
 #include "engine/tween.h"
 
 namespace eng {
@@ -30,7 +31,6 @@ struct Mesh {
   std::vector<BlendShape> blendShapes;
 
   void Clear();  // empties everything
-  size_t triangleCount() const { return triangles.size() / 3; }
   // Adds a blend shape and returns its index; -1 (logged) when the delta count is not the
   // vertex count.
   int AddBlendShape(std::string name, std::vector<Vec3> deltas);
@@ -122,7 +122,7 @@ class ParticleSystem : public Component {
  private:
   std::vector<Particle> particles_;
   bool playing_ = false;
-  std::minstd_rand rng_;
+  SplitMix64 rng_;
 };
 
 struct GradientColorKey {

@@ -68,8 +68,6 @@ class RectTransform : public Component {
   // Anchors: fractions of the parent rectangle, (0, 0) its bottom-left, (1, 1) its top-right.
   Vec2 anchorMin() const { return anchorMin_; }
   Vec2 anchorMax() const { return anchorMax_; }
-  void SetAnchorMin(Vec2 a);
-  void SetAnchorMax(Vec2 a);
   void SetAnchors(Vec2 min, Vec2 max);
   // The point the rectangle is placed and scaled by, as a fraction of its own size.
   Vec2 pivot() const { return pivot_; }

@@ -1,3 +1,8 @@
+// The 2D world over Box2D: bodies and colliders of the 2D components, stepped at the fixed rate,
+// with their contacts delivered to both sides' objects.
+//
+// Sections: 2D state (what each component keeps of its Box2D body and the world's Impl) / 2D
+// components / 2D world.
 #include "engine/physics2d.h"
 
 #include <box2d/box2d.h>

@@ -132,7 +132,6 @@ void SimulatedDevice::OpenURL(const std::string& url) {
 }
 
 void SimulatedDevice::Quit() {
-  ++quitRequests_;
   if (eng::Engine::HasCurrent()) eng::Engine::Current().Quit();
 }
 

@@ -359,7 +359,8 @@ void BuildLevelFailed(Object* canvas) {
   RectTransform* figures = Rect(root, "Result", {0.5f, 0.5f}, {0, 150}, {900, 600});
   s->figures = &figures->transform();
   Object* f = &figures->gameObject();
-  Picture(f, "Card", {0.5f, 0.5f}, {0, 20}, {860, 600}, "panel", kPanel, false);  // the board's labels stay behind
+  Picture(f, "Card", {0.5f, 0.5f}, {0, 20}, {860, 600}, "panel", {kPanel.r, kPanel.g, kPanel.b, 1},
+          false);  // the board's labels stay behind
   Label(f, "Score Caption", {0.5f, 0.5f}, {0, 240}, {600, 70}, "SCORE", 48, {1, 1, 1, 0.7f});
   s->score = Label(f, "Score", {0.5f, 0.5f}, {0, 130}, {800, 150}, "0", 140);
   s->newBest = Label(f, "New Best", {0.5f, 0.5f}, {0, 10}, {700, 80}, "NEW BEST!", 60, kAccent);

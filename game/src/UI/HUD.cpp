@@ -61,10 +61,8 @@ void Level::OnUpdateLevel() {
 
 void SoundButton::Awake() {
   if (auto* b = GetComponent<eng::Button>()) b->onClick.Add(this, &SoundButton::Toggle);
-  Orvane::AudioManager::OnAudioStateChange.Add(this, &SoundButton::Changed);
+  connections_ += Orvane::AudioManager::OnAudioStateChange.Add(this, &SoundButton::Changed);
 }
-
-void SoundButton::OnDestroy() { Orvane::AudioManager::OnAudioStateChange.Remove(this, &SoundButton::Changed); }
 
 void SoundButton::Toggle() {
   if (Orvane::AudioManager::IsMuted()) Orvane::AudioManager::UnMute();

@@ -47,7 +47,10 @@ void NewMerge::ResetAll() {
   if (popUp) popUp->SetLocalScale(kFlat);
   if (next) next->transform().SetLocalScale({0, 0, 0});
   if (bg) bg->material().color = {0, 0, 0, 0};
-  if (NewMatchAmount) NewMatchAmount->text = Orvane::NumberText::General(static_cast<float>(std::pow(2.0, value)));
+  if (NewMatchAmount) {
+    NewMatchAmount->text = Orvane::NumberText::General(static_cast<float>(std::pow(2.0, value)));
+    NewMatchAmount->color = ColorManager::LabelColor(value);  // readable on its slice, as on the board
+  }
 }
 
 void NewMerge::Animation() {
@@ -131,8 +134,9 @@ void RunPayouts::Add(float paid) { S().amount += paid; }
 void RunPayouts::Reset() { S().amount = 0; }
 void RunPayouts::Save() { Orvane::SaveManager::Save(SaveKeys::RunCoins, S().amount); }
 
-void RunPayoutSaver::Awake() { Orvane::OfflineManager::OnGoToOffline.Add(this, &RunPayoutSaver::Store); }
-void RunPayoutSaver::OnDestroy() { Orvane::OfflineManager::OnGoToOffline.Remove(this, &RunPayoutSaver::Store); }
+void RunPayoutSaver::Awake() {
+  connections_ += Orvane::OfflineManager::OnGoToOffline.Add(this, &RunPayoutSaver::Store);
+}
 
 void NewMergeConfetti::Awake() {
   if (!ps) ps = GetComponent<eng::ParticleSystem>();

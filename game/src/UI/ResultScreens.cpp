@@ -47,6 +47,9 @@ void MarkTheLoss(eng::Engine& e) {
     if (d > half) continue;
     const eng::Color c = ColorManager::PieceColor(s->Value());
     s->blendSlice->SetColor({c.r + (1 - c.r) * 0.55f, c.g + (1 - c.g) * 0.55f, c.b + (1 - c.b) * 0.55f, c.a}, true);
+    // On the lightened slice its number is dark, whatever it was, so it still reads.
+    if (eng::TextMesh* label = s->text.get())
+      label->color = ColorManager::PackOrDefault(ColorManager::SelectedPack()).backBottom;
   }
   if (fatal->blendSlice) fatal->blendSlice->SetColor(kFatal, true);
   eng::tweens::DoScaleThereAndBack(fatal->transform(), 1.25f, LevelFailed::kBeat / 2, eng::Ease::OutSine,

@@ -153,7 +153,7 @@ const eng::AudioClipPtr& GameSounds::Landing() {
     std::vector<float> s;
     // A wooden knock rather than a low thud: its body sits between 200 and 800 Hz, where phone
     // and laptop speakers play it, with a little weight below.
-    Note(s, 0, 0.12, 420, 230, 0.2, 0.04, 0.5, 0.002);
+    Note(s, 0, 0.15, 420, 230, 0.2, 0.1, 0.5, 0.002);
     Note(s, 0, 0.12, 150, 90, 0.09, 0.05, 0.2, 0.004);
     return Make(LandingName, std::move(s));
   }();
@@ -279,7 +279,7 @@ std::vector<std::pair<int, eng::AudioClipPtr>>& MusicPlayer::Sections() {
 
 void MusicPlayer::Play(int section, float fade) {
   auto& made = Sections();
-  std::erase_if(made, [&](const auto& s) { return s.first < section; });
+  std::erase_if(made, [&](const auto& s) { return s.first < section || s.first > section + 1; });
   for (int n : {section, section + 1})
     if (std::none_of(made.begin(), made.end(), [n](const auto& s) { return s.first == n; }))
       made.emplace_back(n, GameSounds::MusicSection(n));

@@ -119,7 +119,6 @@ class SimulatedAdMediation : public IAdMediationService {
   int LoadRequests(AdFormat f) const { return slot(f).loads; }
   int ShowRequests(AdFormat f) const { return slot(f).shows; }
   int DebuggerOpenings() const { return debuggerOpenings_; }
-  bool IsBannerCreated() const { return bannerCreated_; }
   bool IsBannerShown() const { return bannerShown_; }
   BannerPosition BannerPlace() const { return bannerPosition_; }
 

@@ -80,7 +80,6 @@ class SimulatedDevice : public IDeviceService {
   int ResolutionChanges() const { return resolutionChanges_; }
   bool LastQualityChangeWasExpensive() const { return expensiveQualityChange_; }
   const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }  // every request
-  int QuitRequests() const { return quitRequests_; }
 
   static bool SpawnXdgOpen(const std::string& url);  // the default launcher
 
@@ -99,7 +98,6 @@ class SimulatedDevice : public IDeviceService {
   bool launchUrls_ = false;
   std::function<bool(const std::string&)> launcher_;
   std::vector<std::string> openedUrls_;
-  int quitRequests_ = 0;
 };
 
 }  // namespace Orvane::Platform

@@ -22,6 +22,4 @@ eng::AudioClipPtr SoundBank::Find(const std::string& clipName) {
   return nullptr;
 }
 
-std::vector<std::string> SoundBank::ClipNames() { return {ButtonClickName, MergeBlipName}; }
-
 }  // namespace Orvane

@@ -40,7 +40,6 @@ class SlicesSpawner : public eng::Component, public notices::SlicesSpawner {  //
   void SetCurrentSliceNull() { currentSlice_.reset(); }
   void RecalculateSlices();  // one merge pass
   void Save();               // go-offline handler
-  bool InputRoutineRunning() const { return update1_.Running(); }
 
  private:
   eng::Routine Update1();

@@ -52,7 +52,6 @@ class ButtonElement : public eng::Component, public notices::ButtonElement {
   void ShowOwned();  // the owned picture, no price
   void SetMeDeselected();
   void OnUnlockSkin();
-  bool Unfolding() const { return unfold_.Busy(); }
 
  private:
   Orvane::TransitionGate unfold_;       // a purchase's fold and unfold

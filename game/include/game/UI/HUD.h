@@ -52,7 +52,6 @@ class SoundButton : public eng::Component {
  public:
   eng::Ref<eng::Image> mutedIcon;
   void Awake() override;
-  void OnDestroy() override;
   void OnEnable() override { ShowState(true); }
   void ShowState(bool immediately);
 
@@ -60,6 +59,7 @@ class SoundButton : public eng::Component {
   void Toggle();
   void Changed() { ShowState(false); }
   eng::Tween tween_;
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 // How to play, over the bottom of the play screen on the very first run of a new player: shown

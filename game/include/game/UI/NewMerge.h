@@ -23,7 +23,6 @@ class NewMerge : public Orvane::UIScreen, public notices::NewMerge {  // value: 
   // Presses of next count from this long after it has reached its full size: a storm of taps
   // that opened the popup does not close it at once.
   static constexpr float kPressDelay = 0.25f;
-  bool TakesPresses() const { return takesPresses_; }
 
   void Awake() override;
   void Next();
@@ -62,10 +61,10 @@ class RunPayouts {
 class RunPayoutSaver : public eng::Component {
  public:
   void Awake() override;
-  void OnDestroy() override;
 
  private:
   void Store() { RunPayouts::Save(); }
+  eng::ScopedConnections connections_;  // disconnected with this component
 };
 
 // Plays its particles whenever the state becomes NewMatch.

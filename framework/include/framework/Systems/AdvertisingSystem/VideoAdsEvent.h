@@ -13,13 +13,9 @@ class VideoAdsEvent : public AnalyticsEvent, public IAppMetricaEvent {
   VideoAdsEvent(std::string adType, std::string placement, std::string result);
 
   const std::string& AdType() const { return adType; }
-  void SetAdType(std::string v) { adType = std::move(v); }
   const std::string& Placement() const { return placement; }
-  void SetPlacement(std::string v) { placement = std::move(v); }
   const std::string& Result() const { return result; }
-  void SetResult(std::string v) { result = std::move(v); }
   bool Connection() const { return connection; }
-  void SetConnection(bool v) { connection = v; }
 
   // "ad_type", "placement", "result", "connection", in this order.
   AnalyticsParameters GetEventParameters() const override;

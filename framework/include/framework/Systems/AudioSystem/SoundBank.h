@@ -20,7 +20,6 @@ class SoundBank {
 
   // The clip of that name; null (with an error line) for a name the bank does not hold.
   static eng::AudioClipPtr Find(const std::string& clipName);
-  static std::vector<std::string> ClipNames();  // every clip of the bank, in the order above
 };
 
 }  // namespace Orvane

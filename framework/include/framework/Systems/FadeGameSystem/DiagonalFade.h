@@ -16,7 +16,6 @@ class DiagonalFade : public FadeBase {
   eng::Ease diagonalEase = eng::Ease::Linear;             // of the slides
 
   // Half the first square's width on both axes: how far the squares slide.
-  eng::Vec2 TargetFadeSquare() const { return targetFadeSquare; }
 
   void Awake() override;  // computes the slide from fadeSquare1's width
 

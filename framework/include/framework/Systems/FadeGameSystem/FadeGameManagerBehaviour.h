@@ -30,7 +30,6 @@ class FadeGameManagerBehaviour : public eng::Component {
   void AwaitFade(eng::Signal ts);
 
   eng::Object* FadeObject() const { return fadeObject.get(); }  // current or last preset instance
-  FadeBase* CurrentFadeBase() const { return fadeBase.get(); }  // that instance's FadeBase
 
  private:
   FadeBase* SpawnFadeObject(const eng::Prefab& fadeTemplate);

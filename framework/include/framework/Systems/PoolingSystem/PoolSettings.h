@@ -13,7 +13,6 @@ struct PoolSettings {
   int amount = 0;                         // copies made at launch
 
   const eng::Prefab* Original() const { return original; }
-  void SetOriginal(const eng::Prefab* value) { original = value; }
   int Amount() const { return amount; }
 };
 

@@ -119,7 +119,6 @@ class PubSubManager {
   static bool HasEntry() {
     return ParameterizedSubscribers().count(typeid(T)) > 0 || NonParameterizedSubscribers().count(typeid(T)) > 0;
   }
-  static PubSubManagerBehaviour* RoutinesManager() { return S().routinesManager.get(); }
 
  private:
   using Holder = std::shared_ptr<void>;

@@ -16,11 +16,7 @@ struct RankSettings {
   int targetPoints = 0;    // rank points at which this rank is completed
 
   const std::string& RankName() const { return rankName; }
-  void SetRankName(std::string v) { rankName = std::move(v); }
-  const std::string& RankSprite() const { return rankSprite; }
-  void SetRankSprite(std::string v) { rankSprite = std::move(v); }
   int TargetPoints() const { return targetPoints; }
-  void SetTargetPoints(int v) { targetPoints = v; }
 
   static bool Read(eng::AssetReader& r, RankSettings& s) {
     return r.Field("rankName", s.rankName) && r.Optional("rankSprite", s.rankSprite) &&
