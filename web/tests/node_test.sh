@@ -89,4 +89,19 @@ check "node: a dead process's lock is taken over (exit $rc)" [ "$rc" = 0 ]
 rc=0
 "$node_rm" --headless --replay "$tmp/run.replay" >"$tmp/replay.out" 2>"$tmp/replay.err" || rc=$?
 check "node: its own replay plays back identically (exit $rc)" [ "$rc" = 0 ]
+# The same game on both builds: a seed's autoplay alike, and each build's replay played back
+# identically by the other.
+if [ -n "$native_rm" ]; then
+  "$native_rm" --headless --autoplay --games 20 --seed 3 --data-dir "$tmp/x1" --record "$tmp/native.replay" 2>/dev/null |
+    sed 's/"wallSeconds":[0-9.e-]*//' >"$tmp/auto-native"
+  "$node_rm" --headless --autoplay --games 20 --seed 3 --data-dir "$tmp/x2" --record "$tmp/node.replay" 2>/dev/null |
+    sed 's/"wallSeconds":[0-9.e-]*//' >"$tmp/auto-node"
+  check "node and native play a seed's 20 autoplay games alike" cmp -s "$tmp/auto-native" "$tmp/auto-node"
+  rc=0
+  "$node_rm" --headless --replay "$tmp/native.replay" >/dev/null 2>&1 || rc=$?
+  check "node plays the native replay back identically (exit $rc)" [ "$rc" = 0 ]
+  rc=0
+  "$native_rm" --headless --replay "$tmp/node.replay" >/dev/null 2>&1 || rc=$?
+  check "native plays node's replay back identically (exit $rc)" [ "$rc" = 0 ]
+fi
 exit $failed
