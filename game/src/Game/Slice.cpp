@@ -10,7 +10,6 @@
 #include "game/Game/BlendSlice.h"
 #include "game/Game/CollisionCallback.h"
 #include "game/Game/CylinderRotation/RingsHolder.h"
-#include "game/Game/CylinderRotation/SliceHolder.h"
 #include "game/Game/RunOver.h"
 #include "game/Game/SliceStateSaver.h"
 #include "game/Game/SlicesSpawner.h"
@@ -165,29 +164,16 @@ void Slice::UpdateShape(int idx) {
 bool Slice::MakeRayCasts() {
   // Waiting, flying or being absorbed: nothing to probe for.
   if (isFirstTime || _value < 0) return false;
-  // A slice that has just landed may still be moving into its slot (a merge pass that starts
-  // meanwhile probes it); it is probed from the slot it is in, not from where its move has brought
-  // it so far: from there the probes may miss what holds it and send it falling through the board.
-  eng::Transform& t = transform();
-  const bool settling = isOnPosition && t.parent() && t.parent()->gameObject().GetComponent<SliceHolder>() &&
-                        (t.localPosition() != eng::Vec3{} || t.localRotation() != eng::Quat::Identity());
-  const eng::Vec3 wasAt = t.localPosition();
-  const eng::Quat wasTurned = t.localRotation();
-  if (settling) {
-    t.SetLocalPosition({});
-    t.SetLocalRotation(eng::Quat::Identity());
-  }
-  std::vector<eng::RaycastHit> hits;
-  for (const auto& origin : rayCastPositions) {
-    eng::RaycastHit hit;
-    if (origin && eng::Physics::Raycast(origin->position(), origin->forward(), hit, maxDistance)) hits.push_back(hit);
-  }
-  if (settling) {
-    t.SetLocalPosition(wasAt);
-    t.SetLocalRotation(wasTurned);
-  }
+  // A slice that has just landed is still moving into its slot and taking its ring's shape (its
+  // probes with it) for 0.1 s; a merge pass that starts meanwhile (another merge's absorption
+  // ending) leaves it be: probed from part of the way, it could miss what holds it and fall
+  // through the cylinder. The end of its landing morph starts a pass that probes it settled.
+  if (isOnPosition && blendSlice && blendSlice->tweenAnimation.IsActive()) return false;
   bool supported = false;
-  for (const eng::RaycastHit& hit : hits) {
+  for (const auto& origin : rayCastPositions) {
+    if (!origin) continue;
+    eng::RaycastHit hit;
+    if (!eng::Physics::Raycast(origin->position(), origin->forward(), hit, maxDistance)) continue;
     IMergeable* piece = hit.collider ? hit.collider->gameObject().GetComponentInParent<IMergeable>() : nullptr;
     if (piece && piece->Upgrade(_value)) {
       Merge();
