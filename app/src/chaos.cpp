@@ -34,8 +34,8 @@
 #include "engine/kvstore.h"
 #include "engine/resources.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
-#include "framework/Utilities/Constants/OrvaneSaveKeys.h"
 #include "framework/Utilities/Constants/OrvaneResourcesPaths.h"
+#include "framework/Utilities/Constants/OrvaneSaveKeys.h"
 #include "game/Managers/SaveKeys.h"
 #include "game/Packs/Colors.h"
 
