@@ -29,6 +29,16 @@
 
 #include "engine/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The page keeps the store's files in memory and copies them to IndexedDB: each write that
+// reached the file starts that copy (the page's script runs one at a time, and one more when
+// writes came while it ran). Under node the files are the real ones and nothing is to be done.
+EM_JS(void, ringmerge_store_wrote, (), {
+  if (Module['onStoreWritten']) Module['onStoreWritten']();
+});
+#endif
+
 namespace eng {
 
 namespace fs = std::filesystem;
@@ -464,6 +474,9 @@ struct KvStore::Impl {
 
   // A write that reached the disk: ends a run of failures.
   void Wrote() const {
+#ifdef __EMSCRIPTEN__
+    ringmerge_store_wrote();  // the page's copy in IndexedDB follows at once
+#endif
     if (!failing) return;
     failing = false;
     if (failureRuns > 1) return;

@@ -1,23 +1,13 @@
 #include "framework/Platform/AnalyticsService.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "framework/Platform/EventFile.h"
 
 namespace Orvane::Platform {
-namespace {
-// A float written with its shortest exact text (0.1f as 0.1, not 0.10000000149011612).
-double ShortestDouble(float f) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
-  *r.ptr = '\0';
-  return std::strtod(buf, nullptr);
-}
-}  // namespace
-
 void SimulatedAnalyticsService::Activate(const AnalyticsConfig& config) {
   if (activated_) return;
   activated_ = true;
@@ -60,7 +50,7 @@ std::string SimulatedAnalyticsService::ToJsonLine(const std::string& name, const
             p["value"] = x;
           } else if constexpr (std::is_same_v<T, float>) {
             p["type"] = "float";
-            p["value"] = ShortestDouble(x);
+            p["value"] = eng::mathf::ShortestDouble(x);
           } else {
             p["type"] = "bool";
             p["value"] = x;
