@@ -35,6 +35,7 @@
 #include "engine/resources.h"
 #include "framework/Systems/CurrencySystem/GameCurrencyManager.h"
 #include "framework/Utilities/Constants/OrvaneResourcesPaths.h"
+#include "framework/Utilities/Constants/OrvaneSaveKeys.h"
 #include "game/Managers/SaveKeys.h"
 #include "game/Packs/Colors.h"
 
@@ -259,6 +260,7 @@ class Chaos {
 
   // --- the child ---
   bool Launch() {
+    homeSaving_ = false;
     std::vector<std::string> args{
         binary_,      "--headless",
         "--script",   "-",
@@ -450,7 +452,17 @@ class Chaos {
     const std::string state = State(d);
     CheckBoard(d);
     CheckRuns(d, state);
-    CheckMoney(d, state);
+    const bool reloadedHome = homeSaving_ && state == "Menu";
+    if (reloadedHome) {
+      // The run saved as the scene unloaded, read back; the menu then shows and keeps it.
+      homeSaving_ = false;
+      saved_.kept = !Store().LoadBool(SaveKeys::NewGame, true);
+      saved_.slots = json(Store().LoadIntArray(SaveKeys::Slice, std::vector<int>(slotCount_, -1)));
+      saved_.cylinder = Store().LoadInt(SaveKeys::CylinderValue, 1);
+      saved_.score = Store().LoadInt(SaveKeys::Score, 0);
+      Check(saved_.kept, "Home in a run left no run saved");
+    }
+    CheckMoney(d, reloadedHome ? "Reloaded" : state);
     if (prev_.is_object() && State(prev_) == "LevelFailed" && state == "Menu")
       Check(d["slots"] == EmptySlots() && Int(d, "cylinder") == 1 && Int(d, "score") == 0,
             "the failed run comes back after retry: board " + d["slots"].dump() + ", cylinder " +
@@ -513,7 +525,14 @@ class Chaos {
       }
     for (int i : owned_) Check(owned.count(i) > 0, "pack " + std::to_string(i) + " is no longer owned");
     const double delta = static_cast<double>(balance) - prevBalance_;
-    if (state == "NewMatch") {
+    // A popup that opened in the frame the home button's reload ended paid out unseen: the
+    // store must hold what it paid, or a kill now would lose it.
+    if (state == "Reloaded") {
+      const float stored = Store().LoadFloat(Orvane::OrvaneSaveKeys::CurrencyAmount, -1);
+      Check(std::fabs(stored - balance) <= kMoneyTolerance,
+            "the balance after Home is " + Num(balance) + ", the store holds " + Num(stored));
+    }
+    if (state == "NewMatch" || state == "Reloaded") {
       // The popup pays out what the run earned since the last payout: money comes, never goes.
       const double payout = delta + cost;
       Check(payout >= -kMoneyTolerance, "the new-merge popup took " + Num(-payout) + " from the balance");
@@ -630,18 +649,18 @@ class Chaos {
   }
 
   std::string Press(const std::string& name) {
-    if (name == "Home") SavedNow();  // the home button raises the go-offline notice itself
+    // The play screen's home button saves the run as the scene unloads, at the end of the frame
+    // after the press: what that frame still does (a merge, a landing, a payout) is saved too,
+    // and no dump shows it. The failed screen's saves at once.
+    if (name == "Home" && InRun(State(last_))) homeSaving_ = true;
+    else if (name == "Home") SavedNow();
     ++report_.presses;
     return "press " + name + "\n";
   }
 
   void Step() {
     const std::string state = State(last_);
-    // The mute switch changes no figure that is checked here; it is left out, so the choices
-    // stay those of a game without it.
-    json buttons = json::array();
-    for (const json& b : last_.value("buttons", json::array()))
-      if (b != "Sound") buttons.push_back(b);
+    const json buttons = last_.value("buttons", json::array());
     const bool merged = prev2Score_ >= 0 && Int(last_, "score") > prev2Score_;
     prev2Score_ = Int(last_, "score");
     Action a = Choose(state, !buttons.empty());
@@ -739,6 +758,7 @@ class Chaos {
   std::set<int> owned_, ownedAtStart_;
   int level_ = 0;
   bool runOpen_ = false;
+  bool homeSaving_ = false;  // Home pressed in a run; its reload not yet seen
   RunRecord saved_;
 };
 

@@ -515,6 +515,60 @@ TEST_F(ScriptTest, LeavingUnderTheNewMergePopupKeepsTheRun) {
   EXPECT_FALSE(back.dumps[1]["slice"].is_null()) << "a new waiting slice";
 }
 
+// Home pressed just before the two 256s merge (the merge then starts in the frame that ends with
+// the reload) or just before the 512's popup opens (it opens, and pays, in that frame): the run
+// is saved with what that frame did, so the resumed run neither merges and scores again nor
+// pays again, and what the popup paid is kept.
+TEST_F(ScriptTest, HomeInTheFrameOfAMergeOrItsPopupSavesWhatThatFrameDid) {
+  const std::string start = "press Play\nframes 20\npress Settings\nframes 40\ntap\n";
+  PresetPopupRun();
+  Result plain = Play(start + "frames 150\ndump\n");  // uninterrupted: merged, the popup paid
+  ASSERT_EQ(plain.code, 0) << Stderr();
+  ASSERT_EQ(plain.dumps.at(0)["state"], "NewMatch");
+  const int score = plain.dumps[0]["score"];
+  const float paid = plain.dumps[0]["currency"];
+  ASSERT_GT(paid, 0.f);
+  // The frames after the tap at which the merge starts and the popup opens.
+  int mergeAt = -1, popupAt = -1;
+  {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    PresetPopupRun();
+    std::string probe = start;
+    for (int i = 0; i < 120; ++i) probe += "frames 1\ndump\n";
+    Result r = Play(probe);
+    ASSERT_EQ(r.code, 0) << Stderr();
+    for (int i = 0; i < static_cast<int>(r.dumps.size()); ++i) {
+      if (mergeAt < 0 && r.dumps[static_cast<size_t>(i)]["score"] == score) mergeAt = i + 1;
+      if (popupAt < 0 && r.dumps[static_cast<size_t>(i)]["state"] == "NewMatch") popupAt = i + 1;
+    }
+    ASSERT_GT(mergeAt, 1);
+    ASSERT_GT(popupAt, mergeAt);
+  }
+  for (int pressAt : {mergeAt - 1, popupAt - 1}) {
+    SCOPED_TRACE("Home " + std::to_string(pressAt) + " frames after the tap");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    PresetPopupRun();
+    Result home = Play(start + "frames " + std::to_string(pressAt) + "\npress Home\nframes 3\ndump\n");
+    ASSERT_EQ(home.code, 0) << Stderr();
+    ASSERT_EQ(home.dumps.at(0)["state"], "Menu");
+    const auto store = Store();
+    EXPECT_EQ(store["Score"]["value"], score) << "the merge's score, saved with its board";
+    EXPECT_EQ(store["Slice"]["value"][0], -1) << store["Slice"]["value"];
+    EXPECT_EQ(store["Slice"]["value"][1], 9) << store["Slice"]["value"];
+    const float kept = home.dumps[0]["currency"];
+    EXPECT_EQ(store["OV_CA"]["value"], kept);
+    EXPECT_LE(kept, paid) << "never more than the uninterrupted run paid";
+    // The resumed run: nothing left of that merge to make or pay again.
+    Result back = Play("press Play\nframes 30\ntap\nframes 120\ndump\n");
+    ASSERT_EQ(back.code, 0) << Stderr();
+    EXPECT_NE(back.dumps.at(0)["state"], "NewMatch") << "the 512's popup again";
+    EXPECT_EQ(back.dumps[0]["currency"], kept) << "paid again";
+    EXPECT_LT(back.dumps[0]["score"].get<int>(), 2 * score) << "the 512 merged and scored again";
+  }
+}
+
 // Ring 0's slice merges into the cylinder, and the 1024 and 2048 above it fall inward one after
 // the other. Left at any moment, the next launch finds both (a falling slice in the slot it
 // will take, where the uninterrupted session lands it), and never one twice.

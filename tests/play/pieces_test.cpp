@@ -237,6 +237,38 @@ TEST_F(BoardTest, AFallCutsALandingMorphShortAndShowsOnlyTheWedge) {
   EXPECT_FLOAT_EQ(s->blendSlice->slices[0]->GetBlendShapeWeight(0), 0);
 }
 
+// A slice strikes ring 0 a little outside its slot and moves in over 0.1 s. A merge pass that
+// starts meanwhile (another merge's absorption ending) must find it held by the cylinder, not
+// send it falling inward from where it is: it would fly through the cylinder and off the board.
+TEST_F(BoardTest, ASliceStillMovingIntoItsSlotIsHeldWhereItLanded) {
+  GameStateManager::SetCurrentState(GameState::Game);
+  g.StopRings();
+  g.FaceColumn(0);
+  struct Case {
+    float struck;  // how far out it stopped
+    float after;   // seconds from the landing to the merge pass
+  } cases[] = {{1.98f, 0.f}, {1.98f, 0.05f}, {1.9f, 0.f}, {1.5f, 0.f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.struck) + " out, the pass " + std::to_string(c.after) + " s after");
+    Slice* s = SliceAt(c.struck);
+    s->SetValue(g.cylinder()->Value() + 1);  // nothing to merge with
+    s->PutOnPosition();
+    g.spawner()->SetCurrentSliceNull();
+    ASSERT_EQ(RingOf(s), 0);
+    if (c.after > 0) g.Seconds(c.after);
+    SlicesSpawner::RaiseRecalculateSlices();
+    EXPECT_EQ(RingOf(s), 0) << "still in its slot";
+    EXPECT_FALSE(s->isMoving);
+    g.Seconds(1.f);
+    EXPECT_EQ(RingOf(s), 0) << "and there a second later";
+    EXPECT_NEAR(s->Distance(), 1.5f, 0.05f);
+    g.rings()->RemoveSliceFromAllCylinders(s);
+    SlicesSpawner::RaiseDestroySlices(s);
+    eng::Destroy(&s->gameObject());
+    g.Frames(1);
+  }
+}
+
 TEST_F(BoardTest, ASlicePushedOutOfAFullRingTakesTheShapeOfItsNewRing) {
   GameStateManager::SetCurrentState(GameState::Game);
   g.StopRings();

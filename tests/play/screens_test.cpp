@@ -220,6 +220,7 @@ TEST_F(ScreensTest, TheHomeButtonSavesOnceHoweverOftenItIsPressed) {
   auto* hud = Find<HUD>();
   hud->Home();
   hud->Home();
+  g.Frames(2);  // saved as the scene unloads, at the end of the frame after the press
   EXPECT_EQ(saves, 1);
 }
 

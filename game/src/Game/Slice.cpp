@@ -164,6 +164,11 @@ void Slice::UpdateShape(int idx) {
 bool Slice::MakeRayCasts() {
   // Waiting, flying or being absorbed: nothing to probe for.
   if (isFirstTime || _value < 0) return false;
+  // A slice that has just landed is still moving into its slot and taking its ring's shape (its
+  // probes with it) for 0.1 s; a merge pass that starts meanwhile (another merge's absorption
+  // ending) leaves it be: probed from part of the way, it could miss what holds it and fall
+  // through the cylinder. The end of its landing morph starts a pass that probes it settled.
+  if (isOnPosition && blendSlice && blendSlice->tweenAnimation.IsActive()) return false;
   bool supported = false;
   for (const auto& origin : rayCastPositions) {
     if (!origin) continue;

@@ -27,9 +27,14 @@ void HUD::UpdateScore() {
 
 void HUD::Home() {
   if (!reload_.Begin()) return;
+  // The run is saved as the scene unloads, not now: the frame still played before the reload
+  // may complete a merge (its score, a new-merge payout), which must be stored with the board
+  // it made, or the resumed run would make it and be paid for it again.
+  connections_ += engine().onSceneUnloaded.Add(this, &HUD::SaveBeforeReload);
   engine().LoadScene(0);
-  Orvane::OfflineManager::SaveWithoutLeaving();
 }
+
+void HUD::SaveBeforeReload() { Orvane::OfflineManager::SaveWithoutLeaving(); }
 
 void HUD::Open() {
   tween1.Kill(false);

@@ -31,6 +31,7 @@ class HUD : public Orvane::UIScreen {
   void Animation() override {}
 
  private:
+  void SaveBeforeReload();
   eng::ScopedConnections connections_;  // disconnected with this component
 };
 
