@@ -466,16 +466,17 @@ int Session::PlayLoop() {
 int Session::ScriptLoop(bool leave) {
   app::ScriptStepper stepper;
   // With sound, every frame waits for its moment on the wall clock, so what is heard keeps
-  // pace with the game's time.
-  const auto paceStart = Clock::now();
-  long long paced = 0;
-  stepper.frame = [this, paceStart, &paced](float dt) {
+  // pace with the game's time. A frame that comes late moves the later moments on rather than
+  // being caught up: frames run back to back after a stall would squeeze the game's time into
+  // less of the sound's (a flight heard shorter than it took, two moments run together).
+  auto next = Clock::now();
+  stepper.frame = [this, &next](float dt) {
     HandleEvents();
     StepAndDraw(dt);
     if (!options_.sound) return;
-    ++paced;
-    std::this_thread::sleep_until(paceStart + std::chrono::duration_cast<Clock::duration>(
-                                                  std::chrono::duration<double>(static_cast<double>(paced) * dt)));
+    next = std::max(next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt)),
+                    Clock::now());
+    std::this_thread::sleep_until(next);
   };
   stepper.stopped = [this] { return closeRequested_; };
   stepper.leaveAtEnd = leave;
