@@ -631,7 +631,11 @@ TEST_P(WindowSoundTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
        [](const Recording&, const std::vector<Recording::Burst>& b) {
          ASSERT_GE(b.size(), 2u);
          EXPECT_LT(b[0].length(), 0.05) << "the click";
-         EXPECT_GT(b.back().length(), 0.3) << "the falling notes of the loss close the session";
+         // The last note dies away through kLoud with the music's peaks on it, so its tail may
+         // cross it again a window or two later: stretches under 0.1 s apart are one there.
+         Recording::Burst last = b.back();
+         for (size_t i = b.size() - 1; i > 1 && last.start - b[i - 1].end < 0.1; --i) last.start = b[i - 1].start;
+         EXPECT_GT(last.length(), 0.3) << "the falling notes of the loss close the session";
        }},
   };
   const auto [index, muted] = GetParam();
