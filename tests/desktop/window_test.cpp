@@ -553,6 +553,14 @@ struct Recording {
     for (size_t i = a + 1; i < b; ++i) crossings += (left[i] >= 0) != (left[i - 1] >= 0);
     return b > a ? crossings / 2.0 / (static_cast<double>(b - a) / kRate) : 0;
   }
+  // The stretch that closes a session: a last note dies away through kLoud with the music's
+  // peaks on it, so its tail may cross it again a window or two later; stretches under 0.1 s
+  // apart at the end are one there (never joined into the first, the click).
+  static Burst Closing(const std::vector<Burst>& b) {
+    Burst last = b.back();
+    for (size_t i = b.size() - 1; i > 1 && last.start - b[i - 1].end < 0.1; --i) last.start = b[i - 1].start;
+    return last;
+  }
   // Root mean square between two times.
   float Level(double from, double to) const {
     const auto a = static_cast<size_t>(std::max(0.0, from) * kRate),
@@ -624,18 +632,14 @@ TEST_P(WindowSoundTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
        [](const Recording&, const std::vector<Recording::Burst>& b) {
          ASSERT_GE(b.size(), 3u);
          EXPECT_LT(b[0].length(), 0.05) << "the click";
-         EXPECT_GT(b.back().length(), 0.25) << "the popup's arpeggio closes the session";
+         EXPECT_GT(Recording::Closing(b).length(), 0.25) << "the popup's arpeggio closes the session";
        }},
       {"a lost run", [&] { Board(fullOuter, 2); }, "frames 90\npress Play\nframes 60\ntap\nframes 100\n",
        0,  // the click, the launch, the landing into the full ring and the loss, close together
        [](const Recording&, const std::vector<Recording::Burst>& b) {
          ASSERT_GE(b.size(), 2u);
          EXPECT_LT(b[0].length(), 0.05) << "the click";
-         // The last note dies away through kLoud with the music's peaks on it, so its tail may
-         // cross it again a window or two later: stretches under 0.1 s apart are one there.
-         Recording::Burst last = b.back();
-         for (size_t i = b.size() - 1; i > 1 && last.start - b[i - 1].end < 0.1; --i) last.start = b[i - 1].start;
-         EXPECT_GT(last.length(), 0.3) << "the falling notes of the loss close the session";
+         EXPECT_GT(Recording::Closing(b).length(), 0.3) << "the falling notes of the loss close the session";
        }},
   };
   const auto [index, muted] = GetParam();
