@@ -1,8 +1,12 @@
 // The ringmerge program. Everything but the window is linked in and loads no window library; the
 // window (the desktop layer with SDL) is a module loaded into this process when a window is
 // asked for.
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -11,9 +15,25 @@
 #include "app/cli.h"
 #include "app/paths.h"
 #include "launcher/window_module.h"
+#ifdef RINGMERGE_WEB_PAGE
+#include "desktop/desktop.h"
+#endif
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The browser build loads no libraries: the page's game has the window linked in, and under node
+// there is no window.
+int RunWindow(const ringmerge::app::WindowRequest& request) {
+#ifdef RINGMERGE_WEB_PAGE
+  return ringmerge::desktop::RunDesktop(request);
+#else
+  (void)request;
+  std::cerr << "ringmerge: this build (node) has no window; run it with --headless\n";
+  return 1;
+#endif
+}
+#else
 using WindowEntry = int (*)(const ringmerge::app::WindowRequest*);
 
 int RunWindow(const ringmerge::app::WindowRequest& request) {
@@ -41,10 +61,17 @@ int RunWindow(const ringmerge::app::WindowRequest& request) {
   // its code up to then.
   return open(&request);
 }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return ringmerge::app::Run(args, RunWindow);
+  const int code = ringmerge::app::Run(args, RunWindow);
+#if defined(__EMSCRIPTEN__) && !defined(RINGMERGE_WEB_PAGE)
+  // The wasm heap's size at the end, when asked for (a figure of the README's).
+  if (std::getenv("RINGMERGE_PRINT_HEAP"))
+    std::fprintf(stderr, "wasm heap: %zu bytes\n", __builtin_wasm_memory_size(0) * 65536);
+#endif
+  return code;
 }

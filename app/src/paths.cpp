@@ -1,8 +1,12 @@
 #include "app/paths.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -38,7 +42,22 @@ bool HoldsAssets(const fs::path& dir) {
 }
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The browser build's folder: under node, the folder of ringmerge.js on the real file system; on
+// a page, the root of the virtual one.
+EM_JS(char*, ringmerge_script_dir, (), {
+  var dir = (typeof ENVIRONMENT_IS_NODE != 'undefined' && ENVIRONMENT_IS_NODE) ? __dirname : '/';
+  return allocateUTF8(dir);
+});
+#endif
+
 std::string ExecutableDir() {
+#ifdef __EMSCRIPTEN__
+  char* dir = ringmerge_script_dir();
+  std::string out = dir ? dir : "";
+  std::free(dir);
+  return out;
+#endif
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   return ec ? std::string() : exe.parent_path().string();

@@ -334,7 +334,8 @@ ReplayPlayer::~ReplayPlayer() {
 bool ReplayPlayer::Prepare(const Replay& replay, const ReplayPlayOptions& options, std::ostream& err) {
   replay_ = &replay;
   const ReplayHeader& h = replay.header;
-  if (!options.resourcesDir.empty()) eng::Resources::SetRoot(options.resourcesDir);
+  // The assets as a game finds them: named, installed beside the binary, or the source tree's.
+  if (const std::string dir = FindResourceDir(options.resourcesDir); !dir.empty()) eng::Resources::SetRoot(dir);
   // Another version draws and plays otherwise (the same seed gives another game).
   if (h.game != RINGMERGE_VERSION) {
     err << "ringmerge: the replay was recorded by ringmerge " << h.game.substr(0, 80) << ", this is "

@@ -1,12 +1,15 @@
 #include "app/store_tools.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <system_error>
 
+#include "engine/math.h"
 #include "engine/resources.h"
 #include "framework/Utilities/Constants/OrvaneResourcesPaths.h"
 #include "framework/Utilities/Constants/OrvaneSaveKeyTable.h"
@@ -28,8 +31,24 @@ std::optional<T> ParseNumber(std::string_view s) {
   s = Trim(s);
   if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
   T v{};
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  // An older libc++ (the browser build's) reads no floating-point from_chars: strtod reads the
+  // same decimal forms (hexadecimal ones, which from_chars refuses, are refused here).
+  if constexpr (std::is_floating_point_v<T>) {
+    const std::string text(s);
+    char* stop = nullptr;
+    errno = 0;
+    v = static_cast<T>(std::strtod(text.c_str(), &stop));
+    if (text.empty() || errno == ERANGE || stop != text.c_str() + text.size() ||
+        text.find_first_of("xX") != std::string::npos || !std::isfinite(v))
+      return std::nullopt;
+    return v;
+  } else
+#endif
+  {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  }
   if constexpr (std::is_floating_point_v<T>) {
     if (!std::isfinite(v)) return std::nullopt;
   }
@@ -51,11 +70,7 @@ std::string Quote(std::string_view s) {
 // The shortest decimal that reads back as f, carried in a double (which prints it unchanged).
 nlohmann::json FloatJson(float f) {
   if (!std::isfinite(f)) return nullptr;
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
-  double d = 0;
-  std::from_chars(buf, r.ptr, d);
-  return d;
+  return eng::mathf::ShortestDouble(f);
 }
 
 nlohmann::json ValueJson(const eng::KvValue& v) {

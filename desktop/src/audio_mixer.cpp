@@ -145,10 +145,10 @@ struct MixerLibrary {
     return RuntimeLibrary::Once<MixerLibrary>("libSDL2_mixer-2.0.so.0", "SDL2_mixer");
   }
   void Take(RuntimeLibrary& so) {
-    so.Take(OpenAudioDevice, "Mix_OpenAudioDevice");
-    so.Take(QuerySpec, "Mix_QuerySpec");
-    so.Take(HookMusic, "Mix_HookMusic");
-    so.Take(CloseAudio, "Mix_CloseAudio");
+    so.Take(OpenAudioDevice, "Mix_OpenAudioDevice", RINGMERGE_LINKED(Mix_OpenAudioDevice));
+    so.Take(QuerySpec, "Mix_QuerySpec", RINGMERGE_LINKED(Mix_QuerySpec));
+    so.Take(HookMusic, "Mix_HookMusic", RINGMERGE_LINKED(Mix_HookMusic));
+    so.Take(CloseAudio, "Mix_CloseAudio", RINGMERGE_LINKED(Mix_CloseAudio));
   }
 };
 

@@ -20,6 +20,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "desktop/audio_mixer.h"
 #include "desktop/frame_pacer.h"
@@ -43,6 +46,14 @@ using eng::Vec2;
 constexpr int kWindowWidth = 540, kWindowHeight = 960;  // points; a phone's portrait shape
 constexpr float kLongestFrame = 0.1f;                   // seconds fed to the game at most
 constexpr int kUnpacedFrameRate = 240;                  // frames a second when the device names no target
+
+// Work handed to another thread while this one goes on. The page has no threads (a browser gives
+// them only to a cross-origin isolated page): there the work runs when it is waited for.
+#ifdef __EMSCRIPTEN__
+constexpr std::launch kAhead = std::launch::deferred;
+#else
+constexpr std::launch kAhead = std::launch::async;
+#endif
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -105,6 +116,24 @@ class Session {
   void DrawOnly();
   float Fps();
   int PlayLoop();
+  float NextDt(Clock::time_point& last) const;  // the time since last (then now), as fed to a frame
+  void SetMinimized(bool minimized);            // the application's pause: minimised or shown again
+  void SetFocused(bool focused);
+#ifdef __EMSCRIPTEN__
+ public:
+  // The page: its frames come from the browser once Run has returned (browserLoop_), one for each
+  // of its animation frames; the page's life reaches the game at once, inside the page's handler.
+  bool browserLoop() const { return browserLoop_; }
+  void BrowserFrame();
+  void PagePaused(bool paused) { SetMinimized(paused); }
+  void PageFocused(bool focused) { SetFocused(focused); }
+  eng::Engine* engine() { return game_ && booted_ ? &game_->engine() : nullptr; }
+  void DrawSize(int& w, int& h) const { w = drawW_, h = drawH_; }
+
+ private:
+  bool browserLoop_ = false, booted_ = false;
+  Clock::time_point browserLast_;
+#endif
   // Plays the lines; with leave, ends as a quit does (the application paused first).
   int ScriptLoop(bool leave);  // the session's script, stepped by the window
   int BenchLoop();
@@ -112,7 +141,7 @@ class Session {
   void SaveReplay(const std::string& prefix, bool prune);  // into the state folder's replays/
   void TakeScreenshot(const std::string& path);
 
-  const DesktopOptions& options_;
+  const DesktopOptions options_;  // a copy: on the page the session outlives the request
   Mode mode_ = Mode::Play;
   Clock::time_point start_ = Clock::now();
   SdlOwned<SDL_Window> window_;
@@ -166,7 +195,7 @@ bool Session::StartVideo(std::string& why) {
     why = SDL_GetError();
     return false;
   }
-  if (gl_driver::Wanted()) glDriver_ = std::async(std::launch::async, gl_driver::Preload);
+  if (gl_driver::Wanted()) glDriver_ = std::async(kAhead, gl_driver::Preload);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return false;
@@ -279,7 +308,9 @@ void Session::HandleKey(const SDL_KeyboardEvent& k, bool down) {
       return;
     }
     if (key == SDLK_F12) {
+#ifndef __EMSCRIPTEN__  // on a page the browser's own screenshot serves; the file would go into the saved folder
       screenshotAsked_ = true;
+#endif
       return;
     }
     if (mode_ == Mode::Replay) {
@@ -288,6 +319,9 @@ void Session::HandleKey(const SDL_KeyboardEvent& k, bool down) {
       else if (key == SDLK_ESCAPE) closeRequested_ = true;
       return;
     }
+#ifdef __EMSCRIPTEN__
+    if (key == SDLK_F9) return;  // a page keeps no replays: its state folder is not kept
+#endif
     if (key == SDLK_F9 && game_->Recording()) {
       SaveReplay("saved", false);
       return;
@@ -323,24 +357,12 @@ void Session::HandleEvents() {
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (focused_ && mode_ == Mode::Play) e.SendApplicationFocus(false);
-            focused_ = false;
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (!focused_ && mode_ == Mode::Play) e.SendApplicationFocus(true);
-            focused_ = true;
-            break;
-          case SDL_WINDOWEVENT_MINIMIZED:
-            if (!minimized_ && mode_ == Mode::Play) e.SendApplicationPause(true);
-            minimized_ = true;
-            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: SetFocused(false); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocused(true); break;
+          case SDL_WINDOWEVENT_MINIMIZED: SetMinimized(true); break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_MAXIMIZED:
-          case SDL_WINDOWEVENT_SHOWN:
-            if (minimized_ && mode_ == Mode::Play) e.SendApplicationPause(false);
-            minimized_ = false;
-            break;
+          case SDL_WINDOWEVENT_SHOWN: SetMinimized(false); break;
           default: break;
         }
         break;
@@ -382,6 +404,24 @@ void Session::HandleEvents() {
       default: break;
     }
   }
+}
+
+void Session::SetFocused(bool focused) {
+  if (focused_ != focused && mode_ == Mode::Play) game_->engine().SendApplicationFocus(focused);
+  focused_ = focused;
+}
+
+void Session::SetMinimized(bool minimized) {
+  if (minimized_ != minimized && mode_ == Mode::Play) game_->engine().SendApplicationPause(minimized);
+  minimized_ = minimized;
+}
+
+float Session::NextDt(Clock::time_point& last) const {
+  const auto now = Clock::now();
+  const float dt =
+      std::clamp(static_cast<float>(std::chrono::duration<double>(now - last).count()), 1e-4f, kLongestFrame);
+  last = now;
+  return dt;
 }
 
 float Session::Fps() { return mode_ == Mode::Play ? game_->FramesPerSecond() : -1; }
@@ -434,6 +474,13 @@ void Session::StepAndDraw(float dt) {
 }
 
 int Session::PlayLoop() {
+#ifdef __EMSCRIPTEN__
+  // The browser paces the frames (its animation frames); this returns at once and the page goes on.
+  browserLoop_ = true;
+  browserLast_ = Clock::now();
+  emscripten_set_main_loop_arg([](void* session) { static_cast<Session*>(session)->BrowserFrame(); }, this, 0, 0);
+  return 0;
+#endif
   // The graphics choices made at launch: vertical sync as set, frames paced to the target rate.
   SDL_RenderSetVSync(renderer_.get(), game_->VSync() ? 1 : 0);
   const int target = game_->TargetFrameRate();
@@ -450,11 +497,7 @@ int Session::PlayLoop() {
       last = Clock::now();
       continue;
     }
-    const auto now = Clock::now();
-    const float dt =
-        std::clamp(static_cast<float>(std::chrono::duration<double>(now - last).count()), 1e-4f, kLongestFrame);
-    last = now;
-    StepAndDraw(dt);
+    StepAndDraw(NextDt(last));
     if (game_->QuitRequested()) return 0;
     if (options_.app.frames >= 0 && ++frames >= options_.app.frames) break;
     pacer.Wait();
@@ -462,6 +505,15 @@ int Session::PlayLoop() {
   game_->LeaveFromOutside();
   return 0;
 }
+
+#ifdef __EMSCRIPTEN__
+void Session::BrowserFrame() {
+  HandleEvents();
+  if (!game_->QuitRequested() && !minimized_) StepAndDraw(NextDt(browserLast_));
+  else browserLast_ = Clock::now();  // a hidden page gets no frames, and no time passes for the game
+  if (game_->QuitRequested()) emscripten_cancel_main_loop();  // the game's own quit: the page stays as it is
+}
+#endif
 
 int Session::ScriptLoop(bool leave) {
   app::ScriptStepper stepper;
@@ -615,7 +667,7 @@ int Session::Run() {
   // SDL starts while the session reads what the request names, and the window and its renderer
   // open while the game boots: the session touches no SDL, and this thread touches the session
   // only once the work given away is done (the futures are waited for on every way out).
-  auto loaded = std::async(std::launch::async, [this] {
+  auto loaded = std::async(kAhead, [this] {
     TextCache::Preload();  // the text library, off the way to the first frame
     return game_->Load(std::cerr);
   });
@@ -632,7 +684,7 @@ int Session::Run() {
   // cache filled); the window's drawable size, when it differs (a high-density screen), is laid
   // out when the frame is drawn.
   std::unique_ptr<FrameRenderer> prepared;
-  auto started = std::async(std::launch::async, [this, &prepared] {
+  auto started = std::async(kAhead, [this, &prepared] {
     const int w = WindowWidth(), h = WindowHeight();
     const Start start = StartGame(w, h);
     prepared = std::make_unique<FrameRenderer>(nullptr);
@@ -657,6 +709,9 @@ int Session::Run() {
     case Start::kQuit: return 0;
     case Start::kStepped: break;
   }
+#ifdef __EMSCRIPTEN__
+  booted_ = true;
+#endif
   // The scene's first frame, drawn: the menu as the player first sees it. A script's commands
   // come after it, as headless.
   DrawOnly();
@@ -665,7 +720,11 @@ int Session::Run() {
 
   int code = 0;
   switch (mode_) {
-    case Mode::Play: code = PlayLoop(); break;
+    case Mode::Play: code = PlayLoop();
+#ifdef __EMSCRIPTEN__
+      if (browserLoop_) return code;  // the page plays on
+#endif
+      break;
     case Mode::Script: code = ScriptLoop(true); break;
     case Mode::Bench: code = ScriptLoop(false); break;
     case Mode::Replay: break;  // played above
@@ -693,6 +752,32 @@ std::string LogFilePath() {
   return state.empty() ? "" : (std::filesystem::path(state) / "ringmerge.log").string();
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+Session* page = nullptr;  // the page's session, which lives as long as the page once it plays
+}  // namespace
+
+eng::Engine* PageEngine() { return page ? page->engine() : nullptr; }
+void PagePaused(bool paused) {
+  if (page && page->engine()) page->PagePaused(paused);
+}
+void PageFocused(bool focused) {
+  if (page && page->engine()) page->PageFocused(focused);
+}
+namespace {
+std::string& StorageProblem() {
+  static std::string problem;
+  return problem;
+}
+}  // namespace
+void SetPageStorageProblem(const std::string& problem) { StorageProblem() = problem; }
+const std::string& PageStorageProblem() { return StorageProblem(); }
+void PageDrawSize(int& width, int& height) {
+  width = height = 0;
+  if (page) page->DrawSize(width, height);
+}
+#endif
+
 int RunDesktop(const DesktopOptions& options) {
   eng::Log::SetEchoToStderr(true);
   const std::string logPath = LogFilePath();
@@ -702,10 +787,20 @@ int RunDesktop(const DesktopOptions& options) {
     if (!ec) eng::Log::SetFile(logPath);
     else eng::Log::Warning("The log is not kept in the state folder " + StateDir() + ": " + ec.message());
   }
+#ifdef __EMSCRIPTEN__
+  page = new Session(options);
+  const int code = page->Run();
+  if (page->browserLoop()) return code;  // the page plays on, and keeps the log
+  delete page;
+  page = nullptr;
+  eng::Log::SetFile("");
+  return code;
+#else
   Session session(options);
   const int code = session.Run();
   eng::Log::SetFile("");
   return code;
+#endif
 }
 
 }  // namespace ringmerge::desktop

@@ -1,6 +1,14 @@
 #include "gl_driver.h"
 
 #include <SDL.h>
+
+#ifdef __EMSCRIPTEN__
+// The page draws with the browser's WebGL: no driver to load.
+namespace ringmerge::desktop::gl_driver {
+bool Wanted() { return false; }
+void Preload() {}
+}  // namespace ringmerge::desktop::gl_driver
+#else
 #include <dlfcn.h>
 #include <limits.h>
 #include <strings.h>
@@ -59,3 +67,4 @@ void Preload() {
 }
 
 }  // namespace ringmerge::desktop::gl_driver
+#endif

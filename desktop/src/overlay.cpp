@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "desktop/desktop.h"
 #include "desktop/ui_renderer.h"
 #include "engine/kvstore.h"
 
@@ -55,7 +56,10 @@ void Overlay::Draw(eng::Engine& engine, app::Overlays& overlays, Painter& painte
 
 void Overlay::DrawSaveNotice(Painter& painter, TextCache* text) {
   const auto& store = eng::KvStore::Default();
-  const std::string problem = store.problem();
+  std::string problem = store.problem();
+#ifdef __EMSCRIPTEN__
+  if (problem.empty()) problem = PageStorageProblem();  // the page's copy in IndexedDB failed
+#endif
   if (problem.empty()) return;
   const float w = static_cast<float>(painter.width()), h = static_cast<float>(painter.height());
   const float u = std::min(w, h) / 540.f;

@@ -6,6 +6,15 @@
 #include <SDL.h>
 
 #include <string>
+#include <type_traits>
+
+// A library function as Take's third argument: the browser build links its libraries into the
+// program (a page loads none at run time), so there it is the function itself.
+#ifdef __EMSCRIPTEN__
+#define RINGMERGE_LINKED(fn) (&fn)
+#else
+#define RINGMERGE_LINKED(fn) nullptr
+#endif
 
 namespace ringmerge::desktop {
 
@@ -13,14 +22,24 @@ class RuntimeLibrary {
  public:
   // file: the library's file name (its soname); name: what messages call it.
   RuntimeLibrary(const char* file, const char* name) : name_(name) {
+#ifdef __EMSCRIPTEN__
+    (void)file;
+    return;
+#endif
     so_ = SDL_LoadObject(file);
     if (!so_) error_ = name_ + " is missing: " + SDL_GetError();
   }
 
-  // Points fn at the library's function symbol; a missing one is the library's error.
+  // Points fn at the library's function symbol (linked: RINGMERGE_LINKED(symbol)); a missing one is
+  // the library's error.
   template <class Fn>
-  void Take(Fn*& fn, const char* symbol) {
+  void Take(Fn*& fn, const char* symbol, std::type_identity_t<Fn>* linked) {
+#ifdef __EMSCRIPTEN__
+    fn = linked;
+#else
+    (void)linked;
     fn = so_ ? reinterpret_cast<Fn*>(SDL_LoadFunction(so_, symbol)) : nullptr;
+#endif
     if (!fn && error_.empty()) error_ = name_ + " lacks " + symbol;
   }
 

@@ -27,12 +27,12 @@ struct TtfLibrary {
 
   static const TtfLibrary& Get() { return RuntimeLibrary::Once<TtfLibrary>("libSDL2_ttf-2.0.so.0", "SDL2_ttf"); }
   void Take(RuntimeLibrary& so) {
-    so.Take(WasInit, "TTF_WasInit");
-    so.Take(Init, "TTF_Init");
-    so.Take(OpenFontRW, "TTF_OpenFontRW");
-    so.Take(SetFontSize, "TTF_SetFontSize");
-    so.Take(RenderUTF8_Blended, "TTF_RenderUTF8_Blended");
-    so.Take(CloseFont, "TTF_CloseFont");
+    so.Take(WasInit, "TTF_WasInit", RINGMERGE_LINKED(TTF_WasInit));
+    so.Take(Init, "TTF_Init", RINGMERGE_LINKED(TTF_Init));
+    so.Take(OpenFontRW, "TTF_OpenFontRW", RINGMERGE_LINKED(TTF_OpenFontRW));
+    so.Take(SetFontSize, "TTF_SetFontSize", RINGMERGE_LINKED(TTF_SetFontSize));
+    so.Take(RenderUTF8_Blended, "TTF_RenderUTF8_Blended", RINGMERGE_LINKED(TTF_RenderUTF8_Blended));
+    so.Take(CloseFont, "TTF_CloseFont", RINGMERGE_LINKED(TTF_CloseFont));
   }
 };
 

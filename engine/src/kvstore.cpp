@@ -2,6 +2,9 @@
 //
 // File layout: one table
 //   kv(key TEXT PRIMARY KEY, type TEXT, value)   -- WITHOUT ROWID
+// and, made by the first Hold, the outbox
+//   outbox(seq INTEGER PRIMARY KEY, message TEXT)
+// (a store without it reads as one with an empty outbox; earlier builds ignore it)
 // with the header's application id set to kAppId and user_version to kSchemaVersion, so that a
 // foreign database is told apart from a store. Values: bool and int as INTEGER, float and double
 // as REAL (NaN as NULL, since SQLite turns a bound NaN into NULL), int arrays as a BLOB of
@@ -28,6 +31,16 @@
 #include <tuple>
 
 #include "engine/log.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The page keeps the store's files in memory and copies them to IndexedDB: each write that
+// reached the file starts that copy (the page's script runs one at a time, and one more when
+// writes came while it ran). Under node the files are the real ones and nothing is to be done.
+EM_JS(void, ringmerge_store_wrote, (), {
+  if (Module['onStoreWritten']) Module['onStoreWritten']();
+});
+#endif
 
 namespace eng {
 
@@ -240,9 +253,11 @@ struct KvStore::Impl {
   sqlite3_stmt* removeAll = nullptr;
   sqlite3_stmt* all = nullptr;
 
-  // Batch state: depth of open Batch scopes, and whether a write inside them failed.
+  // Batch state: depth of open Batch scopes, whether a write inside them failed, and what runs
+  // once they commit.
   int batchDepth = 0;
   mutable bool batchFailed = false;
+  std::vector<std::function<void()>> afterCommit;
 
   // Write health. The first failed write logs, and the first write that works after it; a disk
   // that keeps flipping between the two (nearly full: small writes fit, larger ones do not) is
@@ -464,6 +479,9 @@ struct KvStore::Impl {
 
   // A write that reached the disk: ends a run of failures.
   void Wrote() const {
+#ifdef __EMSCRIPTEN__
+    ringmerge_store_wrote();  // the page's copy in IndexedDB follows at once
+#endif
     if (!failing) return;
     failing = false;
     if (failureRuns > 1) return;
@@ -594,6 +612,65 @@ struct KvStore::Impl {
     return Run(removeAll, "delete all keys");
   }
 
+  // The outbox table: made on first use, inside the caller's transaction when there is one.
+  bool HasOutbox() const {
+    int rc = SQLITE_OK;
+    return Query("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'outbox'", rc) == "1";
+  }
+
+  long long Hold(const std::string& message) {
+    const std::string what = "hold a message in the outbox";
+    if (Unavailable(what)) return 0;
+    sqlite3_stmt* s = nullptr;
+    bool ok = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS outbox (seq INTEGER PRIMARY KEY, message TEXT NOT NULL)",
+                           nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, "INSERT INTO outbox(message) VALUES(?1)", -1, &s, nullptr) == SQLITE_OK &&
+              sqlite3_bind_text(s, 1, message.data(), static_cast<int>(message.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    if (!ok) {
+      sqlite3_finalize(s);
+      WriteFailed(what);
+      if (batchDepth > 0) batchFailed = true;
+      return 0;
+    }
+    ok = Run(s, what);
+    sqlite3_finalize(s);
+    return ok ? static_cast<long long>(sqlite3_last_insert_rowid(db)) : 0;
+  }
+
+  std::vector<KvHeld> Held() const {
+    std::vector<KvHeld> out;
+    if (!db || !HasOutbox()) return out;
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT seq, message FROM outbox ORDER BY seq", -1, &s, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+      auto* m = sqlite3_column_text(s, 1);
+      out.push_back({sqlite3_column_int64(s, 0),
+                     m ? std::string(reinterpret_cast<const char*>(m), static_cast<size_t>(sqlite3_column_bytes(s, 1)))
+                       : std::string()});
+      rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE) Log::Error("KvStore: could not list the outbox of " + path + ": " + Message());
+    sqlite3_finalize(s);
+    return out;
+  }
+
+  bool Release(long long seq) {
+    const std::string what = "release message " + std::to_string(seq) + " of the outbox";
+    if (Unavailable(what)) return false;
+    if (!HasOutbox()) return true;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "DELETE FROM outbox WHERE seq = ?1", -1, &s, nullptr) != SQLITE_OK ||
+        sqlite3_bind_int64(s, 1, seq) != SQLITE_OK) {
+      sqlite3_finalize(s);
+      WriteFailed(what);
+      if (batchDepth > 0) batchFailed = true;
+      return false;
+    }
+    const bool ok = Run(s, what);
+    sqlite3_finalize(s);
+    return ok;
+  }
+
   std::vector<KvEntry> All() const {
     std::vector<KvEntry> out;
     if (!db) return out;
@@ -673,6 +750,16 @@ std::string KvStore::problem() const {
 }
 bool KvStore::inBatch() const { return impl_->batchDepth > 0; }
 
+void KvStore::AfterCommit(std::function<void()> f) {
+  if (!f) return;
+  if (impl_->batchDepth > 0) impl_->afterCommit.push_back(std::move(f));
+  else f();
+}
+
+long long KvStore::Hold(const std::string& message) { return impl_->Hold(message); }
+std::vector<KvHeld> KvStore::Held() const { return impl_->Held(); }
+bool KvStore::Release(long long seq) { return impl_->Release(seq); }
+
 KvStore::Batch::Batch(KvStore& store, std::string what) : store_(store), what_(std::move(what)) {
   auto& im = *store_.impl_;
   if (im.Unavailable("begin " + what_)) return;
@@ -692,6 +779,7 @@ KvStore::Batch::~Batch() {
   if (outer_) {
     im.Finish(false, what_);
     im.batchFailed = false;
+    im.afterCommit.clear();
   } else {
     im.batchFailed = true;  // an inner scope left without Commit(): the whole batch rolls back
   }
@@ -705,6 +793,11 @@ bool KvStore::Batch::Commit() {
   if (!outer_) return !im.batchFailed;
   bool ok = im.Finish(true, what_);
   im.batchFailed = false;
+  auto after = std::move(im.afterCommit);
+  im.afterCommit.clear();
+  // The store may be gone once one of them has run (a call-back closing it): only locals here.
+  if (ok)
+    for (auto& f : after) f();
   return ok;
 }
 
@@ -758,6 +851,8 @@ KvStore& KvStore::Default() {
   if (!s.store) s.store = std::make_unique<KvStore>((fs::path(DataDir()) / "save.db").string());
   return *s.store;
 }
+
+KvStore* KvStore::DefaultIfOpen() { return D().store.get(); }
 
 void KvStore::CloseDefault() { D().store.reset(); }
 

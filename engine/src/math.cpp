@@ -1,5 +1,9 @@
 #include "engine/math.h"
 
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
 namespace eng {
 
 Vec3 Quat::operator*(Vec3 v) const {
@@ -102,6 +106,22 @@ Quat Quat::SlerpUnclamped(Quat a, Quat b, float t) {
   float s = std::sin(th);
   float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
   return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
+}
+
+double mathf::ShortestDouble(float f) {
+  char buf[64];
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  // An older libc++ (the browser build's) has no floating-point to_chars: the fewest significant
+  // digits that read back as f.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+    if (std::strtof(buf, nullptr) == f) break;
+  }
+#else
+  auto r = std::to_chars(buf, buf + sizeof buf - 1, f);
+  *r.ptr = '\0';
+#endif
+  return std::strtod(buf, nullptr);
 }
 
 }  // namespace eng

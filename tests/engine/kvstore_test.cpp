@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -474,3 +475,111 @@ TEST_F(KvStoreTest, BatchCommitsAllOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> HeldMessages(const KvStore& s) {
+  std::vector<std::string> out;
+  for (const auto& h : s.Held()) out.push_back(h.message);
+  return out;
+}
+
+}  // namespace
+
+// What is held in the outbox and what runs after the commit go with their batch: both exactly
+// when it commits, the call-backs once it is over, in order. The outbox is not among the keys.
+TEST_F(KvStoreTest, TheOutboxAndTheAfterCommitCallBacksGoWithTheirBatch) {
+  struct Case {
+    const char* what;
+    std::function<bool(KvStore&, std::vector<std::string>& ran)> batch;  // true: it committed
+  };
+  auto hold = [](KvStore& s, std::vector<std::string>& ran, const std::string& m) {
+    EXPECT_GT(s.Hold(m), 0) << m;
+    s.AfterCommit([&ran, &s, m] { ran.push_back(m + (s.inBatch() ? " in a batch" : "")); });
+  };
+  const Case cases[] = {
+      {"left without Commit",
+       [&](KvStore& s, std::vector<std::string>& ran) {
+         KvStore::Batch b(s);
+         s.SaveInt("Level", 2);
+         hold(s, ran, "one");
+         return false;
+       }},
+      {"an inner batch abandoned",
+       [&](KvStore& s, std::vector<std::string>& ran) {
+         KvStore::Batch b(s);
+         {
+           KvStore::Batch inner(s);
+           s.SaveInt("Level", 2);
+           hold(s, ran, "one");
+         }
+         return b.Commit();
+       }},
+      {"a write of the batch failed",
+       [&](KvStore& s, std::vector<std::string>& ran) {
+         testing_support::FileSizeLimit limit(file_ + "-wal");
+         EXPECT_TRUE(limit.active());
+         KvStore::Batch b(s);
+         hold(s, ran, "one");
+         s.SaveIntArray("Slice", std::vector<int>(5000, 1));
+         return b.Commit();
+       }},
+      {"committed",
+       [&](KvStore& s, std::vector<std::string>& ran) {
+         KvStore::Batch b(s);
+         s.SaveInt("Level", 2);
+         hold(s, ran, "one");
+         hold(s, ran, "two");
+         return b.Commit();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "save.db");
+    fs::remove_all(dir_ / "save.db-wal");
+    fs::remove_all(dir_ / "save.db-shm");
+    std::vector<std::string> ran;
+    bool committed = false;
+    {
+      KvStore s(file_);
+      ASSERT_TRUE(s.SaveInt("Level", 1));
+      committed = c.batch(s, ran);
+    }
+    KvStore s(file_);
+    EXPECT_EQ(s.LoadInt("Level", 0), committed ? 2 : 1);
+    if (committed) {
+      EXPECT_EQ(ran, (std::vector<std::string>{"one", "two"}));
+      EXPECT_EQ(HeldMessages(s), (std::vector<std::string>{"one", "two"})) << "held durably, in order";
+    } else {
+      EXPECT_TRUE(ran.empty());
+      EXPECT_TRUE(s.Held().empty());
+    }
+  }
+
+  // (The store now holds what the committed batch held.) Outside a batch: held at once, the call-back runs at once; the outbox is no key, and
+  // survives DeleteAll; Release is durable and takes one message.
+  KvStore s(file_);
+  std::vector<std::string> ran;
+  hold(s, ran, "three");
+  EXPECT_EQ(ran, (std::vector<std::string>{"three"}));
+  for (const auto& e : s.All()) EXPECT_EQ(e.key, "Level");
+  ASSERT_TRUE(s.DeleteAll());
+  const auto held = s.Held();
+  ASSERT_EQ(held.size(), 3u);
+  EXPECT_LT(held[0].seq, held[1].seq);
+  EXPECT_LT(held[1].seq, held[2].seq);
+  EXPECT_TRUE(s.Release(held[1].seq));
+  EXPECT_TRUE(s.Release(held[1].seq)) << "releasing what is gone does nothing";
+  EXPECT_EQ(HeldMessages(KvStore(file_)), (std::vector<std::string>{"one", "three"}));
+}
+
+// A store without the outbox table (made by an earlier build) reads as one with an empty outbox.
+TEST_F(KvStoreTest, AStoreWithoutAnOutboxHoldsNothingAndTakesAHold) {
+  ASSERT_TRUE(KvStore(file_).SaveInt("Level", 1));
+  KvStore s(file_);
+  EXPECT_TRUE(s.Held().empty());
+  EXPECT_TRUE(s.Release(1));
+  EXPECT_EQ(eng::Log::Count(LogLevel::Error), 0u);
+  EXPECT_GT(s.Hold("m"), 0);
+  EXPECT_EQ(HeldMessages(s), (std::vector<std::string>{"m"}));
+}

@@ -4,6 +4,7 @@
 #include "framework/OrvaneTemplates.h"
 #include "framework/Systems/AdvertisingSystem/VideoAdsEvent.h"
 #include "framework/Systems/AnalyticsSystem/AnalyticsManager.h"
+#include "framework/Systems/AnalyticsSystem/AnalyticsOutbox.h"
 #include "framework/Systems/AnalyticsSystem/AppMetricaManager.h"
 #include "framework/Systems/AnalyticsSystem/AppsFlyerManager.h"
 #include "framework/Systems/AnalyticsSystem/FacebookManager.h"
@@ -132,6 +133,108 @@ TEST_F(AnalyticsTest, AppMetricaBridgeActivatesTheServiceAndFlushesEveryEventAsO
                              "\n");
   EXPECT_TRUE(NowhereInLog("5d2f8a61")) << "the service's API key is never logged";
   EXPECT_EQ(EventFileText().find("5d2f8a61"), std::string::npos);
+}
+
+// An event sent while a store batch is open is sent when the batch commits, never when it rolls
+// back; outside a batch it is sent at once.
+TEST_F(AnalyticsTest, AnEventSentInsideAStoreBatchIsSentExactlyWhenTheBatchCommits) {
+  RegisterAnalyticsTemplates();
+  AnalyticsManager::Initialize();
+  AppMetricaManager::Initialize();
+  auto& store = eng::KvStore::Default();
+  auto* sim = Platform::SimulatedAnalytics();
+  {
+    eng::KvStore::Batch b(store, "purchase");
+    store.SaveBool("Ocean", true);
+    AnalyticsManager::SendEvent(MetricaOnly({"bought", {{"pack", std::string("Ocean")}}}));
+    EXPECT_TRUE(sim->SentEvents().empty()) << "not before the purchase is stored";
+    EXPECT_EQ(EventFileText(), "");
+    EXPECT_TRUE(b.Commit());
+  }
+  EXPECT_EQ(EventFileText(),
+            R"({"kind":"event","event":"bought","params":[{"name":"pack","type":"string","value":"Ocean"}]})"
+            "\n");
+  EXPECT_TRUE(store.Held().empty()) << "released once sent";
+  {
+    eng::KvStore::Batch b(store, "purchase");
+    store.SaveBool("Forest", true);
+    AnalyticsManager::SendEvent(MetricaOnly({"rolled_back", {}}));
+  }
+  AnalyticsManager::SendEvent(MetricaOnly({"outside", {}}));
+  ASSERT_EQ(sim->SentEvents().size(), 2u);
+  EXPECT_EQ(sim->SentEvents()[1].name, "outside");
+  EXPECT_TRUE(store.Held().empty());
+  EXPECT_FALSE(store.Exists("Forest"));
+}
+
+// A kill after a batch's commit leaves its events in the outbox; the next launch sends each
+// one exactly once, whether the kill came before its line was written or after (before it was
+// released), also when an earlier event wrote the very same line. The kills are taken as copies
+// of the data folder at those moments.
+TEST_F(AnalyticsTest, WhatAKillLeftInTheOutboxIsSentAtTheNextLaunchExactlyOnce) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> kills;
+  auto killHere = [&] {
+    fs::path copy = dir() / ("kill-" + std::to_string(kills.size()));
+    fs::create_directories(copy);
+    for (const char* f : {"save.db", "save.db-wal", "analytics.jsonl"})
+      if (fs::exists(dir() / f)) fs::copy_file(dir() / f, copy / f);
+    kills.push_back(copy);
+  };
+  // The service as simulated, with a kill right after each line is written.
+  struct KilledAfterEachLine : Platform::SimulatedAnalyticsService {
+    std::function<void()> kill;
+    void SendEventsBuffer() override {
+      SimulatedAnalyticsService::SendEventsBuffer();
+      if (kill) kill();
+    }
+  };
+  auto service = std::make_shared<KilledAfterEachLine>();
+  Platform::SetAnalytics(service);
+  RegisterAnalyticsTemplates();
+  AnalyticsManager::Initialize();
+  AppMetricaManager::Initialize();
+  auto& store = eng::KvStore::Default();
+
+  const MetricaOnly pack({"skin_unlock", {{"pack", std::string("Ocean")}}});
+  const MetricaOnly start({"level_start", {{"n", std::monostate{}}, {"i", 2}, {"f", 0.1f}, {"b", false}}});
+  AnalyticsManager::SendEvent(pack);  // an earlier event with the same line as the first held one
+  service->kill = killHere;
+  {
+    eng::KvStore::Batch b(store, "purchase");
+    store.AfterCommit(killHere);  // runs before the events' own call-backs
+    store.SaveBool("Ocean", true);
+    AnalyticsManager::SendEvent(pack);
+    AnalyticsManager::SendEvent(start);
+    ASSERT_TRUE(b.Commit());
+  }
+  service->kill = nullptr;
+  const std::string expected = EventFileText();
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 3);
+  // Held at the kill: after the commit both, after the first line both, after the second one.
+  ASSERT_EQ(kills.size(), 3u);
+
+  for (size_t k = 0; k < kills.size(); ++k) {
+    SCOPED_TRACE("kill " + std::to_string(k));
+    eng::KvStore::SetDataDir(kills[k].string());
+    EXPECT_EQ(eng::KvStore::Default().Held().size(), k < 2 ? 2u : 1u);
+    for (int launch = 0; launch < 2; ++launch) {
+      Platform::ResetServices();
+      AppMetricaManager::Initialize();
+      std::ifstream in(kills[k] / "analytics.jsonl");
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected) << "launch " << launch;
+      EXPECT_TRUE(eng::KvStore::Default().Held().empty());
+      EXPECT_TRUE(eng::KvStore::Default().LoadBool("Ocean", false));
+    }
+  }
+
+  // A message that is not a held event is dropped with an error line, and sends nothing.
+  eng::KvStore::Default().Hold("{\"at\":0,\"line\":\"not an event\"}");
+  eng::Log::Clear();
+  AnalyticsOutbox::DeliverLeftovers();
+  EXPECT_TRUE(eng::Log::Contains("is unreadable; dropped", eng::LogLevel::Error));
+  EXPECT_TRUE(eng::KvStore::Default().Held().empty());
+  EXPECT_TRUE(Platform::SimulatedAnalytics()->SentEvents().empty());
 }
 
 TEST_F(AnalyticsTest, AnEventSentBeforeTheBridgeSubscribesReachesNoService) {

@@ -288,11 +288,12 @@ TEST_F(KillTest, EveryCompletedPauseSurvivesAKillAtAnyMomentAndTheStoreStaysInta
             << "; completed pauses at the kill (pauses:trials)" << spread << "\n";
 }
 
-// A kill at any moment around a run's start or a purchase: what is stored and what is reported
-// agree. A run is counted in the statistics exactly when its level is raised and its
-// level_start sent (a run left before its first save is started again by the next Play, and
-// counted again with it; no level_finish is made up for it); a pack is owned and paid for
-// exactly when its skin_unlock is sent.
+// A kill at any moment around a run's start or a purchase: once the next launch has sent what
+// the kill left in the store's outbox, what is stored and what is reported agree. A run is
+// counted in the statistics exactly when its level is raised and its level_start sent (a run
+// left before its first save is started again by the next Play, and counted again with it; no
+// level_finish is made up for it); a pack is owned and paid for exactly when its skin_unlock is
+// sent, once. RINGMERGE_KILLS sets the kills of each case (default 40).
 TEST_F(KillTest, AKillAroundARunsStartOrAPurchaseLeavesWhatIsStoredAndWhatIsReportedAgreeing) {
   eng::Log::SetEchoToStderr(false);
   struct Case {
@@ -332,6 +333,8 @@ TEST_F(KillTest, AKillAroundARunsStartOrAPurchaseLeavesWhatIsStoredAndWhatIsRepo
     }
     return n;
   };
+  const fs::path relaunch = root / "relaunch.txt";
+  std::ofstream(relaunch) << "frames 2\nquit\n";
   std::mt19937 rng(static_cast<unsigned>(EnvNumber("RINGMERGE_KILL_SEED", 1)));
   int index = 0;
   for (const Case& c : cases) {
@@ -352,26 +355,35 @@ TEST_F(KillTest, AKillAroundARunsStartOrAPurchaseLeavesWhatIsStoredAndWhatIsRepo
       }
       ASSERT_GT(at, 0) << "the calibration run sent " << c.event;
     }
-    std::map<std::string, int> outcomes;  // events sent at the kill : trials
-    for (int trial = 0; trial < 40; ++trial) {
-      const fs::path dir = root / ("trial-" + std::to_string(index) + "-" + std::to_string(trial));
+    // "sent at the kill / held at the kill / sent after the next launch" : trials
+    std::map<std::string, int> outcomes;
+    const long kills = EnvNumber("RINGMERGE_KILLS", 40);
+    for (long trial = 0; trial < kills; ++trial) {
+      const fs::path dir = root / ("trial-" + std::to_string(index) + "-" + std::to_string(trial % 4));
+      std::error_code ec;
+      fs::remove_all(dir, ec);
       prepare(dir, c);
       const pid_t pid = Start(dir, script);
       std::this_thread::sleep_for(
           std::chrono::duration<double>(std::uniform_real_distribution<double>(0.6 * at, 1.4 * at)(rng)));
       ::kill(pid, SIGKILL);
       Wait(pid);
+      const int atKill = sent(dir, c.event);
+      const size_t held = fs::exists(dir / "save.db") ? eng::KvStore((dir / "save.db").string()).Held().size() : 0;
+      EXPECT_EQ(Wait(Start(dir, relaunch)), 0) << "trial " << trial << ": the next launch";
       int finishes = 0;
       const int n = sent(dir, c.event, &finishes);
-      ++outcomes[std::to_string(n)];
+      ++outcomes[std::to_string(atKill) + "/" + std::to_string(held) + "/" + std::to_string(n)];
       eng::KvStore store((dir / "save.db").string());
       const std::string disagreement = c.agrees(store, n);
       EXPECT_EQ(disagreement, "") << "trial " << trial << ": " << n << " " << c.event << " sent";
       EXPECT_EQ(finishes, 0) << "trial " << trial;
+      EXPECT_TRUE(store.Held().empty()) << "trial " << trial << ": the next launch sent what was held";
     }
     std::string spread;
     for (const auto& [k, n] : outcomes) spread += " " + k + ":" + std::to_string(n);
-    std::cout << "[kill test] " << c.name << ", " << c.event << " sent at the kill (events:trials):" << spread << "\n";
+    std::cout << "[kill test] " << c.name << ", " << c.event
+              << " (sent at the kill/held in the outbox/sent after the next launch:trials):" << spread << "\n";
     ++index;
   }
 }

@@ -53,8 +53,10 @@ everything="$("$deps" --list play | tr '\n' ' ')"
 run() {
   : >"$work/calls"
   code=0
-  out="$(env -i PATH="$bin" FAKE_UID="$1" FAKE_INSTALLED="$2" FAKE_PLAN="$3" FAKE_CALLS="$work/calls" \
-    RINGMERGE_LOG="$work/log" RINGMERGE_DEPS_LOCKS="$work/lock" "$bin/bash" "$deps" play 2>&1)" || code=$?
+  # (through a file, so that a lock holder can see how far it got)
+  env -i PATH="$bin" FAKE_UID="$1" FAKE_INSTALLED="$2" FAKE_PLAN="$3" FAKE_CALLS="$work/calls" \
+    RINGMERGE_LOG="$work/log" RINGMERGE_DEPS_LOCKS="$work/lock" "$bin/bash" "$deps" play >"$work/out" 2>&1 || code=$?
+  out="$(cat "$work/out")"
 }
 calls() { cat "$work/calls"; }
 
@@ -87,10 +89,15 @@ grep -q "install -y" <"$work/calls" && fail "installed although something would 
 
 # A held lock: waited for with a message, then installed.
 : >"$work/lock"
+# The holder lets go once deps.sh has said it waits (or after a minute), however slow the machine.
+: >"$work/out"
 python3 -c 'import fcntl, sys, time
-f = open(sys.argv[1], "w"); fcntl.lockf(f, fcntl.LOCK_EX); print(flush=True); time.sleep(3)' "$work/lock" >"$work/held" &
+f = open(sys.argv[1], "w"); fcntl.lockf(f, fcntl.LOCK_EX); print(flush=True)
+end = time.time() + 60
+while time.time() < end and b"waiting for the package manager" not in open(sys.argv[2], "rb").read():
+    time.sleep(0.05)' "$work/lock" "$work/out" >"$work/held" &
 holder=$!
-for _ in $(seq 50); do [ -s "$work/held" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$work/held" ] && break; sleep 0.1; done
 run 0 "${everything/libpng-dev/}" 'Inst libpng-dev (1 Debian)\n'
 [ "$code" = 0 ] || fail "exit $code after the lock was freed: $out"
 grep -q "waiting for the package manager: process $holder " <<<"$out" || fail "no word of the held lock: $out"

@@ -4,6 +4,10 @@
 
 #include "app/session.h"
 
+namespace eng {
+class Engine;
+}
+
 namespace ringmerge::desktop {
 
 // What the window is asked to do.
@@ -24,5 +28,18 @@ std::string StateDir();  // $XDG_STATE_HOME/ringmerge (an absolute one), or ~/.l
 
 // The log file: $XDG_STATE_HOME/ringmerge/ringmerge.log, or ~/.local/state/ringmerge/ringmerge.log.
 std::string LogFilePath();
+
+#ifdef __EMSCRIPTEN__
+// The page's game, for the page's own handlers (launcher/web_page.cpp). PageEngine is null until
+// the game has booted for play; the others do nothing until then.
+eng::Engine* PageEngine();
+void PagePaused(bool paused);                // hidden (the application's pause) or shown again
+void PageFocused(bool focused);              // blur and focus
+void PageDrawSize(int& width, int& height);  // the canvas's drawing buffer, in pixels
+// Why the page cannot keep the store (IndexedDB refused, full or failing); "" while it can. The
+// save notice shows it as it shows a store that cannot be written.
+void SetPageStorageProblem(const std::string& problem);
+const std::string& PageStorageProblem();
+#endif
 
 }  // namespace ringmerge::desktop

@@ -15,6 +15,7 @@
 // Main thread only; one KvStore object per file and process is the normal case, but several
 // objects (or processes) on one file see each other's committed writes.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,12 @@ struct KvEntry {
   std::string key;
   KvType type;
   KvValue value;
+};
+
+// One message of a store's outbox (KvStore::Hold), in the order held.
+struct KvHeld {
+  long long seq;
+  std::string message;
 };
 
 class KvStore {
@@ -106,12 +113,27 @@ class KvStore {
   };
   bool inBatch() const;  // true while a Batch is open on this store
 
+  // Runs f once the open batch has committed (after the outermost Commit() succeeded, in the
+  // order added, with no batch open any more); a batch that rolls back drops it. Outside a batch
+  // f runs at once.
+  void AfterCommit(std::function<void()> f);
+
+  // The outbox: messages that belong to the writes they are held with and are delivered
+  // elsewhere once those writes are durable. It is a table of its own beside the keys (All(),
+  // DeleteAll() and the key lookups never see it). Hold inside a batch stages the message in that
+  // transaction: held exactly when the batch commits. Returns the message's sequence number
+  // (increasing), 0 when the write failed (inside a batch the batch then rolls back).
+  long long Hold(const std::string& message);
+  std::vector<KvHeld> Held() const;  // every held message, oldest first
+  bool Release(long long seq);       // removes one held message (absent: nothing to do); false on a failed write
+
   // --- the process's store (data folder / save.db) ---
   // Sets the data folder ("" returns to the default: $XDG_DATA_HOME/ringmerge, else
   // ~/.local/share/ringmerge). Meant for start-up; an open Default() store is closed first.
   static void SetDataDir(std::string dir);
   static const std::string& DataDir();  // the data folder, created on demand; valid until the next call
   static KvStore& Default();            // DataDir()/save.db, opened on first use; valid until CloseDefault
+  static KvStore* DefaultIfOpen();      // the Default() store when it is open, else nullptr (opens nothing)
   static void CloseDefault();           // closes it (the next Default() reopens)
 
   // The data folder's instance lock (engine/instance_lock.h): one process at a time writes a

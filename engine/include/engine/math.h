@@ -18,6 +18,9 @@ inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); 
 inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 // Round to the nearest integer, halves to the even one (2.5 -> 2, 3.5 -> 4).
 inline int RoundToEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+// A finite float's shortest decimal that reads back as it, carried in a double (which prints it
+// unchanged): 0.1f as 0.1, not 0.10000000149011612.
+double ShortestDouble(float f);
 // Round half away from zero (0.5 -> 1, -0.5 -> -1).
 inline long long RoundAway(double v) { return static_cast<long long>(std::round(v)); }
 }  // namespace mathf

@@ -8,7 +8,19 @@
 // freed, when its owner is destroyed or its owner's object is deactivated: a routine never runs
 // after what it belongs to is gone.
 #pragma once
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// An older libc++ (the browser build's) has the C++20 coroutine library under its earlier name;
+// the compiler finds its traits there.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <functional>
 #include <memory>
 

@@ -1,23 +1,15 @@
 #include "framework/Platform/AnalyticsService.h"
 
-#include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "engine/json_text.h"
 #include "engine/log.h"
+#include "engine/math.h"
 #include "framework/Platform/EventFile.h"
 
 namespace Orvane::Platform {
-namespace {
-// A float written with its shortest exact text (0.1f as 0.1, not 0.10000000149011612).
-double ShortestDouble(float f) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
-  *r.ptr = '\0';
-  return std::strtod(buf, nullptr);
-}
-}  // namespace
-
 void SimulatedAnalyticsService::Activate(const AnalyticsConfig& config) {
   if (activated_) return;
   activated_ = true;
@@ -60,7 +52,7 @@ std::string SimulatedAnalyticsService::ToJsonLine(const std::string& name, const
             p["value"] = x;
           } else if constexpr (std::is_same_v<T, float>) {
             p["type"] = "float";
-            p["value"] = ShortestDouble(x);
+            p["value"] = eng::mathf::ShortestDouble(x);
           } else {
             p["type"] = "bool";
             p["value"] = x;
@@ -71,6 +63,33 @@ std::string SimulatedAnalyticsService::ToJsonLine(const std::string& name, const
   }
   // Invalid UTF-8 in a name or text is replaced rather than failing the whole line.
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::optional<SimulatedAnalyticsService::Sent> SimulatedAnalyticsService::FromJsonLine(const std::string& line) {
+  const auto parsed = eng::ParseJson(line);
+  if (!parsed) return std::nullopt;
+  const nlohmann::json& j = *parsed;
+  if (!j.is_object() || j.value("kind", "") != "event" || !j.contains("event") || !j["event"].is_string() ||
+      !j.contains("params") || !j["params"].is_array())
+    return std::nullopt;
+  Sent out{j["event"].get<std::string>(), {}};
+  for (const auto& p : j["params"]) {
+    if (!p.is_object() || !p.contains("name") || !p["name"].is_string() || !p.contains("type") ||
+        !p["type"].is_string() || !p.contains("value"))
+      return std::nullopt;
+    const std::string type = p["type"].get<std::string>();
+    const auto& v = p["value"];
+    AnalyticsValue value;
+    if (type == "string" && v.is_null()) value = std::monostate{};
+    else if (type == "string" && v.is_string()) value = v.get<std::string>();
+    else if (type == "int" && v.is_number_integer() && v.get<long long>() >= INT_MIN && v.get<long long>() <= INT_MAX)
+      value = static_cast<int>(v.get<long long>());
+    else if (type == "float" && v.is_number()) value = static_cast<float>(v.get<double>());
+    else if (type == "bool" && v.is_boolean()) value = v.get<bool>();
+    else return std::nullopt;
+    out.parameters.emplace_back(p["name"].get<std::string>(), std::move(value));
+  }
+  return out;
 }
 
 }  // namespace Orvane::Platform

@@ -1,5 +1,8 @@
 #include "framework/Platform/DeviceService.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +39,7 @@ bool EnvAllowsUrls() {
   const char* v = std::getenv("RINGMERGE_OPEN_URLS");
   return v && std::strcmp(v, "1") == 0;
 }
+#ifndef __EMSCRIPTEN__
 // Launchers started by this process; the finished ones are collected so none lingers.
 std::vector<pid_t>& Launchers() {
   static std::vector<pid_t> pids;
@@ -44,6 +48,7 @@ std::vector<pid_t>& Launchers() {
 void ReapLaunchers() {
   std::erase_if(Launchers(), [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
+#endif
 // Only links with a scheme reach the launcher, so nothing can pass for one of its options.
 bool LooksLikeLink(const std::string& url) {
   auto sep = url.find("://");
@@ -81,6 +86,20 @@ void SimulatedDevice::SetQualityLevel(int level, bool applyExpensiveChanges) {
   expensiveQualityChange_ = applyExpensiveChanges;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser opens a link itself, in a new tab; under node there is no browser to ask.
+EM_JS(int, ringmerge_open_link, (const char* url), {
+  if (typeof window == 'undefined' || !window.open) return 0;
+  window.open(UTF8ToString(url), '_blank', 'noopener');
+  return 1;
+});
+
+bool SimulatedDevice::SpawnXdgOpen(const std::string& url) {
+  if (ringmerge_open_link(url.c_str())) return true;
+  eng::Log::Error("Device: no browser here to open " + url);
+  return false;
+}
+#else
 bool SimulatedDevice::SpawnXdgOpen(const std::string& url) {
   ReapLaunchers();
   std::string program = "xdg-open";
@@ -95,6 +114,7 @@ bool SimulatedDevice::SpawnXdgOpen(const std::string& url) {
   Launchers().push_back(pid);
   return true;
 }
+#endif
 
 void SimulatedDevice::OpenURL(const std::string& url) {
   openedUrls_.push_back(url);

@@ -2,7 +2,35 @@
 
 #include "framework/OrvaneContext.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+EM_JS(void, ringmerge_page_vibrate, (int ms), {
+  if (typeof navigator != 'undefined' && navigator.vibrate) navigator.vibrate(ms);
+});
+#endif
+
 namespace Orvane::Platform {
+
+#ifdef __EMSCRIPTEN__
+void PageVibrate(HapticTypes type) {
+  // A pulse as long as the impact is strong; a notification (success, warning, failure) longer.
+  int ms = 0;
+  switch (type) {
+    case HapticTypes::Selection:
+    case HapticTypes::SoftImpact: ms = 8; break;
+    case HapticTypes::LightImpact: ms = 12; break;
+    case HapticTypes::MediumImpact:
+    case HapticTypes::RigidImpact: ms = 20; break;
+    case HapticTypes::HeavyImpact: ms = 35; break;
+    case HapticTypes::Success:
+    case HapticTypes::Warning:
+    case HapticTypes::Failure: ms = 50; break;
+    case HapticTypes::None: return;
+  }
+  ringmerge_page_vibrate(ms);
+}
+#endif
 namespace {
 struct Services {
   std::shared_ptr<IAnalyticsService> analytics;

@@ -75,9 +75,9 @@ void ButtonElement::OnClick() {
   const bool wasSelected = IsSelected();
   // The choice, the ownership and the balance are one transaction: all of them are stored or,
   // when the store refuses, none (and the click does nothing).
-  // A paid purchase is reported inside that transaction, just before it commits (not at the end
-  // of the fold): once the commit has begun writing, a leave or a kill no longer undoes the
-  // purchase, so a report sent after it could be lost while the pack was kept.
+  // A paid purchase is reported inside that transaction (not at the end of the fold): the event
+  // is held in the store's outbox with the purchase and sent once it commits, so a leave or a
+  // kill never keeps the pack without its report, nor the report without the pack.
   const bool stored = GameCurrencyManager::Spend(static_cast<float>(cost), [&] {
     SaveManager::Save(identifier, buttonSettings.Index);
     SaveManager::Save(buttonSettings.Name, true);

@@ -88,10 +88,8 @@ void MainMenu::StartRun() {
   starting_.End();
   const bool newRun = SliceStateSaver::newGame;
   // A new run's count (the statistics count it at the change of state) and its level are
-  // stored in one transaction, and its level_start is sent just before that commits: once the
-  // commit has begun writing, a kill no longer undoes it, so a level_start sent after it could be
-  // lost with the process while the run was kept. Sent first, nothing but the few instructions
-  // up to the commit's first write separate the two.
+  // stored in one transaction, and its level_start is sent inside it: held in the store's outbox
+  // with the run's start and sent once that commits, so a kill never parts the two.
   eng::KvStore::Batch batch(eng::KvStore::Default(), "a run's start");
   GameStateManager::SetCurrentState(GameState::Game);
   SlicesSpawner::RaiseInstantiateSlice(true);

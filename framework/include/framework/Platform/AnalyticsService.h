@@ -1,5 +1,6 @@
 // The analytics service (the SDK behind AppMetricaManager) and its simulation.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ class SimulatedAnalyticsService : public IAnalyticsService {
   const std::vector<std::string>& Calls() const { return calls_; }
 
   static std::string ToJsonLine(const std::string& name, const AnalyticsParameters& parameters);
+  // The event a line of ToJsonLine's stands for (ToJsonLine of it gives the line back); nullopt
+  // for any other text.
+  static std::optional<Sent> FromJsonLine(const std::string& line);
 
  private:
   bool activated_ = false;

@@ -18,6 +18,11 @@ class IHapticsService {
   virtual bool Present() const { return true; }
 };
 
+#ifdef __EMSCRIPTEN__
+// On a page, the pattern as the browser's vibration, where the device has one (none in Safari).
+void PageVibrate(HapticTypes type);
+#endif
+
 // Records every request.
 class SimulatedHaptics : public IHapticsService {
  public:
@@ -31,6 +36,9 @@ class SimulatedHaptics : public IHapticsService {
 
   void Haptic(HapticTypes type, bool defaultToRegularVibrate, bool allowRumble) override {
     played_.push_back({type, defaultToRegularVibrate, allowRumble});
+#ifdef __EMSCRIPTEN__
+    PageVibrate(type);
+#endif
   }
   void Vibrate() override { ++plainVibrations_; }
   bool Present() const override { return present_; }
