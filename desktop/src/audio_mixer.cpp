@@ -176,6 +176,7 @@ std::shared_ptr<AudioDevice> AudioDevice::Open(std::string* why) {
     return nullptr;
   }
   device->channels_ = channels;
+  device->rate_ = rate > 0 ? rate : 48000;
   device->mixer_.SetOutputRate(rate);
   mix.HookMusic(&AudioDevice::Callback, device.get());
   return device;
@@ -191,6 +192,7 @@ void AudioDevice::Callback(void* self, Uint8* stream, int bytes) {
   auto* d = static_cast<AudioDevice*>(self);
   const int frames = bytes / static_cast<int>(sizeof(float)) / d->channels_;
   d->Locked([&](Mixer& m) { m.Render(reinterpret_cast<float*>(stream), frames, d->channels_); });
+  d->rendered_ += frames;
 }
 
 std::unique_ptr<eng::AudioBackend> AudioDevice::MakeBackend() {

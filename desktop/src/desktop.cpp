@@ -517,17 +517,24 @@ void Session::BrowserFrame() {
 
 int Session::ScriptLoop(bool leave) {
   app::ScriptStepper stepper;
-  // With sound, every frame waits for its moment on the wall clock, so what is heard keeps
-  // pace with the game's time.
-  const auto paceStart = Clock::now();
-  long long paced = 0;
-  stepper.frame = [this, paceStart, &paced](float dt) {
+  // With sound, every frame waits for its moment on the clock of what is heard (the output's,
+  // else the wall clock), so the sound keeps pace with the game's time: a busy machine that holds
+  // the output back holds the frames back with it, and never hears two moments closer together
+  // than they were played. A frame that comes late moves the later moments on rather than being
+  // caught up: frames run back to back would squeeze the game's time into less of the sound's.
+  const auto wallStart = Clock::now();
+  auto heard = [this, wallStart] {
+    return audio_ ? audio_->Played() : std::chrono::duration<double>(Clock::now() - wallStart).count();
+  };
+  double next = heard();
+  stepper.frame = [this, &next, heard](float dt) {
     HandleEvents();
     StepAndDraw(dt);
     if (!options_.sound) return;
-    ++paced;
-    std::this_thread::sleep_until(paceStart + std::chrono::duration_cast<Clock::duration>(
-                                                  std::chrono::duration<double>(static_cast<double>(paced) * dt)));
+    next = std::max(next + dt, heard());
+    // An output that stops asking for sound (a device gone) holds a frame up a second at most.
+    const auto giveUp = Clock::now() + std::chrono::seconds(1);
+    while (heard() < next && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
   stepper.stopped = [this] { return closeRequested_; };
   stepper.leaveAtEnd = leave;

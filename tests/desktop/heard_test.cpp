@@ -111,10 +111,13 @@ TEST_F(HeardTest, NoMomentReachesMinusOneDecibelAndTheLossStandsOut) {
     ASSERT_GT(heard.size(), static_cast<size_t>(2 * kRate)) << "the session was recorded";
     EXPECT_LT(Peak(heard), kMinusOneDb) << "peak " << Decibels(Peak(heard)) << " dBFS";
     if (std::string(s.what) != "a lost run") continue;
-    // The click of Play, the launch, then the loss: its first 0.3 s against the music before. On
-    // a loaded machine the frames lag and the launch may run straight into the loss (one onset).
+    // The click of Play, the launch, then the loss: its first 0.3 s against the music before. A
+    // loaded machine's late frames only draw the moments apart (the window does not run them
+    // back to back to catch up), so the launch is heard on its own before the loss.
     const auto onsets = Onsets(heard);
-    ASSERT_GE(onsets.size(), 2u);
+    std::string at;
+    for (size_t o : onsets) at += " " + std::to_string(static_cast<double>(o) / kRate);
+    ASSERT_GE(onsets.size(), 3u) << "onsets at" << at << " s";
     const size_t loss = onsets.back(), press = onsets.front();
     ASSERT_GT(press, static_cast<size_t>(kRate / 2));
     const double music = Rms(heard, press - kRate / 2, press - kRate / 20);

@@ -544,6 +544,23 @@ struct Recording {
     }
     return out;
   }
+  // The pitch between two times from the zero crossings (two a period): a low knock reads a
+  // few hundred Hz, a click's noise thousands.
+  double Pitch(double from, double to) const {
+    const auto a = static_cast<size_t>(std::max(0.0, from) * kRate),
+               b = std::min(left.size(), static_cast<size_t>(to * kRate));
+    int crossings = 0;
+    for (size_t i = a + 1; i < b; ++i) crossings += (left[i] >= 0) != (left[i - 1] >= 0);
+    return b > a ? crossings / 2.0 / (static_cast<double>(b - a) / kRate) : 0;
+  }
+  // The stretch that closes a session: a last note dies away through kLoud with the music's
+  // peaks on it, so its tail may cross it again a window or two later; stretches under 0.1 s
+  // apart at the end are one there (never joined into the first, the click).
+  static Burst Closing(const std::vector<Burst>& b) {
+    Burst last = b.back();
+    for (size_t i = b.size() - 1; i > 1 && last.start - b[i - 1].end < 0.1; --i) last.start = b[i - 1].start;
+    return last;
+  }
   // Root mean square between two times.
   float Level(double from, double to) const {
     const auto a = static_cast<size_t>(std::max(0.0, from) * kRate),
@@ -565,7 +582,7 @@ TEST_P(WindowSoundTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
     std::function<void()> preset;
     const char* script;
     size_t bursts;  // loud stretches in order
-    std::function<void(const std::vector<Recording::Burst>&)> check;
+    std::function<void(const Recording&, const std::vector<Recording::Burst>&)> check;
   };
   std::string empty = "-1";
   for (int i = 1; i < 44; ++i) empty += ",-1";
@@ -584,7 +601,7 @@ TEST_P(WindowSoundTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
        "frames 60\npress Colors\nframes 60\npress Pack 1\nframes 60\npress Back\nframes 60\npress Play\nframes "
        "60\ntap\nframes 60\n",
        0,  // clicks: Colors, Pack 1 (with the chime), Back, Play; the launch; the landing
-       [](const std::vector<Recording::Burst>& heard) {
+       [](const Recording& rec, const std::vector<Recording::Burst>& heard) {
          // The chime sounds as the purchase is stored, right after its click: when the store's
          // sync holds the frame up (a loaded disk), the two are heard apart.
          std::vector<Recording::Burst> b = heard;
@@ -596,24 +613,33 @@ TEST_P(WindowSoundTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
          EXPECT_GT(b[1].length(), 0.1) << "the purchase's chime after its click";
          for (size_t i : {0, 2, 3}) EXPECT_LT(b[i].length(), 0.05) << "a click alone, burst " << i;
          EXPECT_GT(b[4].length(), 0.025) << "the launch";
-         // The flight takes 0.46 s of game time; a loaded machine's audio clock may run ahead of the
-         // frames, so only a clear gap is asked for.
-         EXPECT_GT(b[5].start - b[4].end, 0.1) << "the landing comes after the flight to the inner ring";
-         EXPECT_GT(b[5].length(), 0.03) << "the landing, no merge";
+         // The flight takes 0.46 s of game time. A loaded machine's frames fall behind the audio
+         // clock, which only draws the moments apart (the window never runs late frames back to
+         // back to catch up), so most of the flight lies between the two onsets whatever the load.
+         EXPECT_GT(b[5].start - b[4].start, 0.35) << "the landing comes after the flight to the inner ring";
+         // The landing is told by its sound, not by how long it stays over kLoud (a knock of
+         // 0.15 s decaying under it within a few windows): a low pitch, its energy within the
+         // knock's 0.15 s and then the music alone again (no merge, no popup after it).
+         const Recording::Burst& land = b[5];
+         const double pitch = rec.Pitch(land.start, land.start + 0.03);
+         EXPECT_GT(pitch, 200) << "the landing's knock";
+         EXPECT_LT(pitch, 600) << "the landing's knock";
+         EXPECT_GT(rec.Level(land.start, land.start + 0.15), 0.05f) << "the landing's knock";
+         EXPECT_LT(rec.Level(land.start + 0.2, land.start + 0.4), 0.05f) << "the landing, no merge after it";
        }},
       {"a merge that opens the popup", [&] { Board(pair, 12); }, "frames 90\npress Play\nframes 60\ntap\nframes 120\n",
        0,  // the click, the launch, then the landing's merge and the popup, which may run together
-       [](const std::vector<Recording::Burst>& b) {
+       [](const Recording&, const std::vector<Recording::Burst>& b) {
          ASSERT_GE(b.size(), 3u);
          EXPECT_LT(b[0].length(), 0.05) << "the click";
-         EXPECT_GT(b.back().length(), 0.25) << "the popup's arpeggio closes the session";
+         EXPECT_GT(Recording::Closing(b).length(), 0.25) << "the popup's arpeggio closes the session";
        }},
       {"a lost run", [&] { Board(fullOuter, 2); }, "frames 90\npress Play\nframes 60\ntap\nframes 100\n",
        0,  // the click, the launch, the landing into the full ring and the loss, close together
-       [](const std::vector<Recording::Burst>& b) {
+       [](const Recording&, const std::vector<Recording::Burst>& b) {
          ASSERT_GE(b.size(), 2u);
          EXPECT_LT(b[0].length(), 0.05) << "the click";
-         EXPECT_GT(b.back().length(), 0.3) << "the falling notes of the loss close the session";
+         EXPECT_GT(Recording::Closing(b).length(), 0.3) << "the falling notes of the loss close the session";
        }},
   };
   const auto [index, muted] = GetParam();
@@ -643,7 +669,7 @@ TEST_P(WindowSoundTest, EveryMomentOfARunIsHeardAndMuteSilencesThem) {
   if (session.bursts) {
     ASSERT_EQ(bursts.size(), session.bursts);
   }
-  session.check(bursts);
+  session.check(rec, bursts);
   // Before the first click only the music plays (faded in over its first second), quietly.
   ASSERT_FALSE(bursts.empty()) << session.what;
   const float music = rec.Level(bursts[0].start - 0.4, bursts[0].start - 0.05);

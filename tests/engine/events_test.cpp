@@ -139,3 +139,28 @@ TEST_F(EventTest, StaticEventsStartWithOneDoNothingHandlerThatClearRemoves) {
 }
 
 }  // namespace
+
+namespace {
+
+// An event raised seldom or never (a pack bought) while objects made by the thousand connect to
+// it and go: it holds about its live handlers, not every handler ever added.
+TEST_F(EventTest, AnEventNeverRaisedForgetsTheHandlersThatWent) {
+  Event<int> ev;
+  auto* kept = Make(1);
+  ev.Add(kept, &Listener::On);
+  for (int i = 0; i < 100000; ++i) {
+    ScopedConnection c = ev.Add(&Noop);  // a slice's connection, gone with the slice
+  }
+  for (int round = 0; round < 50; ++round) {
+    auto* passing = Make(2);  // an engine object destroyed without disconnecting
+    ev.Add(passing, &Listener::On);
+    Destroy(&passing->gameObject());
+    Frames(1);
+  }
+  EXPECT_LE(ev.Listed(), 64u) << "records held";
+  EXPECT_EQ(ev.Count(), 1u);
+  ev.Raise(7);
+  EXPECT_EQ(seen, (std::vector<int>{107})) << "the live handler is still called, once";
+}
+
+}  // namespace

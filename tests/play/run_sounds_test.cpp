@@ -3,6 +3,9 @@
 // is heard after its launch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "engine/audio.h"
 #include "framework/Systems/AudioSystem/AudioManager.h"
 #include "framework/Systems/AudioSystem/AudioManagerBehaviour.h"
@@ -76,6 +79,33 @@ TEST(RunSounds, TheMusicMovesOnSectionBySection) {
   EXPECT_EQ(playing(), before) << "the reload keeps the section going";
   g.Seconds(8);
   EXPECT_NE(playing(), before) << "and moves on from it";
+}
+
+}  // namespace
+
+namespace {
+
+// However long the music plays, only the sections around the one playing stay in memory (the
+// first, kept for good, the one the other music source last played, the one playing and the
+// next), each holding its own samples and no more: a long session or autoplay's hundreds of
+// games must not pile them up.
+TEST(RunSounds, TheMusicKeepsOnlyTheSectionsAroundTheOnePlaying) {
+  GameFixture g;
+  g.Boot();
+  g.Frames(2);
+  auto* audio = Orvane::AudioManager::Behaviour();
+  ASSERT_NE(audio, nullptr);
+  std::vector<std::weak_ptr<const eng::AudioClip>> heard;
+  for (int i = 0; i < 12; ++i) {
+    const eng::AudioClipPtr playing = audio->MusicAudioSource(audio->ActiveMusicSourceIndex())->clip();
+    ASSERT_NE(playing, nullptr);
+    EXPECT_EQ(playing->samples().capacity(), playing->sampleCount()) << "section " << i << " holds its samples only";
+    if (heard.empty() || heard.back().lock() != playing) heard.push_back(playing);
+    g.Seconds(8);
+  }
+  ASSERT_GE(heard.size(), 10u) << "the music moved on";
+  const auto alive = std::count_if(heard.begin(), heard.end(), [](const auto& w) { return !w.expired(); });
+  EXPECT_LE(alive, 3) << "of " << heard.size() << " sections heard (the next one, made ahead, is not among them)";
 }
 
 }  // namespace

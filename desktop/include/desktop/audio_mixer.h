@@ -11,6 +11,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,9 @@ class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
   }
   // A backend for an engine's AudioSystem that plays through this device.
   std::unique_ptr<eng::AudioBackend> MakeBackend();
+  // Seconds of sound the output has asked the mixer for since it opened: the clock of what is
+  // heard, which a busy machine may hold back behind the wall clock.
+  double Played() const { return static_cast<double>(rendered_.load()) / rate_; }
 
  private:
   AudioDevice() = default;
@@ -93,6 +97,8 @@ class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
 
   SdlOwned<SDL_mutex> lock_;  // between the game's thread and the output's
   int channels_ = 2;
+  int rate_ = 48000;
+  std::atomic<long long> rendered_{0};  // frames rendered by the callback
   Mixer mixer_;
   // The open output, the last member: closing it unhooks the callback (waiting for one in
   // progress) and closes the device before the mixer and the lock the callback uses go.

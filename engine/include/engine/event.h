@@ -13,6 +13,7 @@
 //   comes back as a ScopedConnection, which disconnects when it dies; the caller keeps it beside
 //   the object (dropping it on the floor disconnects at once, and the compiler says so).
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -186,6 +187,7 @@ class Event {
     return n;
   }
   bool Empty() const { return Count() == 0; }
+  size_t Listed() const { return entries_.size(); }  // records held, the gone not yet forgotten included
 
  private:
   struct Entry {
@@ -206,6 +208,14 @@ class Event {
     }
   }
   Connection Push(HandlerKey key, Fn fn, std::weak_ptr<LifeToken> token) {
+    // The handlers gone since the last raise are forgotten at a raise, and also here whenever
+    // the list has doubled: an event seldom raised (a pack bought) that objects made and
+    // destroyed by the thousand connect to keeps a list as long as its live handlers, not
+    // every handler ever added.
+    if (entries_.size() >= pruneAt_) {
+      Prune();
+      pruneAt_ = std::max<size_t>(16, 2 * entries_.size());
+    }
     bool bound = !token.expired();
     auto state = std::make_shared<Connection::State>();
     Connection c(state);
@@ -226,6 +236,7 @@ class Event {
   }
 
   std::vector<Entry> entries_;
+  size_t pruneAt_ = 16;  // the list's length at which adding prunes it first
 };
 
 // The connecting half of an event, for everyone but its owner: adds, removals and counts, and

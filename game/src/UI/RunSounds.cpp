@@ -72,7 +72,9 @@ void Note(std::vector<float>& out, double start, double seconds, double hz, doub
 }
 
 // The music's notes, each made once and then added where it falls (a section is a few dozen of
-// them): the result is the sample-for-sample sum Note would write.
+// them): the result is the sample-for-sample sum Note would write, cut at the end of out (the
+// section, made at its full length first: growing it by a sample would double its capacity, and
+// every section kept would hold twice its samples' memory).
 void MusicNote(std::vector<float>& out, double start, double seconds, double hz, double amplitude, double decay,
                double harmonic, double attack) {
   using Key = std::tuple<double, double, double, double, double, double>;
@@ -81,8 +83,7 @@ void MusicNote(std::vector<float>& out, double start, double seconds, double hz,
   if (fresh) Note(it->second, 0, seconds, hz, hz, amplitude, decay, harmonic, attack, kMusicRate);
   const std::vector<float>& note = it->second;
   const size_t first = Samples(start, kMusicRate);
-  if (out.size() < first + note.size()) out.resize(first + note.size(), 0.f);
-  for (size_t i = 0; i < note.size(); ++i) out[first + i] += note[i];
+  for (size_t i = 0; i < note.size() && first + i < out.size(); ++i) out[first + i] += note[i];
 }
 
 eng::AudioClipPtr Make(const char* name, std::vector<float> samples) {
@@ -133,7 +134,6 @@ eng::AudioClipPtr MakeMusicSection(int section) {
       MusicNote(s, bar * 2.0 + beat * 0.5, 0.5, hz, 0.07, 0.25, 0.1, 0.02);
     }
   }
-  s.resize(Samples(8.0, kMusicRate));  // every note ends inside the section: silent seams
   return std::make_shared<eng::AudioClip>(GameSounds::MusicName, std::move(s), kMusicRate);
 }
 
