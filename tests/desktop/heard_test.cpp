@@ -111,19 +111,24 @@ TEST_F(HeardTest, NoMomentReachesMinusOneDecibelAndTheLossStandsOut) {
     ASSERT_GT(heard.size(), static_cast<size_t>(2 * kRate)) << "the session was recorded";
     EXPECT_LT(Peak(heard), kMinusOneDb) << "peak " << Decibels(Peak(heard)) << " dBFS";
     if (std::string(s.what) != "a lost run") continue;
-    // The click of Play, the launch, then the loss: its first 0.3 s against the music before. A
-    // loaded machine's late frames only draw the moments apart (the window does not run them
-    // back to back to catch up), so the launch is heard on its own before the loss.
+    // The click of Play, then the launch and the loss. The launch is cut where the loss begins, so
+    // the two may be one stretch of sound: the loss is told by its level, the first 10 ms after the
+    // launch's onset that peak over what a launch reaches (0.2; a launch peaks near 0.15). Its first
+    // 0.3 s are measured against the music before the press.
     const auto onsets = Onsets(heard);
     std::string at;
     for (size_t o : onsets) at += " " + std::to_string(static_cast<double>(o) / kRate);
-    ASSERT_GE(onsets.size(), 3u) << "onsets at" << at << " s";
-    const size_t loss = onsets.back(), press = onsets.front();
+    ASSERT_GE(onsets.size(), 2u) << "onsets at" << at << " s";
+    const size_t press = onsets.front(), launch = onsets[1];
     ASSERT_GT(press, static_cast<size_t>(kRate / 2));
+    const size_t win = kRate / 100;
+    size_t loss = launch;
+    while (loss + win <= heard.size() && Peak(heard, loss, loss + win) < 0.2) loss += win;
+    ASSERT_LT(loss + win, heard.size()) << "the loss is heard in full, not masked (onsets at" << at << " s)";
+    ASSERT_LT(loss - launch, static_cast<size_t>(kRate)) << "the loss follows the launch";
     const double music = Rms(heard, press - kRate / 2, press - kRate / 20);
     const double lost = Rms(heard, loss, loss + static_cast<size_t>(0.3 * kRate));
     EXPECT_GE(Decibels(lost / music), 6) << "the loss over the music";
-    EXPECT_GE(Peak(heard, loss, loss + kRate / 10), 0.2) << "heard in full, not masked";
   }
 }
 
